@@ -1,0 +1,175 @@
+// The director: the running scene and its stack, the frame loop, the view and its design
+// resolution, and the engine-wide services (scheduler, actions, events, renderer).
+#pragma once
+
+#include "brio/action.h"
+#include "brio/base.h"
+#include "brio/event.h"
+#include "brio/node.h"
+#include "brio/render.h"
+#include "brio/scheduler.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brio {
+
+// How the design area maps onto the window. ExactFit stretches it over the whole window.
+enum class ResolutionPolicy { ExactFit, ShowAll, NoBorder };
+
+// The view: the device frame in pixels and the design resolution laid over it.
+class View {
+public:
+    explicit View(std::string name, Size framePixels) : name_(std::move(name)), frame_(framePixels) {}
+    const std::string& name() const { return name_; }
+    Size frameSize() const { return frame_; }
+    void setFrameSize(Size s) { frame_ = s; }
+    void setDesignResolution(Size design, ResolutionPolicy p) { design_ = design; policy_ = p; }
+    Size designSize() const { return design_; }
+    ResolutionPolicy policy() const { return policy_; }
+    // View pixels (origin top-left) <-> design units (origin bottom-left).
+    Vec2 viewToDesign(Vec2 px) const;
+    Vec2 designToView(Vec2 d) const;
+
+private:
+    std::string name_;
+    Size frame_;
+    Size design_{0, 0};
+    ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
+};
+
+struct FrameStats {
+    double frameMs = 0;   // wall time of the last frame's update and draw
+    double fps = 0;       // frames per wall-clock second, smoothed
+    int drawCalls = 0;    // device calls of the last frame
+    int quads = 0;
+};
+
+class Director {
+public:
+    static Director& instance();
+    // Tears everything down and builds a fresh director (a new process, in the scenario runner).
+    static void resetInstance();
+
+    void setView(std::unique_ptr<View> v) { view_ = std::move(v); }
+    View* view() const { return view_.get(); }
+    // Design units; the design resolution once set, else the frame size.
+    Size winSize() const;
+    Vec2 visibleOrigin() const { return {0, 0}; }
+
+    void setRenderDevice(RenderDevice* dev); // not owned; nullptr = renderer off
+    Renderer* renderer() { return renderer_.get(); }
+
+    void runWithScene(Scene* s);
+    void replaceScene(Scene* s);  // takes effect at the start of the next frame, no transition
+    void pushScene(Scene* s);     // the scene below is paused (onExit) until it is on top again
+    void popScene();
+    Scene* runningScene() const { return running_.get(); }
+    // The scene that will be running after the pending change (for code that asks right after
+    // replaceScene/pushScene).
+    Scene* nextScene() const { return next_.get(); }
+    int sceneDepth() const { return int(stack_.size()); }
+    const std::vector<Ptr<Scene>>& sceneStack() const { return stack_; }
+
+    // Pause: scheduler and actions stop (events still arrive); resume: go on.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double animationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool displayStats() const { return displayStats_; }
+
+    // Ends the engine: releases the scenes and stops the main loop at the next frame boundary.
+    void end();
+    bool hasEnded() const { return ended_; }
+
+    // One frame: apply a pending scene change, advance scheduler and actions by dt, draw
+    // (when a renderer is set and draw is true), present.
+    void mainLoop(float dt, bool draw = true);
+    // Draws `node` as it is now into the current target (render targets use this).
+    void visitInto(Node* node, Renderer& r);
+    // Time since the director started running, frames included (sum of the dts).
+    double time() const { return time_; }
+    uint64_t frames() const { return frames_; }
+    FrameStats& stats() { return stats_; }
+
+    Scheduler& scheduler() { return *scheduler_; }
+    ActionManager& actions() { return *actions_; }
+    EventDispatcher& events() { return *events_; }
+
+    // Hooks for the platform layer: something to draw on top of the scene (the stats overlay,
+    // a desktop host's banner), called after the scene is drawn.
+    std::function<void(Renderer&)> overlay;
+
+    // Runs fn on the game's thread at the start of the next frame. Safe from any thread: this is
+    // how another thread (a host's callback) hands work to the game.
+    void runOnGameThread(std::function<void()> fn);
+
+    ~Director();
+
+private:
+    Director();
+    void setNextScene();
+    void drawScene();
+    std::unique_ptr<View> view_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<EventDispatcher> events_;
+    std::unique_ptr<Renderer> renderer_;
+    std::vector<Ptr<Scene>> stack_;
+    Ptr<Scene> running_;
+    Ptr<Scene> next_;
+    bool sendCleanupToOld_ = false;
+    bool paused_ = false;
+    bool ended_ = false;
+    bool displayStats_ = false;
+    double interval_ = 1.0 / 60;
+    double time_ = 0;
+    uint64_t frames_ = 0;
+    FrameStats stats_;
+    struct Posted;
+    std::unique_ptr<Posted> posted_;
+};
+
+// The application object: the platform calls these; a game derives from it.
+struct GLContextAttrs {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, samples = 0;
+};
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    static Application* instance();
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+    static void setGLContextAttrs(const GLContextAttrs& a);
+    static GLContextAttrs glContextAttrs();
+};
+
+// File locations: the app's writable directory and where resources are searched.
+class FileUtils {
+public:
+    static FileUtils& instance();
+    void setWritablePath(std::string dir); // with or without a trailing slash
+    // Always ends with '/'.
+    const std::string& writablePath() const { return writable_; }
+    // Folders searched in order for a resource name (user art first, then the default pack).
+    void setSearchPaths(std::vector<std::string> dirs);
+    const std::vector<std::string>& searchPaths() const { return search_; }
+    // The full path of a resource, "" when it is in no folder. A name ending in ".mp3" may be
+    // served by a file of the same stem ending in ".ogg" or ".wav".
+    std::string fullPath(const std::string& name) const;
+    static bool exists(const std::string& path);
+
+private:
+    std::string writable_ = "./";
+    std::vector<std::string> search_;
+};
+
+} // namespace brio

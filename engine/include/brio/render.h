@@ -1,0 +1,113 @@
+// Drawing: images in memory, textures, the device a backend supplies, and the engine's
+// quad batcher that sits between the scene graph and the device.
+#pragma once
+
+#include "brio/base.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brio {
+
+// RGBA, 8 bits a channel, straight (not premultiplied) alpha, first row at the top.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels; // width * height * 4
+    bool valid() const { return width > 0 && height > 0 && pixels.size() == size_t(width) * height * 4; }
+    Color4B at(int x, int y) const; // x from the left, y from the top
+    void set(int x, int y, Color4B c);
+};
+
+// Decoding and encoding PNG files; supplied by a backend (SDL_image). Never throws.
+class ImageCodec {
+public:
+    virtual ~ImageCodec() = default;
+    virtual bool load(const std::string& path, Image& out) = 0;
+    virtual bool savePng(const std::string& path, const Image& img) = 0;
+};
+void setImageCodec(ImageCodec* codec); // owned by the caller; must outlive the engine
+ImageCodec* imageCodec();
+
+// A texture lives on the device. Render-target textures can be drawn into and read back.
+class RenderDevice;
+class Texture : public Ref {
+public:
+    Texture(RenderDevice* dev, int w, int h, bool target) : device_(dev), width_(w), height_(h), target_(target) {}
+    ~Texture() override; // gives the device object back through RenderDevice::destroyTexture
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isTarget() const { return target_; }
+    RenderDevice* device() const { return device_; }
+    void* handle = nullptr; // the device's own object
+    std::string name;       // the image it came from, for dumps and logs
+
+private:
+    RenderDevice* device_;
+    int width_, height_;
+    bool target_;
+};
+
+// One corner of a quad: position in target pixels (y up, origin bottom-left of the target),
+// texture coordinates 0..1 (v = 0 at the top row of the image), colour 0..255 (tint and opacity).
+struct Vertex {
+    float x, y;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+
+struct DeviceStats {
+    int drawCalls = 0;
+    int quads = 0;
+};
+
+// What a backend provides. Coordinates given to drawQuads are pixels of the current target.
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    virtual bool drawsPixels() const = 0; // false for the null device (renderer off)
+    virtual Ptr<Texture> createTexture(const Image& img) = 0;
+    virtual Ptr<Texture> createTarget(int w, int h) = 0;
+    virtual void destroyTexture(Texture& t) = 0;
+    // nullptr selects the screen (the window's back buffer, or the offscreen frame).
+    virtual void setTarget(Texture* target) = 0;
+    virtual Texture* target() const = 0;
+    virtual int targetWidth() const = 0;
+    virtual int targetHeight() const = 0;
+    virtual void clear(Color4B c) = 0;
+    // quads = count of 4-vertex groups (corners: bottom-left, bottom-right, top-right, top-left).
+    virtual void drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, int quads) = 0;
+    // Reads the current target (or the screen) back, first row at the top.
+    virtual bool readPixels(Image& out) = 0;
+    virtual void present() = 0;
+    DeviceStats stats;
+};
+
+// A device that draws nothing: targets keep their sizes, read back as transparent images.
+std::unique_ptr<RenderDevice> makeNullDevice(int screenW, int screenH);
+
+// The engine's batcher: consecutive quads of one texture and blend function become one device call.
+class Renderer {
+public:
+    explicit Renderer(RenderDevice* dev) : dev_(dev) {}
+    RenderDevice* device() const { return dev_; }
+    // Appends a textured quad. `corners` are the four corners in target pixels (bl, br, tr, tl);
+    // uv is the sub-rectangle (u0, v0, u1, v1) of the texture.
+    void quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
+    void flush(); // sends the pending batch to the device
+    // The design-to-target mapping used while drawing: target pixels per design unit.
+    void setProjection(float sx, float sy) { projX_ = sx; projY_ = sy; }
+    float projX() const { return projX_; }
+    float projY() const { return projY_; }
+    Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
+
+private:
+    RenderDevice* dev_;
+    Texture* batchTex_ = nullptr;
+    BlendFunc batchBlend_{};
+    std::vector<Vertex> verts_;
+    float projX_ = 1, projY_ = 1;
+    Ptr<Texture> white_;
+};
+
+} // namespace brio

@@ -1,0 +1,29 @@
+// The program-wide globals that every screen reads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern bool isIphone5;
+extern bool isAmazonApp;
+extern int Music;
+extern unsigned int SFX;
+extern int whichLevel;
+extern const char* AppActivityClassName;
+
+extern int WhichHairTouch, WhichBlushTouch, WhichEyeShadowTouch, WhichEyeLashTouch, WhichLipstickTouch,
+    WhichEyeBallTouch, WhichBagTouch, WhichShoesTouch, WhichDressTouch, WhichCrownTouch, WhichEaringTouch,
+    WhichNecklaceTouch, WhichSunGlassTouch, WhichBraceletTouch;
+
+// A named view of one global or member, for tools that read state by name (the scenario runner,
+// dumps). Reading through it never changes the game.
+struct NamedValue {
+    enum class Type { Bool, Int, UInt, Float } type;
+    const char* name;
+    void* ptr;
+    double number() const;
+};
+
+const std::vector<NamedValue>& programGlobals();
+// Puts every global back to its initial value (a fresh process in the scenario runner).
+void resetProgramGlobals();
