@@ -1,0 +1,102 @@
+#include "app/GameApplication.h"
+
+#include "app/Globals.h"
+#include "screens/LoadingScreen.h"
+
+#include <brio/audio.h>
+#include <brio/store.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Used only when no platform has set a view with the device frame before launch.
+constexpr brio::Size kFallbackFrame{768, 1024};
+
+void setAndFlush(brio::Store& store, const char* format, int n) {
+    char key[32];
+    std::snprintf(key, sizeof key, format, n);
+    store.setBool(key, true);
+    store.flush();
+}
+
+// A fresh install starts with these items locked; each is freed by watching a rewarded video.
+void lockEverythingOnFirstLaunch(brio::Store& store) {
+    store.setBool("isFirstLoad", true);
+    store.flush();
+    for (int n = 1; n <= 28; ++n) {
+        if (n <= 4) {
+            setAndFlush(store, "HandSpa_%d", n);
+            setAndFlush(store, "LegSpa_%d", n);
+        }
+        if (n <= 6) setAndFlush(store, "hairSalon_%d", n);
+        if (n <= 2) setAndFlush(store, "SpaView_%d", n);
+        setAndFlush(store, "MakeupView_%d", n);
+        if (n <= 11) setAndFlush(store, "DressupView_%d", n);
+    }
+}
+
+} // namespace
+
+GameApplication::GameApplication() = default;
+
+GameApplication::~GameApplication() { brio::Audio::instance().end(); }
+
+void GameApplication::initGLContextAttrs() {
+    brio::GLContextAttrs attrs;
+    attrs.red = 8;
+    attrs.green = 8;
+    attrs.blue = 8;
+    attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    attrs.samples = 0;
+    brio::Application::setGLContextAttrs(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto& director = brio::Director::instance();
+    if (!director.view()) director.setView(std::make_unique<brio::View>("lumivale", kFallbackFrame));
+
+    isIphone5 = true;
+
+    // The engine draws in 2D only, so there is no projection to choose.
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0f / 60);
+
+    brio::View* view = director.view();
+    const brio::Size frame = view->frameSize();
+    const brio::Size design = frame.width > frame.height ? brio::Size(1024, 768) : brio::Size(768, 1024);
+    view->setDesignResolution(design, brio::ResolutionPolicy::ExactFit);
+
+    auto& store = brio::Store::instance();
+    if (!store.getBool("isFirstLoad")) lockEverythingOnFirstLaunch(store);
+    store.setFloat("AdScaleRatio", 1.0f);
+    store.flush();
+
+    brio::Audio::instance().playBackgroundMusic("music.mp3", true);
+
+    director.runWithScene(LoadingScreen::createScene(0, false));
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    brio::Director::instance().pause();
+    auto& audio = brio::Audio::instance();
+    audio.pauseBackgroundMusic();
+    audio.pauseAllEffects();
+    audio.setBackgroundMusicVolume(kNearSilentVolume);
+    audio.setEffectsVolume(kNearSilentVolume);
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    brio::Director::instance().resume();
+    auto& audio = brio::Audio::instance();
+    audio.resumeBackgroundMusic();
+    audio.resumeAllEffects();
+    if (Music == 1) {
+        audio.setBackgroundMusicVolume(1.0f);
+        audio.setEffectsVolume(1.0f);
+    }
+}

@@ -1,0 +1,28 @@
+// What the game asks of the host activity. Every call returns at once; answers come back through
+// the native callbacks, which write the persistent status keys that the check functions read.
+#pragma once
+
+class BridgeClass {
+public:
+    static void requestBannerAd();
+    static void showBannerAd();
+
+    static void requestFullScreenAd(); // "FullScreenAdStatus" false first
+    static bool checkFullScreenAdStatus();
+    static void showFullScreenAd();
+
+    static void requestRewardedVideo(); // "RewardedVideoAdStatus", then "isVideoCompleted" false first
+    static bool checkRewardedVideoAdStatus();
+    static void showRewardedVideo(); // "isVideoClosed", then "isVideoCompleted" false first
+    static bool checkRewardedVideoClosed();
+    static bool checkRewardedVideoCompleted();
+    static void setRewardedVideoClosed();
+    static void setRewardedVideoCompleted();
+
+    // Captures the running scene at the design size into "imageNameToSave.png" in the writable
+    // directory, then opens the host's share sheet.
+    static void shareImage();
+    static void moreApps();
+    static void rateUs();
+    static void exitGameAdPopup();
+};

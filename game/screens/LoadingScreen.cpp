@@ -1,0 +1,91 @@
+#include "screens/LoadingScreen.h"
+
+#include "bridge/BridgeClass.h"
+#include "screens/SceneRouter.h"
+
+#include <brio/action.h>
+#include <brio/director.h>
+
+namespace {
+
+const char* const kCheckKey = "removeLoadingScreen";
+
+// Each dot: hidden at the start of a 4 s cycle, shown after `shownAfter` seconds.
+brio::Ptr<brio::Action> dotCycle(float shownAfter) {
+    using namespace brio::act;
+    return forever(sequence({fadeOut(0), delay(shownAfter), fadeIn(0), delay(4.0f - shownAfter)}));
+}
+
+} // namespace
+
+LoadingArt addLoadingArt(SceneBase& layer) {
+    LoadingArt art;
+    layer.background = named(createSprite(&layer, "LoadingScreen.png", screenCenter(), 0, 1, 1), "background");
+    art.loadingText = named(
+        createSprite(&layer, "LoadingText.png", LP(brio::Vec2{487, 256}, brio::Vec2{359, 341}), 0, 1, 1),
+        "loadingText");
+    const brio::Vec2 firstDot = LP(brio::Vec2{597, 247}, brio::Vec2{469, 332});
+    for (int i = 0; i < 3; ++i) {
+        brio::Sprite* dot =
+            createSprite(&layer, "LoadingTextDot.png", firstDot + brio::Vec2{15.0f * i, 0}, 0, 1, 1);
+        art.loadingDots[i] = named(dot, memberName("loadingDots", i));
+        if (dot) dot->runAction(dotCycle(float(i + 1)));
+    }
+    return art;
+}
+
+LoadingScreen::LoadingScreen() : GameScene({.level = 0, .touchDelay = 0, .touchScope = TouchScope::Listener}) {
+    expose("sceneId", sceneId);
+    expose("showAd", showAd);
+    expose("adRequested", adRequested);
+}
+
+brio::Ptr<brio::Scene> LoadingScreen::createScene(int sceneId, bool showAd) {
+    brio::Ptr<brio::Scene> scene = brio::Scene::create();
+    if (brio::Ptr<LoadingScreen> layer = create()) {
+        scene->addChild(layer);
+        layer->sceneId = sceneId;
+        layer->showAd = showAd;
+    }
+    return scene;
+}
+
+bool LoadingScreen::init() {
+    if (!initScene()) return false;
+    const LoadingArt art = addLoadingArt(*this);
+    loadingText = art.loadingText;
+    loadingDots = art.loadingDots;
+
+    adRequested = false;
+    sceneId = 100;
+    showAd = false;
+
+    schedule([this](float) { removeLoadingScreen(); }, kCheckKey, 0.1f, -1, 2.0f);
+    // No host, or a host that never answers: the game goes on anyway.
+    runAction(brio::act::sequence({brio::act::delay(10.0f), brio::act::call([this] {
+                                       showAd = false;
+                                       adRequested = false;
+                                   })}));
+    return true;
+}
+
+void LoadingScreen::removeLoadingScreen() {
+    if (sceneId == 100) return;
+    if (!adRequested && showAd) {
+        adRequested = true;
+        // Clears a status left over from an earlier screen before it is first read.
+        BridgeClass::requestFullScreenAd();
+    }
+    if (!BridgeClass::checkFullScreenAdStatus() && adRequested) return;
+
+    unschedule(kCheckKey);
+    if (showAd) BridgeClass::showFullScreenAd();
+    runAction(brio::act::sequence({brio::act::delay(1.0f), brio::act::call([this] { routeToTarget(); })}));
+}
+
+void LoadingScreen::routeToTarget() {
+    BridgeClass::requestBannerAd();
+    BridgeClass::showBannerAd();
+    // An id without a screen leaves the loading screen where it is.
+    if (brio::Ptr<brio::Scene> target = createSceneFor(sceneId)) brio::Director::instance().replaceScene(target);
+}

@@ -1,0 +1,38 @@
+// The screen between any two screens: it animates, waits for a full-screen advertisement when one
+// is wanted (at most until a time-out), then hands over to the target scene by its id.
+#pragma once
+
+#include "scenekit/SceneBase.h"
+
+#include <array>
+
+// The picture of a waiting screen: the backdrop as `background`, the "Loading" text and three dots
+// that appear one after the other, second by second, and vanish together every 4 s. The
+// rewarded-video screen shows the same.
+struct LoadingArt {
+    brio::Sprite* loadingText = nullptr;
+    std::array<brio::Sprite*, 3> loadingDots{};
+};
+LoadingArt addLoadingArt(SceneBase& layer);
+
+class LoadingScreen : public GameScene<LoadingScreen> {
+public:
+    LoadingScreen();
+    const char* className() const override { return "LoadingScreen"; }
+
+    // The scene to hand to replaceScene: the layer is built first, the target and the ad flag are
+    // stored after.
+    static brio::Ptr<brio::Scene> createScene(int sceneId, bool showAd);
+    bool init() override;
+    // Every 0.1 s from 2.0 s on, until it hands over.
+    void removeLoadingScreen();
+
+    int sceneId = 100;        // the target; 100 while not set
+    bool showAd = false;      // a full-screen advertisement is wanted on the way
+    bool adRequested = false; // it has been requested from the host
+    brio::Sprite* loadingText = nullptr;
+    std::array<brio::Sprite*, 3> loadingDots{};
+
+private:
+    void routeToTarget();
+};

@@ -1,0 +1,10 @@
+#include "screens/SceneRouter.h"
+
+brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
+    switch (sceneId) {
+    // 0 MainScreen, 1 SleepingView, 2 BrushView, 3 HandSpa, 4 LegSpa, 5 BackSpa, 6 hairSalon,
+    // 7 SpaView, 8 MakeupView, 9 DressupView, 10 PhotoShoot, 20 LevelScreen.
+    default:
+        return nullptr;
+    }
+}
