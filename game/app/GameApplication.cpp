@@ -41,7 +41,9 @@ void lockEverythingOnFirstLaunch(brio::Store& store) {
 
 GameApplication::GameApplication() = default;
 
-GameApplication::~GameApplication() { brio::Audio::instance().end(); }
+GameApplication::~GameApplication() {
+    brio::Audio::instance().end();
+}
 
 void GameApplication::initGLContextAttrs() {
     brio::GLContextAttrs attrs;

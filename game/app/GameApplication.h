@@ -4,7 +4,7 @@
 #include <brio/director.h>
 
 class GameApplication : public brio::Application {
-public:
+  public:
     GameApplication();
     ~GameApplication() override;
 

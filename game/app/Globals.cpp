@@ -13,9 +13,9 @@ int whichLevel = 1;
 const char* AppActivityClassName = LUMIVALE_HOST_ACTIVITY_CLASS;
 
 int WhichHairTouch = 0, WhichBlushTouch = 0, WhichEyeShadowTouch = 0, WhichEyeLashTouch = 0,
-    WhichLipstickTouch = 0, WhichEyeBallTouch = 0, WhichBagTouch = 0, WhichShoesTouch = 0, WhichDressTouch = 0,
-    WhichCrownTouch = 0, WhichEaringTouch = 0, WhichNecklaceTouch = 0, WhichSunGlassTouch = 0,
-    WhichBraceletTouch = 0;
+    WhichLipstickTouch = 0, WhichEyeBallTouch = 0, WhichBagTouch = 0, WhichShoesTouch = 0,
+    WhichDressTouch = 0, WhichCrownTouch = 0, WhichEaringTouch = 0, WhichNecklaceTouch = 0,
+    WhichSunGlassTouch = 0, WhichBraceletTouch = 0;
 
 double NamedValue::number() const {
     switch (type) {
@@ -33,9 +33,15 @@ double NamedValue::number() const {
 
 namespace {
 
-NamedValue entry(const char* name, bool& v) { return {NamedValue::Type::Bool, name, &v}; }
-NamedValue entry(const char* name, int& v) { return {NamedValue::Type::Int, name, &v}; }
-NamedValue entry(const char* name, unsigned& v) { return {NamedValue::Type::UInt, name, &v}; }
+NamedValue entry(const char* name, bool& v) {
+    return {NamedValue::Type::Bool, name, &v};
+}
+NamedValue entry(const char* name, int& v) {
+    return {NamedValue::Type::Int, name, &v};
+}
+NamedValue entry(const char* name, unsigned& v) {
+    return {NamedValue::Type::UInt, name, &v};
+}
 
 } // namespace
 
@@ -71,9 +77,9 @@ void resetProgramGlobals() {
     Music = 1;
     SFX = 0;
     whichLevel = 1;
-    for (int* look : {&WhichHairTouch, &WhichBlushTouch, &WhichEyeShadowTouch, &WhichEyeLashTouch,
-                      &WhichLipstickTouch, &WhichEyeBallTouch, &WhichBagTouch, &WhichShoesTouch, &WhichDressTouch,
-                      &WhichCrownTouch, &WhichEaringTouch, &WhichNecklaceTouch, &WhichSunGlassTouch,
-                      &WhichBraceletTouch})
+    for (int* look :
+         {&WhichHairTouch, &WhichBlushTouch, &WhichEyeShadowTouch, &WhichEyeLashTouch, &WhichLipstickTouch,
+          &WhichEyeBallTouch, &WhichBagTouch, &WhichShoesTouch, &WhichDressTouch, &WhichCrownTouch,
+          &WhichEaringTouch, &WhichNecklaceTouch, &WhichSunGlassTouch, &WhichBraceletTouch})
         *look = 0;
 }

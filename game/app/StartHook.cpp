@@ -25,6 +25,10 @@ extern "C" void lumivale_app_init(void* javaEnv) {
     previous.reset();
 }
 
-GameApplication* currentGameApplication() { return owner().get(); }
+GameApplication* currentGameApplication() {
+    return owner().get();
+}
 
-void destroyGameApplication() { owner().reset(); }
+void destroyGameApplication() {
+    owner().reset();
+}

@@ -22,22 +22,32 @@ void writeStatus(const char* key, bool value) {
     store.flush();
 }
 
-bool readStatus(const char* key) { return brio::Store::instance().getBool(key, false); }
+bool readStatus(const char* key) {
+    return brio::Store::instance().getBool(key, false);
+}
 
 } // namespace
 
-void BridgeClass::requestBannerAd() { callHost("requestBannerAd"); }
+void BridgeClass::requestBannerAd() {
+    callHost("requestBannerAd");
+}
 
-void BridgeClass::showBannerAd() { callHost("showBannerAd"); }
+void BridgeClass::showBannerAd() {
+    callHost("showBannerAd");
+}
 
 void BridgeClass::requestFullScreenAd() {
     writeStatus("FullScreenAdStatus", false);
     callHost("requestNewInterstitial");
 }
 
-bool BridgeClass::checkFullScreenAdStatus() { return readStatus("FullScreenAdStatus"); }
+bool BridgeClass::checkFullScreenAdStatus() {
+    return readStatus("FullScreenAdStatus");
+}
 
-void BridgeClass::showFullScreenAd() { callHost("ShowFullScreenAd"); }
+void BridgeClass::showFullScreenAd() {
+    callHost("ShowFullScreenAd");
+}
 
 void BridgeClass::requestRewardedVideo() {
     writeStatus("RewardedVideoAdStatus", false);
@@ -45,7 +55,9 @@ void BridgeClass::requestRewardedVideo() {
     callHost("requestNewRewardedVideo");
 }
 
-bool BridgeClass::checkRewardedVideoAdStatus() { return readStatus("RewardedVideoAdStatus"); }
+bool BridgeClass::checkRewardedVideoAdStatus() {
+    return readStatus("RewardedVideoAdStatus");
+}
 
 void BridgeClass::showRewardedVideo() {
     writeStatus("isVideoClosed", false);
@@ -53,13 +65,21 @@ void BridgeClass::showRewardedVideo() {
     callHost("ShowRewardedVideo");
 }
 
-bool BridgeClass::checkRewardedVideoClosed() { return readStatus("isVideoClosed"); }
+bool BridgeClass::checkRewardedVideoClosed() {
+    return readStatus("isVideoClosed");
+}
 
-bool BridgeClass::checkRewardedVideoCompleted() { return readStatus("isVideoCompleted"); }
+bool BridgeClass::checkRewardedVideoCompleted() {
+    return readStatus("isVideoCompleted");
+}
 
-void BridgeClass::setRewardedVideoClosed() { writeStatus("isVideoClosed", true); }
+void BridgeClass::setRewardedVideoClosed() {
+    writeStatus("isVideoClosed", true);
+}
 
-void BridgeClass::setRewardedVideoCompleted() { writeStatus("isVideoCompleted", true); }
+void BridgeClass::setRewardedVideoCompleted() {
+    writeStatus("isVideoCompleted", true);
+}
 
 void BridgeClass::shareImage() {
     auto& director = brio::Director::instance();
@@ -85,8 +105,14 @@ void BridgeClass::shareImage() {
     callHost("openShare");
 }
 
-void BridgeClass::moreApps() { callHost("moreApps"); }
+void BridgeClass::moreApps() {
+    callHost("moreApps");
+}
 
-void BridgeClass::rateUs() { callHost("RateUs"); }
+void BridgeClass::rateUs() {
+    callHost("RateUs");
+}
 
-void BridgeClass::exitGameAdPopup() { callHost("exitGameAdPopup"); }
+void BridgeClass::exitGameAdPopup() {
+    callHost("exitGameAdPopup");
+}

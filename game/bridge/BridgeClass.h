@@ -3,7 +3,7 @@
 #pragma once
 
 class BridgeClass {
-public:
+  public:
     static void requestBannerAd();
     static void showBannerAd();
 

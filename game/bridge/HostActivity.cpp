@@ -5,7 +5,9 @@
 
 namespace {
 
-void exitProcess(int code) { std::exit(code); }
+void exitProcess(int code) {
+    std::exit(code);
+}
 
 // Set by the platform before launch; read on whichever thread calls the host.
 std::atomic<HostActivity*> g_host{nullptr};
@@ -13,10 +15,18 @@ std::atomic<ProcessExitFn> g_exit{&exitProcess};
 
 } // namespace
 
-void setHostActivity(HostActivity* host) { g_host.store(host); }
+void setHostActivity(HostActivity* host) {
+    g_host.store(host);
+}
 
-HostActivity* hostActivity() { return g_host.load(); }
+HostActivity* hostActivity() {
+    return g_host.load();
+}
 
-void setProcessExit(ProcessExitFn fn) { g_exit.store(fn ? fn : &exitProcess); }
+void setProcessExit(ProcessExitFn fn) {
+    g_exit.store(fn ? fn : &exitProcess);
+}
 
-ProcessExitFn processExit() { return g_exit.load(); }
+ProcessExitFn processExit() {
+    return g_exit.load();
+}

@@ -12,9 +12,13 @@ bool isLandscape() {
     return win.width > win.height;
 }
 
-brio::Vec2 screenCenter() { return LP(brio::Vec2{512, 384}, brio::Vec2{384, 512}); }
+brio::Vec2 screenCenter() {
+    return LP(brio::Vec2{512, 384}, brio::Vec2{384, 512});
+}
 
-brio::Size designSize() { return isLandscape() ? brio::Size(1024, 768) : brio::Size(768, 1024); }
+brio::Size designSize() {
+    return isLandscape() ? brio::Size(1024, 768) : brio::Size(768, 1024);
+}
 
 std::string memberName(const char* list, int index) {
     return std::string(list) + "[" + std::to_string(index) + "]";
@@ -35,7 +39,9 @@ brio::Sprite* createSprite(brio::Node* parent, const std::string& file, brio::Ve
     return parent ? sprite.get() : nullptr;
 }
 
-unsigned playSound(const std::string& file) { return brio::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+unsigned playSound(const std::string& file) {
+    return brio::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
 
 void playSFX(const std::string& file) {
     auto& audio = brio::Audio::instance();
@@ -44,9 +50,13 @@ void playSFX(const std::string& file) {
     SFX = audio.playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-void TapItem() { playSound("Tap Button.mp3"); }
+void TapItem() {
+    playSound("Tap Button.mp3");
+}
 
-void TapButton() { playSound("buttonup.mp3"); }
+void TapButton() {
+    playSound("buttonup.mp3");
+}
 
 brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool phaseComplete) {
     brio::Ptr<brio::ParticleSystem> particle;

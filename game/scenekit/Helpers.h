@@ -11,8 +11,12 @@
 // Landscape exactly when the window is wider than tall; a square window is portrait.
 bool isLandscape();
 // The landscape value or the portrait value, by the same test.
-template <class T> T LP(const T& landscape, const T& portrait) { return isLandscape() ? landscape : portrait; }
-inline brio::Vec2 LP(brio::Vec2 landscape, brio::Vec2 portrait) { return isLandscape() ? landscape : portrait; }
+template <class T> T LP(const T& landscape, const T& portrait) {
+    return isLandscape() ? landscape : portrait;
+}
+inline brio::Vec2 LP(brio::Vec2 landscape, brio::Vec2 portrait) {
+    return isLandscape() ? landscape : portrait;
+}
 // (512, 384) in landscape, (384, 512) in portrait.
 brio::Vec2 screenCenter();
 // The design size of the current orientation: 1024 x 768 or 768 x 1024.

@@ -37,8 +37,8 @@ void SceneBase::addNavigationButtons(float nextScale) {
     menuButton =
         named(createSprite(this, "Setting_Menu.png", LP(brio::Vec2{55, 713}, brio::Vec2{55, 969}), 100, 1, 1),
               "menuButton");
-    nextButton = named(createSprite(this, "Setting_Next.png", LP(brio::Vec2{969, 713}, brio::Vec2{713, 969}), 100,
-                                    nextScale, nextScale),
+    nextButton = named(createSprite(this, "Setting_Next.png", LP(brio::Vec2{969, 713}, brio::Vec2{713, 969}),
+                                    100, nextScale, nextScale),
                        "nextButton");
 }
 
@@ -90,7 +90,9 @@ void SceneBase::onTouchesMoved(brio::Touch*, brio::Event*) {}
 
 void SceneBase::onTouchesEnded(brio::Touch*, brio::Event*) {}
 
-void SceneBase::onTouchesCancelled(brio::Touch* touch, brio::Event* event) { onTouchesEnded(touch, event); }
+void SceneBase::onTouchesCancelled(brio::Touch* touch, brio::Event* event) {
+    onTouchesEnded(touch, event);
+}
 
 void SceneBase::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
@@ -126,22 +128,26 @@ bool SceneBase::handleMenuAndNext() {
     if (menuButton->boundingBox().contains(touchPoint)) {
         TapButton();
         menuButton->setOpacity(254);
-        menuButton->runAction(brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
-                                                   brio::act::call([this] { goToLevelMap(); })}));
+        menuButton->runAction(
+            brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
+                                 brio::act::call([this] { goToLevelMap(); })}));
         return true;
     }
     // At scale 0 Next has an empty box and cannot be hit.
     if (nextButton && nextButton->boundingBox().contains(touchPoint)) {
         TapButton();
         menuButton->setOpacity(254);
-        nextButton->runAction(brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
-                                                   brio::act::call([this] { goToNextLevel(); })}));
+        nextButton->runAction(
+            brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
+                                 brio::act::call([this] { goToNextLevel(); })}));
         return true;
     }
     return false;
 }
 
-void SceneBase::goToLevelMap() { brio::Director::instance().replaceScene(LoadingScreen::createScene(20, true)); }
+void SceneBase::goToLevelMap() {
+    brio::Director::instance().replaceScene(LoadingScreen::createScene(20, true));
+}
 
 void SceneBase::goToNextLevel() {
     whichLevel = nextLevel();

@@ -23,7 +23,7 @@ struct SceneTraits {
 };
 
 class SceneBase : public InspectableLayer {
-public:
+  public:
     explicit SceneBase(SceneTraits traits) : traits_(traits) {}
 
     // Every screen names its class ("LoadingScreen", "MainScreen", ...).
@@ -56,7 +56,7 @@ public:
     brio::Ptr<brio::TouchListener> touchListener;
     brio::Ptr<brio::KeyListener> keyListener;
 
-protected:
+  protected:
     // init steps 1 to 3: the engine layer, the tall-screen squeeze, the black band.
     bool initScene();
     // init step 4.
@@ -82,7 +82,7 @@ protected:
     void showLevelComplete();
     void pulseNextButton();
 
-private:
+  private:
     void recordTouch(brio::Touch* touch);
     void applyTouchState();
 
@@ -92,7 +92,7 @@ private:
 
 // create() and createScene() of a screen class; each screen derives from GameScene<Itself>.
 template <class Derived> class GameScene : public SceneBase {
-public:
+  public:
     using SceneBase::SceneBase;
 
     // The layer with init() run, or null when allocation or init() failed.

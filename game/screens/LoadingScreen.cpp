@@ -20,7 +20,8 @@ brio::Ptr<brio::Action> dotCycle(float shownAfter) {
 
 LoadingArt addLoadingArt(SceneBase& layer) {
     LoadingArt art;
-    layer.background = named(createSprite(&layer, "LoadingScreen.png", screenCenter(), 0, 1, 1), "background");
+    layer.background =
+        named(createSprite(&layer, "LoadingScreen.png", screenCenter(), 0, 1, 1), "background");
     art.loadingText = named(
         createSprite(&layer, "LoadingText.png", LP(brio::Vec2{487, 256}, brio::Vec2{359, 341}), 0, 1, 1),
         "loadingText");
@@ -34,7 +35,8 @@ LoadingArt addLoadingArt(SceneBase& layer) {
     return art;
 }
 
-LoadingScreen::LoadingScreen() : GameScene({.level = 0, .touchDelay = 0, .touchScope = TouchScope::Listener}) {
+LoadingScreen::LoadingScreen()
+    : GameScene({.level = 0, .touchDelay = 0, .touchScope = TouchScope::Listener}) {
     expose("sceneId", sceneId);
     expose("showAd", showAd);
     expose("adRequested", adRequested);
@@ -87,5 +89,6 @@ void LoadingScreen::routeToTarget() {
     BridgeClass::requestBannerAd();
     BridgeClass::showBannerAd();
     // An id without a screen leaves the loading screen where it is.
-    if (brio::Ptr<brio::Scene> target = createSceneFor(sceneId)) brio::Director::instance().replaceScene(target);
+    if (brio::Ptr<brio::Scene> target = createSceneFor(sceneId))
+        brio::Director::instance().replaceScene(target);
 }

@@ -16,7 +16,7 @@ struct LoadingArt {
 LoadingArt addLoadingArt(SceneBase& layer);
 
 class LoadingScreen : public GameScene<LoadingScreen> {
-public:
+  public:
     LoadingScreen();
     const char* className() const override { return "LoadingScreen"; }
 
@@ -33,6 +33,6 @@ public:
     brio::Sprite* loadingText = nullptr;
     std::array<brio::Sprite*, 3> loadingDots{};
 
-private:
+  private:
     void routeToTarget();
 };
