@@ -39,6 +39,11 @@ public:
     int height() const { return height_; }
     bool isTarget() const { return target_; }
     RenderDevice* device() const { return device_; }
+    // The device is going away before the texture: it keeps its size and draws nothing.
+    void detachFromDevice() {
+        device_ = nullptr;
+        handle = nullptr;
+    }
     void* handle = nullptr; // the device's own object
     std::string name;       // the image it came from, for dumps and logs
 

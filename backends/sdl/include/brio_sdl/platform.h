@@ -1,0 +1,65 @@
+// The desktop platform: a window, its render device, the SDL image codec and input turned into
+// engine events, and the wall-clock run loop.
+#pragma once
+
+#include "brio/director.h"
+#include "brio_sdl/image_codec.h"
+#include "brio_sdl/input.h"
+#include "brio_sdl/render_device.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace brio {
+
+class SdlPlatform {
+public:
+    struct Options {
+        std::string title = "Lumivale";
+        int width = 1024, height = 768; // the frame, in pixels
+        bool resizable = false;
+        bool vsync = true;
+        std::string renderDriver; // "" = SDL's choice (SDL_RENDER_DRIVER still applies)
+        // F3 switches the director's stats display (and the overlay that draws it) on and off.
+        bool statsKey = true;
+    };
+    // nullptr (logged) when SDL, the window or the renderer cannot be brought up. Installs the
+    // image codec and points the director's view and render device at this platform.
+    static std::unique_ptr<SdlPlatform> create(const Options& options);
+    ~SdlPlatform();
+
+    SdlRenderDevice& device() { return *device_; }
+    SdlImageCodec& codec() { return codec_; }
+    InputRouter& input() { return input_; }
+    SDL_Window* window() const { return window_; }
+    Size frameSize() const { return {float(options_.width), float(options_.height)}; }
+
+    // Called when the window is minimised and restored. By default they call the application's
+    // applicationDidEnterBackground / applicationWillEnterForeground.
+    std::function<void()> onBackground, onForeground;
+
+    // Handles every pending event. false once quitting was asked for (window closed, SDL_QUIT).
+    bool pumpEvents();
+    void requestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    // Steps Director::mainLoop with a fixed 1/60 s from the wall clock (catching up at most a few
+    // frames after a stall, drawing only the last) until the director has ended or quit is asked.
+    void run(Director& director);
+
+private:
+    SdlPlatform() = default;
+    bool init(const Options& options);
+    void handleResize(int w, int h);
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderDevice> device_;
+    SdlImageCodec codec_;
+    InputRouter input_;
+    bool quit_ = false;
+    bool minimised_ = false;
+};
+
+} // namespace brio

@@ -1,0 +1,65 @@
+// The render device over SDL_Renderer.
+//
+// Textures hold straight alpha, and every blend function maps onto a custom SDL blend mode whose
+// colour factors are the function's own. The alpha channel takes One where the colour takes
+// SrcAlpha, so drawing with BlendFunc::alpha() composes coverage "over" the target (exactly
+// SDL_BLENDMODE_BLEND) instead of squaring it; the other factors apply to alpha unchanged, so the
+// eraser (Zero, OneMinusSrcAlpha) scales the target's colour and alpha alike.
+//
+// A renderer that lacks a blend mode (the software renderer has only the built-in ones) gets it
+// on the CPU: the target's pixels are read back once into a shadow copy, the quads are composited
+// there, and the copy is uploaded only when the target is next drawn with the GPU, drawn from, or
+// switched away from the shadow by a clear. Results match the GPU path within rounding.
+#pragma once
+
+#include "brio/render.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+
+namespace brio {
+
+class SdlRenderDevice : public RenderDevice {
+public:
+    struct Options {
+        // Draw the screen into a texture of this size instead of the window's back buffer, so it
+        // can be read back at any time (offscreen runs). 0 = draw to the window.
+        int screenWidth = 0, screenHeight = 0;
+        bool ownsRenderer = true; // destroys the SDL_Renderer with the device
+    };
+    // Takes an existing renderer. Textures still alive when the device goes are detached.
+    SdlRenderDevice(SDL_Renderer* renderer, Options options);
+    explicit SdlRenderDevice(SDL_Renderer* renderer) : SdlRenderDevice(renderer, Options{}) {}
+    ~SdlRenderDevice() override;
+
+    bool drawsPixels() const override { return true; }
+    Ptr<Texture> createTexture(const Image& img) override;
+    Ptr<Texture> createTarget(int w, int h) override;
+    void destroyTexture(Texture& t) override;
+    void setTarget(Texture* target) override;
+    Texture* target() const override { return target_; }
+    int targetWidth() const override;
+    int targetHeight() const override;
+    void clear(Color4B c) override;
+    void drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, int quads) override;
+    bool readPixels(Image& out) override;
+    void present() override;
+
+    SDL_Renderer* sdlRenderer() const;
+    const std::string& rendererName() const; // "opengl", "opengles2", "software", ...
+    // Whether the renderer draws this blend function itself (else the CPU path does).
+    bool blendOnGpu(BlendFunc b) const;
+    // Quads composited on the CPU since the device was made (for tests and the stats line).
+    long long cpuQuads() const;
+    // The window is shown at a size other than the frame: screen drawing is scaled by this.
+    void setScreenScale(float sx, float sy);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Texture* target_ = nullptr;
+};
+
+} // namespace brio
