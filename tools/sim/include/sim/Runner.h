@@ -1,0 +1,48 @@
+// The scenario runner: plays scenario files against the whole game, headless, on a simulated clock
+// of exactly 60 frames a second, with a scripted host activity.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct RunnerOptions {
+    std::string shotsDir = ".";          // where `shot` writes relative names
+    std::vector<std::string> artDirs;    // searched before the default pack, in order
+    std::string defaultArtDir;           // the generated default pack ("" = none)
+    bool log = false;                    // let the engine's log lines through to stderr
+};
+
+// One scenario file: its name (for messages) and its text. `readable` false: it could not be read.
+struct ScenarioSource {
+    std::string name;
+    std::string text;
+    bool readable = true;
+};
+
+class Runner {
+public:
+    Runner(RunnerOptions options, std::ostream& out);
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Runs every file, each in a fresh game, and prints the failures and the final count.
+    // Returns 0 when every check held, 1 when one failed, 2 when a file could not be read or parsed.
+    int run(const std::vector<ScenarioSource>& files);
+
+    int passed() const;
+    int failed() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The command line: [--shots DIR] [--art DIR]... FILE.scn... ("-" reads standard input).
+int runnerMain(int argc, char** argv);
+
+} // namespace sim

@@ -1,0 +1,795 @@
+#include "sim/Runner.h"
+
+#include "Inspect.h"
+#include "Script.h"
+#include "ScriptedHost.h"
+#include "SimPlatform.h"
+
+#include "app/Globals.h"
+#include "app/StartHook.h"
+#include "bridge/HostActivity.h"
+#include "scenekit/Inspectable.h"
+
+#include <brio/audio.h>
+#include <brio/base.h>
+#include <brio/director.h>
+#include <brio/resources.h>
+#include <brio/store.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+constexpr const char* kStoreFile = "lumivale.store";
+
+long framesFor(double seconds) { return long(std::ceil(seconds * 60 - 1e-6)); }
+
+std::string boolText(bool b) { return b ? "true" : "false"; }
+
+std::string valueText(double v, bool isBool) { return isBool ? boolText(v != 0) : formatNumber(v); }
+
+std::string namedText(const NamedValue& v) { return valueText(v.number(), v.type == NamedValue::Type::Bool); }
+
+std::string storeText(const brio::Store::Value& v) { return valueText(v.number, v.type == 'b'); }
+
+const char* musicText(brio::MusicState s) {
+    switch (s) {
+    case brio::MusicState::Playing:
+        return "playing";
+    case brio::MusicState::Paused:
+        return "paused";
+    case brio::MusicState::Stopped:
+        break;
+    }
+    return "stopped";
+}
+
+brio::RecordingAudio* recorder() { return dynamic_cast<brio::RecordingAudio*>(brio::Audio::instance().backend()); }
+
+bool makeTempDir(std::string& out) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string tmpl = (base / "lumivale-sim-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return false;
+    out = buf.data();
+    return true;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f << text;
+    return bool(f.flush());
+}
+
+// Bilinear resampling of the screen to the design size.
+brio::Image resample(const brio::Image& src, int w, int h) {
+    if (src.width == w && src.height == h) return src;
+    brio::Image out;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        float fy = (y + 0.5f) * src.height / h - 0.5f;
+        int y0 = std::clamp(int(std::floor(fy)), 0, src.height - 1), y1 = std::min(y0 + 1, src.height - 1);
+        float ty = std::clamp(fy - y0, 0.f, 1.f);
+        for (int x = 0; x < w; ++x) {
+            float fx = (x + 0.5f) * src.width / w - 0.5f;
+            int x0 = std::clamp(int(std::floor(fx)), 0, src.width - 1), x1 = std::min(x0 + 1, src.width - 1);
+            float tx = std::clamp(fx - x0, 0.f, 1.f);
+            for (int c = 0; c < 4; ++c) {
+                auto px = [&](int xx, int yy) { return float(src.pixels[(size_t(yy) * src.width + xx) * 4 + c]); };
+                float top = px(x0, y0) * (1 - tx) + px(x1, y0) * tx;
+                float bottom = px(x0, y1) * (1 - tx) + px(x1, y1) * tx;
+                out.pixels[(size_t(y) * w + x) * 4 + c] = uint8_t(std::lround(top * (1 - ty) + bottom * ty));
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+struct Runner::Impl {
+    RunnerOptions options;
+    std::ostream& out;
+    SimPlatform platform;
+    double now = 0; // seconds since launch: the start of the next frame
+    long frame = 0; // frames since launch
+    ScriptedHost host{now};
+    int passed = 0, failed = 0;
+
+    // The file being run.
+    const Script* script = nullptr;
+    int width = 768, height = 1024; // of the next launch
+    uint32_t seed = 1;
+    bool render = false;
+    std::string persistDir;
+    struct StoreValue {
+        std::string key;
+        char type;
+        double value;
+    };
+    std::vector<StoreValue> pendingStore;
+    // The game that runs now.
+    bool running = false, exited = false;
+    int runW = 768, runH = 1024;
+    std::string writable, storePath;
+    bool tempDir = false;
+    uint64_t generation = 0; // launches so far, for the screen cache
+    brio::Image screen;
+    uint64_t screenGeneration = 0;
+    long screenFrame = -1;
+    std::string scratch; // reused for messages
+
+    static Impl* active;
+    static void processExit(int code) {
+        (void)code;
+        if (active) active->exited = true;
+    }
+
+    Impl(RunnerOptions o, std::ostream& s) : options(std::move(o)), out(s) {}
+
+    // ---- the process ---------------------------------------------------------------------------
+
+    bool landscape() const { return runW > runH; }
+    brio::Size design() const { return landscape() ? brio::Size{1024, 768} : brio::Size{768, 1024}; }
+
+    void launch() {
+        if (running) teardown(false);
+        if (!persistDir.empty()) {
+            std::error_code ec;
+            fs::create_directories(persistDir, ec);
+            writable = fs::absolute(persistDir, ec).string();
+            tempDir = false;
+        } else if (writable.empty()) {
+            if (!makeTempDir(writable)) writable = fs::temp_directory_path().string();
+            tempDir = true;
+        }
+        auto& files = brio::FileUtils::instance();
+        files.setWritablePath(writable);
+        std::vector<std::string> paths = options.artDirs;
+        if (!options.defaultArtDir.empty()) paths.push_back(options.defaultArtDir);
+        files.setSearchPaths(paths);
+
+        storePath = files.writablePath() + kStoreFile;
+        auto& store = brio::Store::instance();
+        store.open(storePath);
+        if (!pendingStore.empty()) {
+            for (const auto& v : pendingStore) {
+                if (v.type == 'b') store.setBool(v.key, v.value != 0);
+                else if (v.type == 'i') store.setInt(v.key, int(v.value));
+                else store.setFloat(v.key, float(v.value));
+            }
+            store.flush();
+            pendingStore.clear();
+        }
+        brio::seedRandom(seed);
+
+        runW = width;
+        runH = height;
+        brio::RenderDevice* device = platform.prepare(runW, runH, render);
+        auto& director = brio::Director::instance();
+        director.setView(std::make_unique<brio::View>("lumivale", brio::Size{float(runW), float(runH)}));
+        director.setRenderDevice(device);
+        brio::Audio::instance().setBackend(std::make_unique<brio::RecordingAudio>());
+
+        host.reset();
+        now = 0;
+        frame = 0;
+        exited = false;
+        ++generation;
+        active = this;
+        setHostActivity(&host);
+        setProcessExit(&Impl::processExit);
+
+        lumivale_app_init(nullptr);
+        if (brio::Application* app = brio::Application::instance()) {
+            app->initGLContextAttrs();
+            app->applicationDidFinishLaunching();
+        }
+        running = true;
+    }
+
+    // The end of the process: the store file stays where it is.
+    void teardown(bool endOfFile) {
+        if (running) {
+            destroyGameApplication();
+            brio::Director::resetInstance();
+            brio::Audio::instance().setBackend(std::make_unique<brio::RecordingAudio>());
+            resetProgramGlobals();
+            brio::resetLogOnce();
+            brio::Store::instance().close();
+            setHostActivity(nullptr);
+            host.reset();
+            running = false;
+        }
+        if (endOfFile) {
+            if (tempDir && !writable.empty()) {
+                std::error_code ec;
+                fs::remove_all(writable, ec);
+            }
+            writable.clear();
+            tempDir = false;
+        }
+    }
+
+    // One frame of 1/60 s; false once the game has ended.
+    bool step() {
+        host.runDue(now);
+        ++frame;
+        now = double(frame) * kFrame;
+        brio::Director::instance().mainLoop(float(kFrame), render);
+        return !exited;
+    }
+
+    bool advance(long frames) {
+        for (long i = 0; i < frames; ++i)
+            if (!step()) return false;
+        return true;
+    }
+
+    // ---- input ---------------------------------------------------------------------------------
+
+    bool designPoint(const Point& p, brio::Vec2& at, std::string* why) {
+        if (!p.isRef) {
+            at = p.at;
+            return true;
+        }
+        brio::Node* n = resolve(p.ref, why);
+        if (!n) return false;
+        at = screenCentre(n) + p.offset;
+        return true;
+    }
+
+    brio::Vec2 toView(brio::Vec2 d) const {
+        brio::Size ds = design();
+        return {d.x * float(runW) / ds.width, (ds.height - d.y) * float(runH) / ds.height};
+    }
+
+    void touch(brio::EventDispatcher::Phase phase, brio::Vec2 designAt) {
+        brio::Director::instance().events().dispatchTouch(phase, toView(designAt));
+    }
+
+    // ---- checks --------------------------------------------------------------------------------
+
+    // Whether the check holds; `actual` (when given) says what was found.
+    bool eval(const Check& c, std::string* actual) {
+        switch (c.kind) {
+        case CheckKind::Scene: {
+            InspectableLayer* l = runningLayer();
+            const char* cls = l ? l->className() : nullptr;
+            bool ok = cls && c.name == cls;
+            if (actual) *actual = cls ? cls : "no screen is running";
+            return ok;
+        }
+        case CheckKind::Depth: {
+            double d = brio::Director::instance().sceneDepth();
+            if (actual) *actual = formatNumber(d);
+            return compare(d, c.op, c.value.number);
+        }
+        case CheckKind::Global: {
+            const NamedValue& v = programGlobals()[size_t(c.index)];
+            if (actual) *actual = namedText(v);
+            return compare(v.number(), c.op, c.value.number);
+        }
+        case CheckKind::Member: {
+            InspectableLayer* l = runningLayer();
+            const NamedValue* v = l ? l->member(c.name) : nullptr;
+            if (!v) {
+                if (actual)
+                    *actual = l ? std::string("no member ") + c.name + " in " + l->className()
+                                : "no screen is running";
+                return false;
+            }
+            if (actual) *actual = namedText(*v);
+            return compare(v->number(), c.op, c.value.number);
+        }
+        case CheckKind::Store:
+        case CheckKind::StoreAbsent: {
+            std::vector<std::pair<std::string, brio::Store::Value>> entries;
+            brio::Store::readFile(storePath, entries);
+            const brio::Store::Value* found = nullptr;
+            for (const auto& [k, v] : entries)
+                if (k == c.name) found = &v;
+            if (actual) *actual = found ? storeText(*found) : "absent";
+            if (c.kind == CheckKind::StoreAbsent) return !found;
+            return found && compare(found->number, c.op, c.value.number);
+        }
+        case CheckKind::Node: {
+            brio::Node* n = resolve(c.ref, actual);
+            if (!n) return false;
+            if (c.value.kind == Expected::Kind::Text) {
+                const std::string& t = textProp(n, c.prop);
+                if (actual) {
+                    actual->clear();
+                    jsonString(*actual, t);
+                }
+                return (t == c.value.text) == (c.op == Op::Eq);
+            }
+            double v = 0;
+            if (!numberProp(n, c.prop, v)) {
+                if (actual) *actual = std::string(n->className()) + " is not a progress bar";
+                return false;
+            }
+            if (actual) *actual = valueText(v, c.prop == Prop::Visible || c.value.kind == Expected::Kind::Bool);
+            return compare(v, c.op, c.value.number);
+        }
+        case CheckKind::Exists:
+        case CheckKind::Missing: {
+            brio::Node* n = resolve(c.ref, actual);
+            if (actual && n) *actual = std::string("exists (") + n->className() + ")";
+            return c.kind == CheckKind::Exists ? n != nullptr : n == nullptr;
+        }
+        case CheckKind::Count: {
+            double n = countImage(c.name);
+            if (actual) *actual = formatNumber(n);
+            return compare(n, c.op, c.value.number);
+        }
+        case CheckKind::Host: {
+            double n = host.count(c.index);
+            if (actual) *actual = formatNumber(n);
+            return compare(n, c.op, c.value.number);
+        }
+        case CheckKind::Sound: {
+            brio::RecordingAudio* r = recorder();
+            double n = r ? r->started(c.name) : 0;
+            if (actual) *actual = formatNumber(n);
+            return compare(n, c.op, c.value.number);
+        }
+        case CheckKind::Playing: {
+            brio::RecordingAudio* r = recorder();
+            bool p = r && r->playing(c.name);
+            if (actual) *actual = boolText(p);
+            return p == (c.value.number != 0);
+        }
+        case CheckKind::Music: {
+            brio::MusicState s = brio::Audio::instance().musicState();
+            if (actual) *actual = musicText(s);
+            static const brio::MusicState states[] = {brio::MusicState::Stopped, brio::MusicState::Playing,
+                                                      brio::MusicState::Paused};
+            return s == states[c.index];
+        }
+        case CheckKind::Volume: {
+            auto& a = brio::Audio::instance();
+            double v = c.index == 0 ? a.backgroundMusicVolume() : a.effectsVolume();
+            if (actual) *actual = v != 0 && std::fabs(v) < 0.001 ? std::to_string(v) : formatNumber(v);
+            return compare(v, c.op, c.value.number);
+        }
+        case CheckKind::Touch: {
+            bool t = touchReachesScene();
+            if (actual) *actual = boolText(t);
+            return t == (c.value.number != 0);
+        }
+        case CheckKind::File: {
+            bool e = brio::FileUtils::exists(brio::FileUtils::instance().writablePath() + c.name);
+            if (actual) *actual = boolText(e);
+            return e == (c.value.number != 0);
+        }
+        case CheckKind::Time: {
+            if (actual) *actual = formatNumber(now);
+            return compare(now, c.op, c.value.number);
+        }
+        case CheckKind::Pixel: {
+            brio::Vec2 at;
+            if (!designPoint(c.point, at, actual)) return false;
+            if (!readScreen()) {
+                if (actual) *actual = "the screen cannot be read";
+                return false;
+            }
+            brio::Size ds = design();
+            int px = std::clamp(int(std::floor(at.x * screen.width / ds.width)), 0, screen.width - 1);
+            int py = std::clamp(int(std::floor((ds.height - at.y) * screen.height / ds.height)), 0, screen.height - 1);
+            brio::Color4B col = screen.at(px, py);
+            const uint8_t channels[] = {col.r, col.g, col.b, col.a};
+            double v = channels[c.index];
+            if (actual) *actual = formatNumber(v);
+            return compare(v, c.op, c.value.number);
+        }
+        }
+        return false;
+    }
+
+    bool readScreen() {
+        if (screenGeneration == generation && screenFrame == frame && screen.valid()) return true;
+        if (!platform.readScreen(screen) || !screen.valid()) return false;
+        screenGeneration = generation;
+        screenFrame = frame;
+        return true;
+    }
+
+    // ---- output --------------------------------------------------------------------------------
+
+    void failure(const Line& l, const std::string& actual) {
+        out << script->file << ':' << l.number << ": " << l.text << " -- actual: " << actual << '\n' << std::flush;
+    }
+
+    void check(const Line& l, bool ok, const std::string& actual) {
+        if (ok) {
+            ++passed;
+        } else {
+            ++failed;
+            failure(l, actual);
+        }
+    }
+
+    std::string dumpJson() {
+        std::string s = "{";
+        auto key = [&](const char* k) {
+            s += '"';
+            s += k;
+            s += "\":";
+        };
+        key("time");
+        s += formatNumber(now) + ",";
+        key("frame");
+        s += std::to_string(frame) + ",";
+        key("orientation");
+        s += landscape() ? "\"landscape\"," : "\"portrait\",";
+        key("scene");
+        jsonString(s, runningClass());
+        s += ',';
+        key("depth");
+        s += std::to_string(brio::Director::instance().sceneDepth()) + ",";
+        auto values = [&](const std::vector<NamedValue>& list) {
+            s += '{';
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (i) s += ',';
+                jsonString(s, list[i].name);
+                s += ':' + namedText(list[i]);
+            }
+            s += "},";
+        };
+        key("globals");
+        values(programGlobals());
+        key("members");
+        if (InspectableLayer* l = runningLayer()) values(l->members());
+        else s += "{},";
+        key("store");
+        {
+            std::vector<std::pair<std::string, brio::Store::Value>> entries;
+            brio::Store::readFile(storePath, entries);
+            std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            s += '{';
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (i) s += ',';
+                jsonString(s, entries[i].first);
+                s += ':' + storeText(entries[i].second);
+            }
+            s += "},";
+        }
+        key("host");
+        s += '[';
+        for (size_t i = 0; i < host.calls().size(); ++i) {
+            if (i) s += ',';
+            s += "{\"method\":";
+            jsonString(s, host.calls()[i].method);
+            s += ",\"time\":" + formatNumber(host.calls()[i].time) + "}";
+        }
+        s += "],";
+        key("audio");
+        {
+            auto& a = brio::Audio::instance();
+            s += "{\"music\":\"";
+            s += musicText(a.musicState());
+            s += "\",\"volumes\":{\"music\":" + formatNumber(a.backgroundMusicVolume()) +
+                 ",\"effects\":" + formatNumber(a.effectsVolume()) + "}";
+            if (brio::RecordingAudio* r = recorder()) {
+                s += ",\"musicName\":";
+                jsonString(s, r->musicName);
+                s += ",\"effects\":[";
+                for (size_t i = 0; i < r->effects.size(); ++i) {
+                    const auto& e = r->effects[i];
+                    if (i) s += ',';
+                    s += "{\"id\":" + std::to_string(e.id) + ",\"name\":";
+                    jsonString(s, e.name);
+                    s += ",\"loop\":" + boolText(e.loop) + ",\"time\":" + formatNumber(e.time) +
+                         ",\"stopped\":" + boolText(e.stopped) + "}";
+                }
+                s += "],\"events\":[";
+                for (size_t i = 0; i < r->events.size(); ++i) {
+                    if (i) s += ',';
+                    s += "{\"time\":" + formatNumber(r->events[i].time) + ",\"what\":";
+                    jsonString(s, r->events[i].what);
+                    s += '}';
+                }
+                s += ']';
+            }
+            s += "},";
+        }
+        key("touch");
+        s += boolText(touchReachesScene()) + ",";
+        key("tree");
+        if (brio::Scene* sc = topScene()) jsonTree(s, sc);
+        else s += "null";
+        s += "}\n";
+        return s;
+    }
+
+    std::string shotPath(const std::string& file) const {
+        fs::path p(file);
+        if (p.is_absolute()) return file;
+        return (fs::path(options.shotsDir) / p).string();
+    }
+
+    // ---- lines ---------------------------------------------------------------------------------
+
+    // Runs one line; false when the file stops here (the game ended).
+    void exec(const Line& l) {
+        using Phase = brio::EventDispatcher::Phase;
+        switch (l.cmd) {
+        case Cmd::Window:
+            width = l.width;
+            height = l.height;
+            break;
+        case Cmd::Seed:
+            seed = l.seed;
+            break;
+        case Cmd::StoreValue:
+            pendingStore.push_back({l.word, l.storeType, l.number2});
+            break;
+        case Cmd::Persist:
+            persistDir = l.word;
+            break;
+        case Cmd::Render:
+            break; // decided before the file started
+        case Cmd::HostInterstitial:
+            host.settings.interstitialAfter = l.seconds;
+            break;
+        case Cmd::HostRewarded:
+            host.settings.rewardedAfter = l.seconds;
+            break;
+        case Cmd::HostVideo:
+            host.settings.video = l.video;
+            host.settings.videoAfter = l.seconds;
+            break;
+        case Cmd::HostExit:
+            host.settings.exitConfirm = l.flag;
+            break;
+        case Cmd::Launch:
+        case Cmd::Relaunch:
+            launch();
+            break;
+        case Cmd::Wait:
+            advance(framesFor(l.seconds));
+            break;
+        case Cmd::Frames:
+            advance(l.frames);
+            break;
+        case Cmd::Until: {
+            long limit = framesFor(l.seconds);
+            bool ok = eval(l.check, nullptr);
+            for (long i = 0; !ok && i < limit; ++i) {
+                if (!step()) return;
+                ok = eval(l.check, nullptr);
+            }
+            if (ok) {
+                ++passed;
+            } else {
+                eval(l.check, &scratch);
+                check(l, false, scratch + " (after " + formatNumber(l.seconds) + " s)");
+            }
+            break;
+        }
+        case Cmd::Expect: {
+            bool ok = eval(l.check, &scratch);
+            check(l, ok, scratch);
+            break;
+        }
+        case Cmd::Tap:
+        case Cmd::Down:
+        case Cmd::Move:
+        case Cmd::Up:
+        case Cmd::Cancel: {
+            brio::Vec2 at;
+            if (!designPoint(l.points[0], at, &scratch)) return check(l, false, scratch);
+            if (l.cmd == Cmd::Tap) {
+                touch(Phase::Began, at);
+                if (!step()) return;
+                touch(Phase::Ended, at);
+                break;
+            }
+            touch(l.cmd == Cmd::Down   ? Phase::Began
+                  : l.cmd == Cmd::Move ? Phase::Moved
+                  : l.cmd == Cmd::Up   ? Phase::Ended
+                                       : Phase::Cancelled,
+                  at);
+            step();
+            break;
+        }
+        case Cmd::Drag:
+        case Cmd::Path: {
+            std::vector<brio::Vec2> pts;
+            for (const Point& p : l.points) {
+                brio::Vec2 at;
+                if (!designPoint(p, at, &scratch)) return check(l, false, scratch);
+                pts.push_back(at);
+            }
+            touch(Phase::Began, pts[0]);
+            if (!step()) return;
+            if (l.cmd == Cmd::Drag) {
+                brio::Vec2 a = pts[0], b = pts[1];
+                for (long i = 1; i <= l.frames; ++i) {
+                    touch(Phase::Moved, a + (b - a) * (float(i) / float(l.frames)));
+                    if (!step()) return;
+                }
+            } else {
+                for (size_t i = 1; i < pts.size(); ++i) {
+                    touch(Phase::Moved, pts[i]);
+                    if (!step()) return;
+                }
+            }
+            touch(Phase::Ended, pts.back());
+            break;
+        }
+        case Cmd::KeyBack: {
+            auto& events = brio::Director::instance().events();
+            events.dispatchKey(brio::KeyCode::Back, true);
+            events.dispatchKey(brio::KeyCode::Back, false);
+            break;
+        }
+        case Cmd::Background:
+            if (brio::Application* app = brio::Application::instance()) app->applicationDidEnterBackground();
+            break;
+        case Cmd::Foreground:
+            if (brio::Application* app = brio::Application::instance()) app->applicationWillEnterForeground();
+            break;
+        case Cmd::Callback:
+            host.callback(l.callback, l.number2);
+            // The quit reaches the game's thread at the start of the next frame.
+            if (l.callback == Callback::BackOnKeyBack) step();
+            break;
+        case Cmd::Dump:
+            if (!writeText(l.word, dumpJson())) check(l, false, "cannot write " + l.word);
+            break;
+        case Cmd::Shot: {
+            std::string path = shotPath(l.word);
+            if (!readScreen()) return check(l, false, "the screen cannot be read");
+            brio::Size ds = design();
+            brio::Image img = resample(screen, int(ds.width), int(ds.height));
+            std::error_code ec;
+            fs::path p(path);
+            if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+            brio::ImageCodec* codec = brio::imageCodec();
+            if (!codec || !codec->savePng(path, img)) check(l, false, "cannot write " + path);
+            break;
+        }
+        case Cmd::Print: {
+            brio::Node* n = resolve(l.ref, &scratch);
+            if (!n) return check(l, false, scratch);
+            out << script->file << ':' << l.number << ": " << l.ref.text << ' ' << describe(n) << '\n'
+                << std::flush;
+            break;
+        }
+        }
+    }
+
+    void runFile(const Script& s) {
+        script = &s;
+        width = 768;
+        height = 1024;
+        seed = 1;
+        render = s.render;
+        persistDir.clear();
+        pendingStore.clear();
+        host.settings = HostSettings{};
+        for (const Line& l : s.lines) {
+            exec(l);
+            if (exited) {
+                out << "exited " << formatNumber(now) << '\n' << std::flush;
+                break;
+            }
+        }
+        teardown(true);
+        script = nullptr;
+    }
+};
+
+Runner::Impl* Runner::Impl::active = nullptr;
+
+Runner::Runner(RunnerOptions options, std::ostream& out) : impl_(std::make_unique<Impl>(std::move(options), out)) {
+    brio::setLogQuiet(!impl_->options.log);
+}
+
+Runner::~Runner() {
+    if (Impl::active == impl_.get()) Impl::active = nullptr;
+}
+
+int Runner::passed() const { return impl_->passed; }
+int Runner::failed() const { return impl_->failed; }
+
+int Runner::run(const std::vector<ScenarioSource>& files) {
+    Impl& m = *impl_;
+    bool bad = false;
+    for (const ScenarioSource& f : files) {
+        if (!f.readable) {
+            m.out << f.name << ": cannot read the file\n" << std::flush;
+            bad = true;
+            continue;
+        }
+        Script script;
+        std::string error;
+        if (!parseScript(f.name, f.text, script, error)) {
+            m.out << error << '\n' << std::flush;
+            bad = true;
+            continue;
+        }
+        m.runFile(script);
+    }
+    m.out << m.passed << " passed, " << m.failed << " failed\n" << std::flush;
+    if (bad) return 2;
+    return m.failed > 0 ? 1 : 0;
+}
+
+int runnerMain(int argc, char** argv) {
+    RunnerOptions options;
+#ifdef LUMIVALE_DEFAULT_ART_DIR
+    options.defaultArtDir = LUMIVALE_DEFAULT_ART_DIR;
+#endif
+    std::vector<std::string> names;
+    auto usage = [] {
+        std::cerr << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] FILE.scn... ('-' reads standard "
+                     "input)\n";
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "--shots" || a == "--art") && i + 1 < argc) {
+            (a == "--shots" ? options.shotsDir : options.artDirs.emplace_back()) = argv[++i];
+        } else if (a == "--log") {
+            options.log = true;
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::cerr << "lumivale-sim: unknown option " << a << '\n';
+            usage();
+            return 2;
+        } else {
+            names.push_back(a);
+        }
+    }
+    if (names.empty()) {
+        usage();
+        return 2;
+    }
+    std::vector<ScenarioSource> sources;
+    for (const std::string& n : names) {
+        ScenarioSource s;
+        s.name = n;
+        if (n == "-") {
+            s.text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        } else {
+            std::ifstream f(n, std::ios::binary);
+            if (f) {
+                std::ostringstream ss;
+                ss << f.rdbuf();
+                s.text = ss.str();
+            } else {
+                s.readable = false;
+            }
+        }
+        sources.push_back(std::move(s));
+    }
+    Runner runner(options, std::cout);
+    return runner.run(sources);
+}
+
+} // namespace sim
