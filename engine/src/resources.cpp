@@ -1,0 +1,66 @@
+// The texture cache.
+#include "brio/resources.h"
+
+#include "brio/director.h"
+
+namespace brio {
+
+namespace {
+constexpr const char* kTag = "textures";
+
+void missing(const std::string& name, const std::string& why) {
+    logOnce("texture " + name, LogLevel::Warn, kTag, "image '" + name + "': " + why);
+}
+} // namespace
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+Texture* TextureCache::get(const std::string& imageName) {
+    if (auto it = textures_.find(imageName); it != textures_.end()) return it->second.get();
+    if (imageName.empty()) {
+        missing(imageName, "no name given");
+        return nullptr;
+    }
+    std::string path = FileUtils::instance().fullPath(imageName);
+    if (path.empty()) {
+        missing(imageName, "not found in any search path");
+        return nullptr;
+    }
+    ImageCodec* codec = imageCodec();
+    if (!codec) {
+        missing(imageName, "no image codec to decode " + path);
+        return nullptr;
+    }
+    Image img;
+    if (!codec->load(path, img) || !img.valid()) {
+        missing(imageName, "cannot decode " + path);
+        return nullptr;
+    }
+    Renderer* r = Director::instance().renderer();
+    RenderDevice* dev = r ? r->device() : nullptr;
+    // Without a device the texture only carries the size, which is all a headless run needs.
+    Ptr<Texture> tex = dev ? dev->createTexture(img) : make<Texture>(nullptr, img.width, img.height, false);
+    if (!tex) {
+        missing(imageName, "the device could not create a texture");
+        return nullptr;
+    }
+    tex->name = imageName;
+    Texture* raw = tex.get();
+    textures_.emplace(imageName, std::move(tex));
+    return raw;
+}
+
+bool TextureCache::imageSize(const std::string& imageName, int& w, int& h) {
+    Texture* t = get(imageName);
+    if (!t) return false;
+    w = t->width();
+    h = t->height();
+    return true;
+}
+
+void TextureCache::clear() { textures_.clear(); }
+
+} // namespace brio

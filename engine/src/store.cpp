@@ -1,0 +1,419 @@
+// The persistent store and its file.
+//
+// The file is text, one value a line, so that a person can read it and a damaged file loses only
+// the lines that were hit:
+//
+//   brio-store 1
+//   b isFirstLoad 1 <crc>
+//   f AdScaleRatio 1 <crc>
+//   end 2 <crc>
+//
+// Every line after the header ends in the CRC-32 (hex) of the text before its last space, so a
+// flipped byte or a line cut short is noticed and skipped on its own. The "end" line carries the
+// number of value lines: a file cut off at a line boundary is noticed too. Keys are written with
+// every byte outside printable ASCII, the space and '%' as %XX; the empty key is a lone "%".
+#include "brio/store.h"
+
+#include "brio/base.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+
+namespace brio {
+
+namespace {
+
+constexpr const char* kMagic = "brio-store";
+constexpr int kVersion = 1;
+constexpr const char* kTag = "store";
+
+constexpr std::array<uint32_t, 256> makeCrcTable() {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}
+constexpr auto kCrcTable = makeCrcTable();
+
+uint32_t crc32(std::string_view s) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char ch : s) c = kCrcTable[(c ^ ch) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::string escapeKey(const std::string& key) {
+    if (key.empty()) return "%";
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(key.size());
+    for (unsigned char c : key) {
+        if (c <= ' ' || c >= 0x7F || c == '%') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool unescapeKey(std::string_view in, std::string& out) {
+    out.clear();
+    if (in == "%") return true;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        if (i + 2 >= in.size()) return false;
+        int hi = hexDigit(in[i + 1]), lo = hexDigit(in[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += char(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+std::string formatValue(char type, double number) {
+    char buf[64];
+    if (type == 'f')
+        std::snprintf(buf, sizeof buf, "%.9g", double(float(number)));
+    else
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(number));
+    return buf;
+}
+
+bool parseValue(char type, const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    if (type == 'f') {
+        float f = std::strtof(text.c_str(), &end);
+        if (*end != 0) return false;
+        out = f;
+        return true;
+    }
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (*end != 0 || errno == ERANGE) return false;
+    if (type == 'b') {
+        if (v != 0 && v != 1) return false;
+    } else if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = double(v);
+    return true;
+}
+
+std::string hex8(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", v);
+    return buf;
+}
+
+// Splits "body crc" and checks the crc; body is the text the crc covers.
+bool checkedBody(std::string_view line, std::string_view& body) {
+    size_t sp = line.rfind(' ');
+    if (sp == std::string_view::npos || line.size() - sp - 1 != 8) return false;
+    uint32_t want = 0;
+    for (size_t i = sp + 1; i < line.size(); ++i) {
+        int d = hexDigit(line[i]);
+        if (d < 0) return false;
+        want = want * 16 + uint32_t(d);
+    }
+    body = line.substr(0, sp);
+    return crc32(body) == want;
+}
+
+std::vector<std::string> splitSpaces(std::string_view s) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t sp = s.find(' ', start);
+        parts.emplace_back(s.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start));
+        if (sp == std::string_view::npos) break;
+        start = sp + 1;
+    }
+    return parts;
+}
+
+using Values = std::map<std::string, Store::Value>;
+
+// Parses the text of a store file into `out`; what is wrong with it goes into `problem`
+// ("" for a sound file).
+void parse(const std::string& text, Values& out, std::string& problem) {
+    std::vector<std::string_view> lines;
+    std::string_view all(text);
+    size_t start = 0;
+    bool endsWithNewline = !all.empty() && all.back() == '\n';
+    while (start < all.size()) {
+        size_t nl = all.find('\n', start);
+        if (nl == std::string_view::npos) nl = all.size();
+        lines.push_back(all.substr(start, nl - start));
+        start = nl + 1;
+    }
+    if (lines.empty()) {
+        problem = "empty file";
+        return;
+    }
+    auto note = [&](const std::string& p) {
+        if (problem.empty()) problem = p;
+    };
+    {
+        std::string header = std::string(kMagic) + " " + std::to_string(kVersion);
+        std::string_view first = lines[0];
+        if (first.substr(0, std::strlen(kMagic) + 1) != std::string(kMagic) + " ")
+            note("no header");
+        else if (first != header)
+            note("header '" + std::string(first) + "' (reading what is known)");
+    }
+    int valueLines = 0;
+    bool sawEnd = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view body;
+        if (!checkedBody(line, body)) {
+            note("bad line " + std::to_string(i + 1));
+            continue;
+        }
+        auto f = splitSpaces(body);
+        if (f.size() == 2 && f[0] == "end") {
+            if (sawEnd) note("second end line");
+            sawEnd = true;
+            if (f[1] != std::to_string(valueLines)) note("value lines missing before line " + std::to_string(i + 1));
+            continue;
+        }
+        if (f.size() != 3 || f[0].size() != 1 || (f[0][0] != 'b' && f[0][0] != 'i' && f[0][0] != 'f')) {
+            note("bad line " + std::to_string(i + 1));
+            continue;
+        }
+        std::string key;
+        double number = 0;
+        if (!unescapeKey(f[1], key) || !parseValue(f[0][0], f[2], number)) {
+            note("bad line " + std::to_string(i + 1));
+            continue;
+        }
+        if (sawEnd) note("values after the end line");
+        ++valueLines;
+        out[key] = Store::Value{f[0][0], number};
+    }
+    if (!sawEnd) note("truncated (no end line)");
+    else if (!endsWithNewline) note("truncated last line");
+}
+
+bool readWhole(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    text = ss.str();
+    return true;
+}
+
+std::string serialise(const Values& values) {
+    std::string out = std::string(kMagic) + " " + std::to_string(kVersion) + "\n";
+    for (const auto& [key, v] : values) {
+        std::string body = std::string(1, v.type) + " " + escapeKey(key) + " " + formatValue(v.type, v.number);
+        out += body + " " + hex8(crc32(body)) + "\n";
+    }
+    std::string end = "end " + std::to_string(values.size());
+    out += end + " " + hex8(crc32(end)) + "\n";
+    return out;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// New file, sync, rename over the old one, sync the directory: at every moment either the old
+// or the new file is there in full.
+bool writeAtomically(const std::string& path, const std::string& data, std::string& why) {
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot create " + tmp + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    if (!ok) why = "cannot write " + tmp + ": " + std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = "cannot close " + tmp + ": " + std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        why = "cannot replace " + path + ": " + std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        // The rename is done; a directory that cannot be synced (some file systems) is not an error.
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+} // namespace
+
+struct Store::Impl {
+    mutable std::mutex mutex; // the values and the path
+    std::mutex flushMutex;    // one writer of the file at a time
+    std::string path;
+    Values values;
+};
+
+Store& Store::instance() {
+    static Store store;
+    return store;
+}
+
+Store::Store() : impl_(new Impl) {}
+Store::~Store() { delete impl_; }
+
+void Store::open(const std::string& path) {
+    Values loaded;
+    std::string text, problem;
+    bool exists = readWhole(path, text);
+    if (exists) parse(text, loaded, problem);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->path = path;
+        impl_->values = std::move(loaded);
+    }
+    if (!problem.empty())
+        logOnce("store damaged " + path, LogLevel::Warn, kTag,
+                "damaged store file " + path + ": " + problem + "; keeping what could be read");
+}
+
+void Store::close() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->path.clear();
+    impl_->values.clear();
+}
+
+const std::string& Store::path() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->path;
+}
+
+Store::Value Store::peek(const std::string& key) const {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->values.find(key);
+    return it == impl_->values.end() ? Value{} : it->second;
+}
+
+bool Store::has(const std::string& key) const { return peek(key).type != 0; }
+
+bool Store::getBool(const std::string& key, bool def) const {
+    Value v = peek(key);
+    return v.type ? v.number != 0 : def;
+}
+
+int Store::getInt(const std::string& key, int def) const {
+    Value v = peek(key);
+    if (!v.type) return def;
+    if (std::isnan(v.number)) return def; // a float NaN has no integer reading
+    double n = std::trunc(v.number);
+    if (n < double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (n > double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return int(n);
+}
+
+float Store::getFloat(const std::string& key, float def) const {
+    Value v = peek(key);
+    return v.type ? float(v.number) : def;
+}
+
+void Store::setBool(const std::string& key, bool v) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->values[key] = Value{'b', v ? 1.0 : 0.0};
+}
+
+void Store::setInt(const std::string& key, int v) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->values[key] = Value{'i', double(v)};
+}
+
+void Store::setFloat(const std::string& key, float v) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->values[key] = Value{'f', double(v)};
+}
+
+void Store::remove(const std::string& key) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->values.erase(key);
+}
+
+bool Store::flush() {
+    std::lock_guard flushLock(impl_->flushMutex);
+    std::string path, data;
+    {
+        std::lock_guard lock(impl_->mutex);
+        path = impl_->path;
+        data = serialise(impl_->values);
+    }
+    if (path.empty()) {
+        logOnce("store flush unopened", LogLevel::Error, kTag, "flush of a store that was never opened");
+        return false;
+    }
+    std::string why;
+    if (!writeAtomically(path, data, why)) {
+        logOnce("store flush " + path, LogLevel::Error, kTag, why);
+        return false;
+    }
+    return true;
+}
+
+bool Store::readFile(const std::string& path, std::vector<std::pair<std::string, Value>>& out) {
+    out.clear();
+    std::string text, problem;
+    if (!readWhole(path, text)) return false;
+    Values values;
+    parse(text, values, problem);
+    if (!problem.empty())
+        logOnce("store damaged " + path, LogLevel::Warn, kTag,
+                "damaged store file " + path + ": " + problem + "; keeping what could be read");
+    out.assign(values.begin(), values.end());
+    return true;
+}
+
+} // namespace brio

@@ -1,0 +1,194 @@
+#include "brio/audio.h"
+#include "brio/base.h"
+#include "brio/director.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using brio::Audio;
+using brio::MusicState;
+using brio::RecordingAudio;
+
+namespace {
+
+int g_audioLogs = 0;
+void countAudioLogs(brio::LogLevel, std::string_view tag, std::string_view) {
+    if (tag == "audio") ++g_audioLogs;
+}
+
+// Records like the test recorder and also keeps the paths the facade resolved.
+class PathRecorder : public RecordingAudio {
+public:
+    std::vector<std::string> effectPaths, musicPaths;
+    void playEffect(unsigned id, const std::string& name, const std::string& path, bool loop, float pitch,
+                    float pan, float gain) override {
+        effectPaths.push_back(path);
+        RecordingAudio::playEffect(id, name, path, loop, pitch, pan, gain);
+    }
+    void playMusic(const std::string& name, const std::string& path, bool loop) override {
+        musicPaths.push_back(path);
+        RecordingAudio::playMusic(name, path, loop);
+    }
+};
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("brio-audio-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        for (const char* f : {"tap.wav", "brush.wav", "music.ogg"}) std::ofstream(dir_ / f) << "RIFF";
+        brio::FileUtils::instance().setSearchPaths({dir_.string()});
+        auto rec = std::make_unique<PathRecorder>();
+        rec_ = rec.get();
+        Audio::instance().setBackend(std::move(rec));
+        g_audioLogs = 0;
+        brio::resetLogOnce();
+        brio::setLogQuiet(true);
+        brio::setLogSink(countAudioLogs);
+    }
+    void TearDown() override {
+        Audio::instance().setBackend(nullptr);
+        brio::FileUtils::instance().setSearchPaths({});
+        brio::setLogSink(nullptr);
+        brio::setLogQuiet(false);
+        fs::remove_all(dir_);
+    }
+    Audio& audio() { return Audio::instance(); }
+    fs::path dir_;
+    PathRecorder* rec_ = nullptr;
+};
+
+TEST_F(AudioTest, EffectIdsAreDistinctAndNeverZero) {
+    std::set<unsigned> ids;
+    for (int i = 0; i < 50; ++i) ids.insert(audio().playEffect(i % 2 ? "tap.wav" : "missing.wav"));
+    EXPECT_EQ(ids.size(), 50u);
+    EXPECT_EQ(ids.count(0), 0u);
+    ASSERT_EQ(rec_->effects.size(), 50u);
+    for (const auto& e : rec_->effects) EXPECT_TRUE(ids.count(e.id)) << "the backend sees the id the game got";
+}
+
+TEST_F(AudioTest, PlayingMeansStartedAndNotStoppedSince) {
+    unsigned first = audio().playEffect("brush.wav", true);
+    unsigned second = audio().playEffect("brush.wav");
+    audio().playEffect("tap.wav");
+    EXPECT_TRUE(rec_->playing("brush.wav"));
+    EXPECT_EQ(rec_->started("brush.wav"), 2);
+    EXPECT_FALSE(rec_->playing("never.wav"));
+
+    audio().stopEffect(first);
+    EXPECT_TRUE(rec_->playing("brush.wav")) << "the second one still plays";
+    audio().stopEffect(second);
+    EXPECT_FALSE(rec_->playing("brush.wav"));
+    EXPECT_TRUE(rec_->playing("tap.wav")) << "stopping by id touches only that effect";
+
+    audio().stopEffect(0); // the game's "no effect yet"
+    EXPECT_TRUE(rec_->playing("tap.wav"));
+
+    audio().playEffect("brush.wav");
+    audio().stopAllEffects();
+    EXPECT_FALSE(rec_->playing("tap.wav"));
+    EXPECT_FALSE(rec_->playing("brush.wav"));
+    EXPECT_EQ(rec_->started("brush.wav"), 3) << "stopping does not forget what was started";
+    EXPECT_TRUE(rec_->effects[0].loop);
+    EXPECT_FALSE(rec_->effects[1].loop);
+}
+
+TEST_F(AudioTest, AMissingFilePlaysNothingButKeepsTheBookkeeping) {
+    unsigned id = audio().playEffect("gone.mp3");
+    audio().playEffect("gone.mp3");
+    audio().playEffect("tap.wav");
+    EXPECT_NE(id, 0u);
+    ASSERT_EQ(rec_->effectPaths.size(), 3u);
+    EXPECT_EQ(rec_->effectPaths[0], "") << "the backend is told there is no file";
+    EXPECT_EQ(rec_->effectPaths[2], (dir_ / "tap.wav").string());
+    EXPECT_EQ(rec_->started("gone.mp3"), 2);
+    EXPECT_TRUE(rec_->playing("gone.mp3"));
+    EXPECT_EQ(g_audioLogs, 1) << "a missing sound is logged once, not every time";
+
+    audio().playBackgroundMusic("music.mp3"); // served by music.ogg
+    ASSERT_EQ(rec_->musicPaths.size(), 1u);
+    EXPECT_EQ(rec_->musicPaths[0], (dir_ / "music.ogg").string());
+}
+
+TEST_F(AudioTest, MusicStateFollowsPlayPauseResumeStop) {
+    struct Step {
+        void (Audio::*call)();
+        MusicState after;
+    };
+    EXPECT_EQ(audio().musicState(), MusicState::Stopped);
+    audio().pauseBackgroundMusic();
+    EXPECT_EQ(audio().musicState(), MusicState::Stopped) << "nothing to pause";
+    audio().playBackgroundMusic("music.mp3", true);
+    EXPECT_EQ(audio().musicState(), MusicState::Playing);
+    EXPECT_EQ(rec_->musicName, "music.mp3");
+    const Step steps[] = {
+        {&Audio::resumeBackgroundMusic, MusicState::Playing}, {&Audio::pauseBackgroundMusic, MusicState::Paused},
+        {&Audio::pauseBackgroundMusic, MusicState::Paused},   {&Audio::resumeBackgroundMusic, MusicState::Playing},
+        {&Audio::stopBackgroundMusic, MusicState::Stopped},   {&Audio::resumeBackgroundMusic, MusicState::Stopped},
+    };
+    for (const Step& s : steps) {
+        (audio().*s.call)();
+        EXPECT_EQ(audio().musicState(), s.after);
+        EXPECT_EQ(rec_->musicState, s.after) << "the recorder agrees with the facade";
+    }
+}
+
+TEST_F(AudioTest, VolumesAreKeptClampedAndPassedOn) {
+    audio().setBackgroundMusicVolume(1.17549435e-38f);
+    audio().setEffectsVolume(0.5f);
+    EXPECT_EQ(audio().backgroundMusicVolume(), 1.17549435e-38f);
+    EXPECT_EQ(rec_->musicVolume, 1.17549435e-38f);
+    EXPECT_EQ(audio().effectsVolume(), 0.5f);
+    EXPECT_EQ(rec_->effectsVolume, 0.5f);
+    audio().setBackgroundMusicVolume(3);
+    audio().setEffectsVolume(-1);
+    EXPECT_EQ(audio().backgroundMusicVolume(), 1.0f);
+    EXPECT_EQ(audio().effectsVolume(), 0.0f);
+}
+
+TEST_F(AudioTest, EventsCarryTheDirectorsTime) {
+    auto& director = brio::Director::instance();
+    for (int i = 0; i < 30; ++i) director.mainLoop(1 / 60.f, false);
+    const double t = director.time();
+    audio().playBackgroundMusic("music.mp3");
+    unsigned id = audio().playEffect("tap.wav");
+    audio().pauseAllEffects();
+    EXPECT_TRUE(rec_->effectsPaused);
+    audio().resumeAllEffects();
+    EXPECT_FALSE(rec_->effectsPaused);
+    audio().stopEffect(id);
+    ASSERT_EQ(rec_->effects.size(), 1u);
+    EXPECT_EQ(rec_->effects[0].time, t);
+    ASSERT_EQ(rec_->events.size(), 5u);
+    for (const auto& e : rec_->events) EXPECT_EQ(e.time, t) << e.what;
+    EXPECT_EQ(rec_->events[0].what, "music play music.mp3");
+    EXPECT_EQ(rec_->events[1].what, "effect play tap.wav #" + std::to_string(id));
+    EXPECT_EQ(rec_->events[4].what, "effect stop #" + std::to_string(id));
+}
+
+TEST_F(AudioTest, AfterEndNothingReachesTheBackend) {
+    audio().playBackgroundMusic("music.mp3");
+    audio().end();
+    EXPECT_EQ(audio().musicState(), MusicState::Stopped);
+    const size_t events = rec_->events.size();
+    EXPECT_NE(audio().playEffect("tap.wav"), 0u);
+    audio().playBackgroundMusic("music.mp3");
+    audio().setEffectsVolume(0.1f);
+    audio().stopAllEffects();
+    EXPECT_EQ(rec_->events.size(), events);
+    EXPECT_EQ(rec_->started("tap.wav"), 0);
+    EXPECT_EQ(audio().musicState(), MusicState::Stopped);
+
+    audio().setBackend(nullptr); // a fresh silent recorder: working again
+    auto* fresh = dynamic_cast<RecordingAudio*>(audio().backend());
+    ASSERT_NE(fresh, nullptr);
+    audio().playEffect("tap.wav");
+    EXPECT_EQ(fresh->started("tap.wav"), 1);
+}
+
+} // namespace

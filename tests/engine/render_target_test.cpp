@@ -1,0 +1,455 @@
+// Render targets, the quad batcher, the null device and the texture cache, with devices that
+// draw no pixels.
+#include "brio/director.h"
+#include "brio/render.h"
+#include "brio/render_target.h"
+#include "brio/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace brio;
+
+namespace {
+
+// A device that remembers which target every draw went to and reads a target back as a solid
+// colour that names it.
+class SpyDevice : public RenderDevice {
+public:
+    struct Call {
+        Texture* tex;
+        BlendFunc blend;
+        Texture* target;
+        std::vector<Vertex> verts;
+    };
+    std::vector<Call> calls;
+    std::vector<std::pair<Texture*, Color4B>> clears;
+    Texture* target_ = nullptr;
+    int created = 0, destroyed = 0;
+
+    bool drawsPixels() const override { return false; }
+    Ptr<Texture> createTexture(const Image& img) override {
+        ++created;
+        return make<Texture>(this, img.width, img.height, false);
+    }
+    Ptr<Texture> createTarget(int w, int h) override {
+        ++created;
+        return make<Texture>(this, w, h, true);
+    }
+    void destroyTexture(Texture& t) override {
+        ++destroyed;
+        if (target_ == &t) target_ = nullptr;
+    }
+    void setTarget(Texture* t) override { target_ = t; }
+    Texture* target() const override { return target_; }
+    int targetWidth() const override { return target_ ? target_->width() : 800; }
+    int targetHeight() const override { return target_ ? target_->height() : 600; }
+    void clear(Color4B c) override { clears.push_back({target_, c}); }
+    void drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, int quads) override {
+        ++stats.drawCalls;
+        stats.quads += quads;
+        calls.push_back({tex, blend, target_, std::vector<Vertex>(v, v + 4 * quads)});
+    }
+    bool readPixels(Image& out) override {
+        out.width = targetWidth();
+        out.height = targetHeight();
+        out.pixels.assign(size_t(out.width) * out.height * 4, 0);
+        const Color4B mark = target_ ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255};
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) out.set(x, y, mark);
+        return true;
+    }
+    void present() override {}
+};
+
+// Images are text files "W H"; saving writes "W H" as well, so a test can see what was saved.
+class TextCodec : public ImageCodec {
+public:
+    int saves = 0;
+    bool load(const std::string& path, Image& out) override {
+        std::ifstream in(path);
+        int w = 0, h = 0;
+        if (!(in >> w >> h) || w <= 0 || h <= 0) return false;
+        out.width = w;
+        out.height = h;
+        out.pixels.assign(size_t(w) * h * 4, 255);
+        return true;
+    }
+    bool savePng(const std::string& path, const Image& img) override {
+        ++saves;
+        std::ofstream out(path);
+        out << img.width << ' ' << img.height;
+        return bool(out);
+    }
+};
+
+int g_textureLogs = 0;
+void countTextureLogs(LogLevel, std::string_view tag, std::string_view) {
+    if (tag == "textures") ++g_textureLogs;
+}
+
+// Width and height from a PNG file's header, (0, 0) when it is not a PNG.
+std::pair<uint32_t, uint32_t> pngSize(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), 24);
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!in || std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return {0, 0};
+    auto be = [&](int at) { return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::resetInstance();
+        TextureCache::instance().clear();
+        previousCodec_ = imageCodec();
+        dir_ = fs::temp_directory_path() / ("brio-render-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        FileUtils::instance().setSearchPaths({dir_.string()});
+        g_textureLogs = 0;
+        resetLogOnce();
+        setLogQuiet(true);
+        setLogSink(countTextureLogs);
+    }
+    void TearDown() override {
+        TextureCache::instance().clear();
+        Director::instance().setRenderDevice(nullptr);
+        Director::resetInstance();
+        setImageCodec(previousCodec_);
+        FileUtils::instance().setSearchPaths({});
+        setLogSink(nullptr);
+        setLogQuiet(false);
+        fs::remove_all(dir_);
+    }
+    Renderer& renderer() { return *Director::instance().renderer(); }
+    SpyDevice spy_; // outlives the director's renderer, which is dropped in TearDown
+    fs::path dir_;
+    ImageCodec* previousCodec_ = nullptr;
+};
+
+// ---- images and the null device ---------------------------------------------------------------
+
+TEST(Image, PixelsAreAddressedFromTheTopLeftAndOutOfRangeIsHarmless) {
+    Image img;
+    img.width = 3;
+    img.height = 2;
+    img.pixels.assign(3 * 2 * 4, 0);
+    img.set(2, 1, {1, 2, 3, 4});
+    EXPECT_EQ(img.at(2, 1), (Color4B{1, 2, 3, 4}));
+    EXPECT_EQ(img.pixels[(1 * 3 + 2) * 4 + 3], 4);
+    for (auto [x, y] : {std::pair{-1, 0}, {3, 0}, {0, 2}, {0, -1}}) {
+        img.set(x, y, {9, 9, 9, 9});
+        EXPECT_EQ(img.at(x, y), Color4B{});
+    }
+    EXPECT_EQ(std::count(img.pixels.begin(), img.pixels.end(), 9), 0);
+    Image empty;
+    EXPECT_EQ(empty.at(0, 0), Color4B{});
+}
+
+TEST(NullDevice, KeepsSizesReadsTransparentAndCountsDraws) {
+    auto dev = makeNullDevice(640, 480);
+    EXPECT_FALSE(dev->drawsPixels());
+    EXPECT_EQ(dev->targetWidth(), 640);
+    EXPECT_EQ(dev->targetHeight(), 480);
+    Image src;
+    src.width = 7;
+    src.height = 5;
+    src.pixels.assign(7 * 5 * 4, 200);
+    auto tex = dev->createTexture(src);
+    EXPECT_EQ(tex->width(), 7);
+    EXPECT_FALSE(tex->isTarget());
+    {
+        auto target = dev->createTarget(30, 20);
+        EXPECT_TRUE(target->isTarget());
+        dev->setTarget(target.get());
+        EXPECT_EQ(dev->target(), target.get());
+        EXPECT_EQ(dev->targetWidth(), 30);
+        Image back;
+        ASSERT_TRUE(dev->readPixels(back));
+        EXPECT_EQ(back.width, 30);
+        EXPECT_EQ(back.height, 20);
+        EXPECT_TRUE(back.valid());
+        EXPECT_EQ(std::count(back.pixels.begin(), back.pixels.end(), 0), long(back.pixels.size()));
+    }
+    EXPECT_EQ(dev->target(), nullptr) << "a destroyed target is no longer current";
+    EXPECT_EQ(dev->targetWidth(), 640);
+    Vertex v[8] = {};
+    dev->drawQuads(tex.get(), BlendFunc::alpha(), v, 2);
+    dev->drawQuads(tex.get(), BlendFunc::alpha(), v, 1);
+    EXPECT_EQ(dev->stats.drawCalls, 2);
+    EXPECT_EQ(dev->stats.quads, 3);
+}
+
+// ---- the batcher --------------------------------------------------------------------------------
+
+TEST(Renderer, ConsecutiveQuadsOfOneTextureAndBlendBecomeOneCall) {
+    SpyDevice dev;
+    Renderer r(&dev);
+    Image img;
+    img.width = img.height = 2;
+    img.pixels.assign(16, 255);
+    auto a = dev.createTexture(img), b = dev.createTexture(img);
+    const BlendFunc alpha = BlendFunc::alpha(), add = BlendFunc::additive();
+    struct Quad {
+        Texture* tex;
+        BlendFunc blend;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Quad> quads;
+        std::vector<int> perCall;
+    };
+    const std::vector<Case> cases = {
+        {"one texture", {{a, alpha}, {a, alpha}, {a, alpha}}, {3}},
+        {"texture changes", {{a, alpha}, {b, alpha}, {a, alpha}}, {1, 1, 1}},
+        {"blend changes", {{a, alpha}, {a, add}, {a, add}}, {1, 2}},
+        {"runs", {{a, alpha}, {a, alpha}, {b, alpha}, {b, alpha}}, {2, 2}},
+        {"nothing", {}, {}},
+    };
+    const Vec2 corners[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const float uv[4] = {0, 0, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dev.calls.clear();
+        for (const Quad& q : c.quads) r.quad(q.tex, q.blend, corners, uv, {255, 255, 255, 255});
+        r.flush();
+        r.flush(); // a second flush has nothing to send
+        ASSERT_EQ(dev.calls.size(), c.perCall.size());
+        for (size_t i = 0; i < c.perCall.size(); ++i) EXPECT_EQ(dev.calls[i].verts.size(), size_t(c.perCall[i]) * 4);
+    }
+}
+
+TEST(Renderer, CornersCarryTheirTextureCoordinatesAndColour) {
+    SpyDevice dev;
+    Renderer r(&dev);
+    const Vec2 corners[4] = {{1, 2}, {11, 2}, {11, 22}, {1, 22}};
+    const float uv[4] = {0.25f, 0.1f, 0.75f, 0.9f}; // u0, v0 (top), u1, v1 (bottom)
+    r.quad(nullptr, BlendFunc::premultiplied(), corners, uv, {10, 20, 30, 40});
+    r.flush();
+    ASSERT_EQ(dev.calls.size(), 1u);
+    const auto& call = dev.calls[0];
+    EXPECT_EQ(call.tex, r.whiteTexture()) << "no texture means solid colour";
+    EXPECT_EQ(call.blend, BlendFunc::premultiplied());
+    const float expectUv[4][2] = {{0.25f, 0.9f}, {0.75f, 0.9f}, {0.75f, 0.1f}, {0.25f, 0.1f}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(call.verts[i].x, corners[i].x);
+        EXPECT_EQ(call.verts[i].y, corners[i].y);
+        EXPECT_EQ(call.verts[i].u, expectUv[i][0]);
+        EXPECT_EQ(call.verts[i].v, expectUv[i][1]);
+        EXPECT_EQ(call.verts[i].a, 40);
+        EXPECT_EQ(call.verts[i].g, 20);
+    }
+    EXPECT_EQ(r.whiteTexture()->width(), 1);
+    EXPECT_EQ(r.whiteTexture(), call.tex) << "one white texture, made once";
+}
+
+// ---- the texture cache -------------------------------------------------------------------------
+
+TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    std::ofstream(dir_ / "BS_bg.png") << "64 32";
+    std::ofstream(dir_ / "broken.png") << "not an image";
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+
+    const int createdBefore = dev.created;
+    Texture* t = TextureCache::instance().get("BS_bg.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 64);
+    EXPECT_EQ(t->height(), 32);
+    EXPECT_EQ(t->device(), &dev);
+    EXPECT_EQ(t->name, "BS_bg.png");
+    EXPECT_EQ(TextureCache::instance().get("BS_bg.png"), t);
+    EXPECT_EQ(dev.created, createdBefore + 1);
+    int w = 0, h = 0;
+    EXPECT_TRUE(TextureCache::instance().imageSize("BS_bg.png", w, h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 32);
+
+    for (const char* bad : {"missing.png", "broken.png"}) {
+        SCOPED_TRACE(bad);
+        g_textureLogs = 0;
+        EXPECT_EQ(TextureCache::instance().get(bad), nullptr);
+        EXPECT_EQ(TextureCache::instance().get(bad), nullptr);
+        EXPECT_FALSE(TextureCache::instance().imageSize(bad, w, h));
+        EXPECT_EQ(g_textureLogs, 1);
+    }
+
+    const int destroyedBefore = dev.destroyed;
+    TextureCache::instance().clear();
+    EXPECT_EQ(dev.destroyed, destroyedBefore + 1) << "clearing gives the texture back to the device";
+    Director::instance().setRenderDevice(nullptr);
+    Texture* headless = TextureCache::instance().get("BS_bg.png");
+    ASSERT_NE(headless, nullptr) << "without a device the size is still known";
+    EXPECT_EQ(headless->device(), nullptr);
+    EXPECT_EQ(headless->width(), 64);
+}
+
+TEST_F(RenderTest, WithoutACodecImagesAreMissingNotFatal) {
+    setImageCodec(nullptr);
+    std::ofstream(dir_ / "a.png") << "4 4";
+    EXPECT_EQ(TextureCache::instance().get("a.png"), nullptr);
+    EXPECT_EQ(g_textureLogs, 1);
+}
+
+// ---- render targets ----------------------------------------------------------------------------
+
+TEST_F(RenderTest, BeginSwitchesTargetAndProjectionAndEndRestoresThem) {
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    renderer().setProjection(2, 1.5f);
+    auto outer = RenderTarget::create(300, 200);
+    auto inner = RenderTarget::create(40, 30);
+    EXPECT_EQ(outer->pixelWidth(), 300);
+    EXPECT_EQ(outer->pixelHeight(), 200);
+    ASSERT_NE(outer->texture(), nullptr);
+    EXPECT_EQ(outer->texture()->width(), 300);
+    EXPECT_TRUE(outer->texture()->isTarget());
+    EXPECT_EQ(outer->contentSize(), Size(300, 200));
+
+    outer->begin();
+    EXPECT_EQ(dev.target(), outer->texture());
+    EXPECT_EQ(renderer().projX(), 1);
+    EXPECT_EQ(renderer().projY(), 1);
+    inner->begin();
+    EXPECT_EQ(dev.target(), inner->texture());
+    inner->end();
+    EXPECT_EQ(dev.target(), outer->texture()) << "nested targets unwind in order";
+    EXPECT_EQ(renderer().projX(), 1);
+    outer->end();
+    EXPECT_EQ(dev.target(), nullptr);
+    EXPECT_EQ(renderer().projX(), 2);
+    EXPECT_EQ(renderer().projY(), 1.5f);
+    outer->end(); // an extra end changes nothing
+    EXPECT_EQ(renderer().projX(), 2);
+}
+
+TEST_F(RenderTest, DrawNodeAndClearGoToTheTargetsTexture) {
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    renderer().setProjection(2, 2);
+    auto rt = RenderTarget::create(100, 80);
+    auto stamp = Sprite::createWithTexture(renderer().whiteTexture());
+    stamp->setScale(10);
+    stamp->setPosition(20, 30);
+
+    rt->clear({1, 2, 3, 4});
+    ASSERT_EQ(dev.clears.size(), 1u);
+    EXPECT_EQ(dev.clears[0].first, rt->texture());
+    EXPECT_EQ(dev.clears[0].second, (Color4B{1, 2, 3, 4}));
+    EXPECT_EQ(dev.target(), nullptr);
+
+    rt->begin();
+    rt->drawNode(stamp);
+    rt->drawNode(stamp);
+    rt->end();
+    rt->drawNode(stamp); // outside begin and end: begins and ends by itself
+    ASSERT_EQ(dev.calls.size(), 2u);
+    for (const auto& c : dev.calls) EXPECT_EQ(c.target, rt->texture());
+    EXPECT_EQ(dev.calls[0].verts.size(), 8u) << "two stamps between one begin and end are one batch";
+    // One pixel a design unit inside the target: a 10 x 10 stamp centred on (20, 30).
+    EXPECT_FLOAT_EQ(dev.calls[0].verts[0].x, 15);
+    EXPECT_FLOAT_EQ(dev.calls[0].verts[0].y, 25);
+    EXPECT_FLOAT_EQ(dev.calls[0].verts[2].x, 25);
+    EXPECT_FLOAT_EQ(dev.calls[0].verts[2].y, 35);
+    EXPECT_EQ(dev.target(), nullptr);
+    EXPECT_EQ(renderer().projX(), 2);
+}
+
+TEST_F(RenderTest, ItsSpriteShowsTheTextureUprightWhereTheNodeIs) {
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    auto rt = RenderTarget::create(100, 50);
+    rt->setPosition(512, 384);
+    ASSERT_NE(rt->sprite(), nullptr);
+    EXPECT_EQ(rt->sprite()->texture(), rt->texture());
+
+    rt->visit(renderer(), Affine{}, true);
+    renderer().flush();
+    ASSERT_EQ(dev.calls.size(), 1u);
+    const auto& c = dev.calls[0];
+    EXPECT_EQ(c.tex, rt->texture());
+    EXPECT_EQ(c.target, nullptr);
+    EXPECT_EQ(c.blend, BlendFunc::premultiplied()) << "target contents are already multiplied by alpha";
+    EXPECT_FLOAT_EQ(c.verts[0].x, 462); // bottom left
+    EXPECT_FLOAT_EQ(c.verts[0].y, 359);
+    EXPECT_FLOAT_EQ(c.verts[2].x, 562); // top right
+    EXPECT_FLOAT_EQ(c.verts[2].y, 409);
+    EXPECT_FLOAT_EQ(c.verts[0].v, 1) << "the bottom corner shows the bottom row";
+    EXPECT_FLOAT_EQ(c.verts[2].v, 0);
+
+    dev.calls.clear();
+    rt->begin();
+    rt->drawNode(rt); // a target never draws itself into itself
+    rt->end();
+    EXPECT_TRUE(dev.calls.empty());
+}
+
+TEST_F(RenderTest, ReadImageReadsTheTargetAndLeavesTheCurrentTargetAlone) {
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    auto rt = RenderTarget::create(6, 4);
+    Image img = rt->readImage();
+    ASSERT_TRUE(img.valid());
+    EXPECT_EQ(img.width, 6);
+    EXPECT_EQ(img.height, 4);
+    EXPECT_EQ(img.at(5, 3), (Color4B{255, 0, 0, 255})) << "read from the target, not the screen";
+    EXPECT_EQ(dev.target(), nullptr);
+}
+
+TEST_F(RenderTest, SavePngWritesAFileOfTheTargetsSizeWhateverTheRenderer) {
+    auto nullDev = makeNullDevice(1024, 768);
+    TextCodec codec;
+    struct Case {
+        const char* what;
+        RenderDevice* device;
+        ImageCodec* codec;
+    };
+    const Case cases[] = {
+        {"null device, codec", nullDev.get(), &codec},
+        {"renderer off, codec", nullptr, &codec},
+        {"null device, no codec", nullDev.get(), nullptr},
+        {"renderer off, no codec", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Director::instance().setRenderDevice(c.device);
+        setImageCodec(c.codec);
+        auto rt = RenderTarget::create(1024, 768);
+        Image img = rt->readImage();
+        EXPECT_EQ(img.width, 1024);
+        EXPECT_EQ(img.height, 768);
+        EXPECT_EQ(img.at(100, 100).a, 0) << "transparent when nothing draws pixels";
+        const fs::path out = dir_ / "imageNameToSave.png";
+        fs::remove(out);
+        const int savesBefore = codec.saves;
+        ASSERT_TRUE(rt->savePng(out.string()));
+        ASSERT_TRUE(fs::exists(out));
+        if (c.codec) {
+            EXPECT_EQ(codec.saves, savesBefore + 1);
+            std::ifstream in(out);
+            int w = 0, h = 0;
+            in >> w >> h;
+            EXPECT_EQ(w, 1024);
+            EXPECT_EQ(h, 768);
+        } else {
+            EXPECT_EQ(pngSize(out), std::make_pair(1024u, 768u)) << "a PNG of its own when no codec is set";
+        }
+        rt = nullptr;
+        Director::instance().setRenderDevice(nullptr);
+    }
+    EXPECT_FALSE(RenderTarget::create(8, 8)->savePng((dir_ / "no-such-dir" / "x.png").string()));
+}
+
+} // namespace
