@@ -9,6 +9,7 @@
 namespace {
 
 const char* const kCheckKey = "removeLoadingScreen";
+const char* const kTimeOutKey = "timeOut";
 
 // Each dot: hidden at the start of a 4 s cycle, shown after `shownAfter` seconds.
 brio::Ptr<brio::Action> dotCycle(float shownAfter) {
@@ -63,11 +64,15 @@ bool LoadingScreen::init() {
     showAd = false;
 
     schedule([this](float) { removeLoadingScreen(); }, kCheckKey, 0.1f, -1, 2.0f);
-    // No host, or a host that never answers: the game goes on anyway.
-    runAction(brio::act::sequence({brio::act::delay(10.0f), brio::act::call([this] {
-                                       showAd = false;
-                                       adRequested = false;
-                                   })}));
+    // No host, or a host that never answers: after 10 s the game goes on without an advertisement.
+    // This runs from the scheduler after the check, so a check that falls in the same frame still
+    // sees an advertisement reported just before the time-out (actions would run before it).
+    scheduleOnce(
+        [this](float) {
+            showAd = false;
+            adRequested = false;
+        },
+        kTimeOutKey, 10.0f);
     return true;
 }
 

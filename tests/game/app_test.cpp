@@ -1,0 +1,244 @@
+#include "GameTestEnv.h"
+
+#include "app/GameApplication.h"
+#include "screens/LoadingScreen.h"
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+// The lock keys a fresh install starts with, written out from the lock table (not from the code).
+std::set<std::string> freshInstallLocks() {
+    const std::pair<const char*, int> families[] = {{"HandSpa_%d", 4},     {"LegSpa_%d", 4},
+                                                    {"hairSalon_%d", 6},   {"SpaView_%d", 2},
+                                                    {"MakeupView_%d", 28}, {"DressupView_%d", 11}};
+    std::set<std::string> keys;
+    for (const auto& [format, count] : families)
+        for (int n = 1; n <= count; ++n) {
+            char key[32];
+            std::snprintf(key, sizeof key, format, n);
+            keys.insert(key);
+        }
+    return keys;
+}
+
+// Counts application objects and how often the audio was ended.
+class CountingAudio : public brio::RecordingAudio {
+  public:
+    explicit CountingAudio(int* shutdowns) : shutdowns_(shutdowns) {}
+    void shutdown() override { ++*shutdowns_; }
+
+  private:
+    int* shutdowns_;
+};
+
+std::vector<std::string> g_mainLines;
+void collectMainLines(brio::LogLevel level, std::string_view tag, std::string_view message) {
+    if (tag == "main" && level == brio::LogLevel::Debug) g_mainLines.emplace_back(message);
+}
+
+} // namespace
+
+class LaunchTest : public GameTestEnv {
+  protected:
+    GameApplication* launch() {
+        lumivale_app_init(nullptr);
+        GameApplication* app = currentGameApplication();
+        app->initGLContextAttrs();
+        app->applicationDidFinishLaunching();
+        return app;
+    }
+};
+
+TEST_F(LaunchTest, FirstLaunchLocksExactlyTheFiftyFiveItems) {
+    useFrame(768, 1024);
+    launch();
+
+    const std::set<std::string> locks = freshInstallLocks();
+    ASSERT_EQ(locks.size(), 55u);
+    std::set<std::string> stored;
+    for (const auto& [key, value] : storeFile()) {
+        stored.insert(key);
+        if (locks.count(key)) {
+            EXPECT_EQ(value.type, 'b') << key;
+            EXPECT_EQ(value.number, 1) << key;
+        }
+    }
+    std::set<std::string> expected = locks;
+    expected.insert({"isFirstLoad", "AdScaleRatio"});
+    EXPECT_EQ(stored, expected);
+    for (const char* outside :
+         {"HandSpa_5", "LegSpa_0", "SpaView_3", "hairSalon_7", "DressupView_12", "MakeupView_29"})
+        EXPECT_EQ(storedValue(outside), nullptr) << outside;
+    ASSERT_NE(storedValue("isFirstLoad"), nullptr);
+    EXPECT_EQ(storedValue("isFirstLoad")->number, 1);
+}
+
+TEST_F(LaunchTest, LaterLaunchLeavesLocksAloneAndResetsTheRatio) {
+    auto& store = brio::Store::instance();
+    store.setBool("isFirstLoad", true);
+    store.setBool("HandSpa_1", false); // opened by the player
+    store.setBool("MakeupView_7", true);
+    store.setFloat("AdScaleRatio", 0.5f);
+    store.flush();
+
+    useFrame(1024, 768);
+    launch();
+
+    ASSERT_NE(storedValue("HandSpa_1"), nullptr);
+    EXPECT_EQ(storedValue("HandSpa_1")->number, 0);
+    EXPECT_EQ(storedValue("MakeupView_7")->number, 1);
+    EXPECT_EQ(storedValue("HandSpa_2"), nullptr);
+    EXPECT_EQ(storeFile().size(), 4u);
+    ASSERT_NE(storedValue("AdScaleRatio"), nullptr);
+    EXPECT_EQ(storedValue("AdScaleRatio")->type, 'f');
+    EXPECT_FLOAT_EQ(float(storedValue("AdScaleRatio")->number), 1.0f);
+}
+
+TEST_F(LaunchTest, DesignResolutionFollowsTheFrame) {
+    struct Case {
+        float w, h;
+        brio::Size design;
+    };
+    const Case cases[] = {{1280, 800, {1024, 768}},
+                          {800, 1280, {768, 1024}},
+                          {900, 900, {768, 1024}},
+                          {1025, 1024, {1024, 768}}};
+    for (const Case& c : cases) {
+        brio::Director::resetInstance();
+        auto view = std::make_unique<brio::View>("device", brio::Size(c.w, c.h));
+        brio::Director::instance().setView(std::move(view));
+        launch();
+        brio::View* v = brio::Director::instance().view();
+        EXPECT_EQ(v->name(), "device") << "a view the platform set is kept";
+        EXPECT_EQ(v->designSize(), c.design) << c.w << "x" << c.h;
+        EXPECT_EQ(v->policy(), brio::ResolutionPolicy::ExactFit);
+        EXPECT_EQ(brio::Director::instance().winSize(), c.design);
+    }
+}
+
+TEST_F(LaunchTest, LaunchSetsUpEngineMusicAndTheFirstScene) {
+    brio::Director::instance().setDisplayStats(true);
+    ASSERT_EQ(brio::Director::instance().view(), nullptr);
+    launch();
+
+    auto& director = brio::Director::instance();
+    ASSERT_NE(director.view(), nullptr);
+    EXPECT_EQ(director.view()->name(), "lumivale");
+    EXPECT_TRUE(isIphone5);
+    EXPECT_FALSE(director.displayStats());
+    EXPECT_NEAR(director.animationInterval(), 1.0 / 60, 1e-6);
+
+    EXPECT_EQ(audio_->musicName, "music.mp3");
+    EXPECT_EQ(audio_->musicState, brio::MusicState::Playing);
+    ASSERT_FALSE(audio_->events.empty());
+
+    const brio::GLContextAttrs attrs = brio::Application::glContextAttrs();
+    EXPECT_EQ(std::vector<int>({attrs.red, attrs.green, attrs.blue, attrs.alpha, attrs.depth, attrs.stencil,
+                                attrs.samples}),
+              std::vector<int>({8, 8, 8, 8, 24, 8, 0}));
+
+    director.mainLoop(kFrame);
+    auto* loading = layerOf<LoadingScreen>(director.runningScene());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_STREQ(loading->className(), "LoadingScreen");
+    EXPECT_EQ(loading->sceneId, 0);
+    EXPECT_FALSE(loading->showAd);
+}
+
+TEST_F(LaunchTest, BackgroundSilencesAndForegroundRestoresBySoundSwitch) {
+    useFrame(768, 1024);
+    GameApplication* app = launch();
+    auto& director = brio::Director::instance();
+
+    for (int music : {1, 0}) {
+        Music = music;
+        app->applicationDidEnterBackground();
+        EXPECT_TRUE(director.isPaused());
+        EXPECT_EQ(audio_->musicState, brio::MusicState::Paused);
+        EXPECT_TRUE(audio_->effectsPaused);
+        EXPECT_EQ(audio_->musicVolume, kNearSilentVolume);
+        EXPECT_EQ(audio_->effectsVolume, kNearSilentVolume);
+
+        app->applicationWillEnterForeground();
+        EXPECT_FALSE(director.isPaused());
+        EXPECT_EQ(audio_->musicState, brio::MusicState::Playing);
+        EXPECT_FALSE(audio_->effectsPaused);
+        const float expected = music == 1 ? 1.0f : kNearSilentVolume;
+        EXPECT_EQ(audio_->musicVolume, expected) << "Music " << music;
+        EXPECT_EQ(audio_->effectsVolume, expected) << "Music " << music;
+    }
+}
+
+TEST_F(LaunchTest, StartHookReplacesTheApplicationAndLogsOnce) {
+    int shutdowns = 0;
+    brio::Audio::instance().setBackend(std::make_unique<CountingAudio>(&shutdowns));
+    g_mainLines.clear();
+    brio::setLogSink(&collectMainLines);
+
+    lumivale_app_init(nullptr);
+    GameApplication* first = currentGameApplication();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(g_mainLines.size(), 1u);
+    EXPECT_EQ(shutdowns, 0);
+
+    lumivale_app_init(nullptr);
+    GameApplication* second = currentGameApplication();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(g_mainLines.size(), 2u);
+    EXPECT_EQ(shutdowns, 1) << "the first application was destroyed, ending the audio";
+    EXPECT_EQ(brio::Application::instance(), second);
+
+    brio::Audio::instance().setBackend(std::make_unique<CountingAudio>(&shutdowns));
+    destroyGameApplication();
+    EXPECT_EQ(currentGameApplication(), nullptr);
+    EXPECT_EQ(shutdowns, 2);
+    brio::setLogSink(nullptr);
+}
+
+TEST(GlobalsTest, TableNamesEveryGlobalAndResetRestoresInitialValues) {
+    isIphone5 = true;
+    isAmazonApp = true;
+    Music = 0;
+    SFX = 17;
+    whichLevel = 7;
+    WhichBraceletTouch = 3;
+    WhichHairTouch = 5;
+    resetProgramGlobals();
+
+    const std::pair<const char*, double> initial[] = {{"isIphone5", 0},
+                                                      {"isAmazonApp", 0},
+                                                      {"Music", 1},
+                                                      {"SFX", 0},
+                                                      {"whichLevel", 1},
+                                                      {"WhichHairTouch", 0},
+                                                      {"WhichBlushTouch", 0},
+                                                      {"WhichEyeShadowTouch", 0},
+                                                      {"WhichEyeLashTouch", 0},
+                                                      {"WhichLipstickTouch", 0},
+                                                      {"WhichEyeBallTouch", 0},
+                                                      {"WhichBagTouch", 0},
+                                                      {"WhichShoesTouch", 0},
+                                                      {"WhichDressTouch", 0},
+                                                      {"WhichCrownTouch", 0},
+                                                      {"WhichEaringTouch", 0},
+                                                      {"WhichNecklaceTouch", 0},
+                                                      {"WhichSunGlassTouch", 0},
+                                                      {"WhichBraceletTouch", 0}};
+    const auto& table = programGlobals();
+    EXPECT_EQ(table.size(), std::size(initial));
+    for (const auto& [name, value] : initial) {
+        auto it = std::find_if(table.begin(), table.end(),
+                               [&](const NamedValue& v) { return v.name == std::string(name); });
+        ASSERT_NE(it, table.end()) << name;
+        EXPECT_EQ(it->number(), value) << name;
+    }
+
+    // The table reads the globals themselves.
+    whichLevel = 9;
+    auto level = std::find_if(table.begin(), table.end(),
+                              [](const NamedValue& v) { return v.name == std::string("whichLevel"); });
+    EXPECT_EQ(level->number(), 9);
+    resetProgramGlobals();
+}

@@ -1,0 +1,170 @@
+#include "GameTestEnv.h"
+
+#include "bridge/NativeCallbacks.h"
+#include "screens/LoadingScreen.h"
+
+#include <thread>
+
+class LoadingScreenTest : public GameTestEnv {
+  protected:
+    void SetUp() override {
+        GameTestEnv::SetUp();
+        isIphone5 = true;
+        useFrame(1024, 768);
+    }
+
+    // Runs a loading screen for `target` and returns it; time 0 of the screen is `start_`.
+    LoadingScreen* open(int target, bool showAd) {
+        auto& director = brio::Director::instance();
+        start_ = now();
+        director.runWithScene(LoadingScreen::createScene(target, showAd));
+        director.mainLoop(kFrame);
+        return layerOf<LoadingScreen>(director.runningScene());
+    }
+    // Frames until `seconds` after the screen was created; the host reports the advertisement
+    // ready (from its own thread) before the first frame that starts at or after `adReadyAt`.
+    void runUntil(double seconds, double adReadyAt = -1) {
+        while (now() - start_ < seconds - 1e-6) {
+            if (adReadyAt >= 0 && !reported_ && now() - start_ >= adReadyAt - 1e-6) {
+                std::thread hostThread(callCheckFullScreenAdStatus);
+                hostThread.join();
+                reported_ = true;
+            }
+            brio::Director::instance().mainLoop(kFrame);
+        }
+    }
+    double since(double t) const { return t < 0 ? -1 : t - start_; }
+
+    double start_ = 0;
+    bool reported_ = false;
+};
+
+TEST_F(LoadingScreenTest, WithoutAdHandsOverThreeSecondsAfterCreation) {
+    LoadingScreen* screen = open(987, false);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->member("sceneId")->number(), 987);
+    EXPECT_EQ(screen->member("showAd")->number(), 0);
+    runUntil(2.95);
+    EXPECT_EQ(host.count("requestBannerAd"), 0);
+    runUntil(3.1);
+    EXPECT_NEAR(since(host.firstTime("requestBannerAd")), 3.0, 1.5 / 60);
+    EXPECT_NEAR(since(host.firstTime("showBannerAd")), 3.0, 1.5 / 60);
+    EXPECT_EQ(host.count("requestNewInterstitial"), 0);
+    EXPECT_EQ(host.count("ShowFullScreenAd"), 0);
+    // The banner is asked for first; no screen for this id, so the loading screen stays.
+    ASSERT_GE(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[0].method, "requestBannerAd");
+    EXPECT_EQ(host.calls[1].method, "showBannerAd");
+    runUntil(5.0);
+    EXPECT_EQ(layerOf<LoadingScreen>(brio::Director::instance().runningScene()), screen);
+    EXPECT_EQ(host.count("requestBannerAd"), 1);
+}
+
+TEST_F(LoadingScreenTest, AdReadyIsShownAtTheNextCheckAndTheTargetFollowsASecondLater) {
+    struct Case {
+        double readyAt, shownAt;
+    };
+    for (const Case& c :
+         {Case{0.5, 2.0}, Case{2.55, 2.6}, Case{6.0, 6.1}, Case{9.95, 10.0}, Case{9.97, 10.0}}) {
+        SCOPED_TRACE(c.readyAt);
+        brio::Director::resetInstance();
+        useFrame(1024, 768);
+        host.calls.clear();
+        reported_ = false;
+        brio::Store::instance().setBool("FullScreenAdStatus", false);
+        LoadingScreen* screen = open(987, true);
+        ASSERT_NE(screen, nullptr);
+
+        runUntil(c.readyAt < 2.0 ? 1.95 : 2.05);
+        EXPECT_EQ(host.count("requestNewInterstitial"), c.readyAt < 2.0 ? 0 : 1);
+        EXPECT_EQ(screen->adRequested, c.readyAt >= 2.0);
+        runUntil(12.5, c.readyAt);
+        // The host's report before the request is wiped by it; that ad is never shown.
+        if (c.readyAt < 2.0) {
+            EXPECT_EQ(host.count("ShowFullScreenAd"), 0);
+            continue;
+        }
+        EXPECT_NEAR(since(host.firstTime("requestNewInterstitial")), 2.0, 1.5 / 60);
+        EXPECT_EQ(host.count("ShowFullScreenAd"), 1);
+        EXPECT_NEAR(since(host.firstTime("ShowFullScreenAd")), c.shownAt, 1.5 / 60);
+        EXPECT_NEAR(since(host.firstTime("requestBannerAd")), c.shownAt + 1.0, 1.5 / 60);
+        EXPECT_EQ(host.count("showBannerAd"), 1);
+    }
+}
+
+TEST_F(LoadingScreenTest, NoAnswerTimesOutAtTenSeconds) {
+    LoadingScreen* screen = open(987, true);
+    runUntil(9.9);
+    EXPECT_TRUE(screen->showAd);
+    EXPECT_TRUE(screen->adRequested);
+    EXPECT_EQ(host.count("requestBannerAd"), 0);
+    runUntil(10.05);
+    EXPECT_FALSE(screen->showAd);
+    EXPECT_FALSE(screen->adRequested);
+    runUntil(12.0);
+    EXPECT_EQ(host.count("requestNewInterstitial"), 1);
+    EXPECT_EQ(host.count("ShowFullScreenAd"), 0);
+    const double routed = since(host.firstTime("requestBannerAd"));
+    EXPECT_GE(routed, 11.0 - 1.5 / 60);
+    EXPECT_LE(routed, 11.1 + 1.5 / 60);
+}
+
+TEST_F(LoadingScreenTest, AStaleReadyStatusCannotSkipTheWait) {
+    brio::Store::instance().setBool("FullScreenAdStatus", true);
+    brio::Store::instance().flush();
+    open(987, true);
+    runUntil(9.0);
+    EXPECT_EQ(host.count("ShowFullScreenAd"), 0);
+    EXPECT_EQ(host.count("requestBannerAd"), 0);
+    const brio::Store::Value* status = storedValue("FullScreenAdStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->number, 0);
+}
+
+TEST_F(LoadingScreenTest, WithoutATargetItWaitsForever) {
+    auto& director = brio::Director::instance();
+    brio::Ptr<brio::Scene> scene = brio::Scene::create();
+    brio::Ptr<LoadingScreen> screen = LoadingScreen::create();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->sceneId, 100);
+    scene->addChild(screen);
+    director.runWithScene(scene);
+    advance(15.0);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(LoadingScreenTest, DotsAppearOneBySecondAndVanishTogether) {
+    LoadingScreen* screen = open(987, false);
+    ASSERT_NE(screen->childByName("background"), nullptr);
+    ASSERT_NE(screen->childByName("loadingText"), nullptr);
+    brio::Node* dots[3];
+    for (int i = 0; i < 3; ++i) {
+        dots[i] = screen->childByName(memberName("loadingDots", i));
+        ASSERT_NE(dots[i], nullptr) << i;
+        EXPECT_EQ(dots[i], screen->loadingDots[i]);
+    }
+    EXPECT_EQ(dots[0]->position(), brio::Vec2(597, 247));
+    EXPECT_EQ(dots[2]->position(), brio::Vec2(627, 247));
+    struct Moment {
+        double t;
+        int shown[3];
+    };
+    const Moment moments[] = {{0.5, {0, 0, 0}},       {1.5, {255, 0, 0}}, {2.5, {255, 255, 0}},
+                              {3.5, {255, 255, 255}}, {4.5, {0, 0, 0}},   {5.5, {255, 0, 0}}};
+    for (const Moment& m : moments) {
+        runUntil(m.t);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(dots[i]->opacity(), m.shown[i]) << "dot " << i << " at " << m.t;
+    }
+}
+
+TEST_F(LoadingScreenTest, PortraitLayout) {
+    brio::Director::resetInstance();
+    useFrame(768, 1024);
+    LoadingScreen* screen = open(987, false);
+    EXPECT_EQ(screen->background->position(), brio::Vec2(384, 512));
+    EXPECT_EQ(screen->loadingText->position(), brio::Vec2(359, 341));
+    EXPECT_EQ(screen->loadingDots[0]->position(), brio::Vec2(469, 332));
+    EXPECT_EQ(screen->loadingDots[1]->position(), brio::Vec2(484, 332));
+    EXPECT_EQ(screen->loadingDots[2]->position(), brio::Vec2(499, 332));
+}
