@@ -39,7 +39,9 @@ std::string resolve(const std::string& name, const char* what) {
 // ---- RecordingAudio ---------------------------------------------------------------------------
 
 namespace {
-double now() { return Director::instance().time(); }
+double now() {
+    return Director::instance().time();
+}
 } // namespace
 
 void RecordingAudio::playMusic(const std::string& name, const std::string&, bool) {
@@ -82,7 +84,8 @@ void RecordingAudio::stopEffect(unsigned id) {
 }
 
 void RecordingAudio::stopAllEffects() {
-    for (auto& e : effects) e.stopped = true;
+    for (auto& e : effects)
+        e.stopped = true;
     events.push_back({now(), "effect stop all"});
 }
 
@@ -102,7 +105,8 @@ void RecordingAudio::setEffectsVolume(float v) {
 }
 
 int RecordingAudio::started(const std::string& name) const {
-    return int(std::count_if(effects.begin(), effects.end(), [&](const EffectRecord& e) { return e.name == name; }));
+    return int(
+        std::count_if(effects.begin(), effects.end(), [&](const EffectRecord& e) { return e.name == name; }));
 }
 
 bool RecordingAudio::playing(const std::string& name) const {

@@ -22,27 +22,37 @@ constexpr float kPi = 3.14159265358979f;
 // A description asking for more than this is damaged or hostile; it is held to the limit.
 constexpr int kMaxParticles = 100000;
 
-float rand11() { return random01() * 2 - 1; }
+float rand11() {
+    return random01() * 2 - 1;
+}
 
-float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
-uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255 + 0.5f); }
+float clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+uint8_t toByte(float v) {
+    return uint8_t(clamp01(v) * 255 + 0.5f);
+}
 
-Vec2 linear(const Affine& m, Vec2 v) { return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y}; }
+Vec2 linear(const Affine& m, Vec2 v) {
+    return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y};
+}
+
+// The GL enum numbers that descriptions use for blend factors.
+constexpr std::pair<long, BlendFactor> kGlBlendFactors[] = {
+    {0, BlendFactor::Zero},         {1, BlendFactor::One},
+    {0x300, BlendFactor::SrcColor}, {0x301, BlendFactor::OneMinusSrcColor},
+    {0x302, BlendFactor::SrcAlpha}, {0x303, BlendFactor::OneMinusSrcAlpha},
+    {0x304, BlendFactor::DstAlpha}, {0x305, BlendFactor::OneMinusDstAlpha},
+    {0x306, BlendFactor::DstColor}, {0x307, BlendFactor::OneMinusDstColor},
+};
 
 bool blendFactorFromGl(double n, BlendFactor& out) {
-    switch (long(n)) {
-    case 0: out = BlendFactor::Zero; return true;
-    case 1: out = BlendFactor::One; return true;
-    case 0x300: out = BlendFactor::SrcColor; return true;
-    case 0x301: out = BlendFactor::OneMinusSrcColor; return true;
-    case 0x302: out = BlendFactor::SrcAlpha; return true;
-    case 0x303: out = BlendFactor::OneMinusSrcAlpha; return true;
-    case 0x304: out = BlendFactor::DstAlpha; return true;
-    case 0x305: out = BlendFactor::OneMinusDstAlpha; return true;
-    case 0x306: out = BlendFactor::DstColor; return true;
-    case 0x307: out = BlendFactor::OneMinusDstColor; return true;
-    default: return false;
-    }
+    for (auto [gl, factor] : kGlBlendFactors)
+        if (double(gl) == n) {
+            out = factor;
+            return true;
+        }
+    return false;
 }
 
 // One value of the property list's top dictionary: a number (real, integer, true, false, or a
@@ -54,11 +64,13 @@ struct PlistValue {
 };
 
 bool parseNumber(const char* s, double& out) {
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') ++s;
+    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r')
+        ++s;
     if (!*s) return false;
     char* end = nullptr;
     double v = std::strtod(s, &end);
-    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
+        ++end;
     if (*end || !std::isfinite(v)) return false;
     out = v;
     return true;
@@ -85,7 +97,8 @@ const std::unordered_map<std::string_view, FloatSetter>& floatKeys() {
     using C = ParticleConfig;
     static const std::unordered_map<std::string_view, FloatSetter> keys = {
         {"emitterType", [](C& c, float v) { c.mode = v >= 0.5f ? C::Radius : C::Gravity; }},
-        {"maxParticles", [](C& c, float v) { c.totalParticles = int(std::clamp(v, 0.0f, float(kMaxParticles))); }},
+        {"maxParticles",
+         [](C& c, float v) { c.totalParticles = int(std::clamp(v, 0.0f, float(kMaxParticles))); }},
         {"duration", [](C& c, float v) { c.duration = v; }},
         {"emissionRate", [](C& c, float v) { c.emissionRate = std::max(0.0f, v); }},
         {"particleLifespan", [](C& c, float v) { c.life = v; }},
@@ -216,7 +229,9 @@ bool ParticleConfig::loadPlist(const std::string& path) {
 
 // ---- the system ---------------------------------------------------------------------------------
 
-ParticleSystem::ParticleSystem() { particles_.reserve(size_t(cfg_.totalParticles)); }
+ParticleSystem::ParticleSystem() {
+    particles_.reserve(size_t(cfg_.totalParticles));
+}
 
 Ptr<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& c) {
     auto ps = make<ParticleSystem>();
@@ -330,11 +345,18 @@ void ParticleSystem::emit() {
     if (p.timeToLive <= 0) return;
     const float invLife = 1 / p.timeToLive;
 
-    p.pos = {cfg_.sourcePosition.x + cfg_.posVar.x * rand11(), cfg_.sourcePosition.y + cfg_.posVar.y * rand11()};
+    p.pos = {cfg_.sourcePosition.x + cfg_.posVar.x * rand11(),
+             cfg_.sourcePosition.y + cfg_.posVar.y * rand11()};
     switch (posType_) {
-    case PositionType::Free: p.startPos = nodeToWorld().apply({0, 0}); break;
-    case PositionType::Relative: p.startPos = position_; break;
-    case PositionType::Grouped: p.startPos = {}; break;
+    case PositionType::Free:
+        p.startPos = nodeToWorld().apply({0, 0});
+        break;
+    case PositionType::Relative:
+        p.startPos = position_;
+        break;
+    case PositionType::Grouped:
+        p.startPos = {};
+        break;
     }
 
     auto colour = [](Color4F base, Color4F var) {

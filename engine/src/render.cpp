@@ -26,8 +26,12 @@ namespace {
 ImageCodec* gCodec = nullptr;
 }
 
-void setImageCodec(ImageCodec* codec) { gCodec = codec; }
-ImageCodec* imageCodec() { return gCodec; }
+void setImageCodec(ImageCodec* codec) {
+    gCodec = codec;
+}
+ImageCodec* imageCodec() {
+    return gCodec;
+}
 
 // ---- Texture ----------------------------------------------------------------------------------
 
@@ -76,7 +80,7 @@ Texture* Renderer::whiteTexture() {
 namespace {
 
 class NullDevice : public RenderDevice {
-public:
+  public:
     NullDevice(int w, int h) : screenW_(w), screenH_(h) {}
     bool drawsPixels() const override { return false; }
     Ptr<Texture> createTexture(const Image& img) override {
@@ -98,12 +102,13 @@ public:
     bool readPixels(Image& out) override {
         out.width = targetWidth();
         out.height = targetHeight();
-        out.pixels.assign(size_t(out.width > 0 ? out.width : 0) * size_t(out.height > 0 ? out.height : 0) * 4, 0);
+        out.pixels.assign(size_t(out.width > 0 ? out.width : 0) * size_t(out.height > 0 ? out.height : 0) * 4,
+                          0);
         return out.valid();
     }
     void present() override {}
 
-private:
+  private:
     int screenW_, screenH_;
     Texture* target_ = nullptr;
 };

@@ -3,6 +3,9 @@
 // Orientation: the device draws into a target with y up, and a target texture, like every
 // texture, has v = 0 at its top row (the row with the highest y). Reading back gives the top row
 // first. So the target's sprite shows the texture unflipped and the picture is upright on screen.
+//
+// Alpha: what is drawn into a target with the usual blend functions is stored multiplied by its
+// alpha, so the sprite draws it with BlendFunc::premultiplied() and readImage() divides it out.
 #include "brio/render_target.h"
 
 #include "brio/director.h"
@@ -22,6 +25,16 @@ RenderDevice* currentDevice() {
     return r ? r->device() : nullptr;
 }
 
+// An Image holds straight alpha.
+void unpremultiply(Image& img) {
+    for (size_t i = 0; i + 3 < img.pixels.size(); i += 4) {
+        const unsigned a = img.pixels[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (size_t k = 0; k < 3; ++k)
+            img.pixels[i + k] = uint8_t(std::min(255u, (img.pixels[i + k] * 255u + a / 2) / a));
+    }
+}
+
 // ---- a minimal PNG writer, used when no codec is installed -------------------------------------
 // Uncompressed ("stored") deflate blocks: large files, but always a valid PNG of the right size.
 
@@ -29,7 +42,8 @@ constexpr std::array<uint32_t, 256> makeCrcTable() {
     std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         t[i] = c;
     }
     return t;
@@ -49,7 +63,8 @@ void chunk(std::vector<uint8_t>& out, const char type[5], const std::vector<uint
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = start; i < out.size(); ++i) c = kCrcTable[(c ^ out[i]) & 0xFF] ^ (c >> 8);
+    for (size_t i = start; i < out.size(); ++i)
+        c = kCrcTable[(c ^ out[i]) & 0xFF] ^ (c >> 8);
     put32(out, c ^ 0xFFFFFFFFu);
 }
 
@@ -175,7 +190,10 @@ Image RenderTarget::readImage() {
         dev->setTarget(tex_.get());
         bool ok = dev->readPixels(img);
         dev->setTarget(before);
-        if (ok && img.valid() && img.width == w_ && img.height == h_) return img;
+        if (ok && img.valid() && img.width == w_ && img.height == h_) {
+            unpremultiply(img);
+            return img;
+        }
         logOnce("render target read", LogLevel::Warn, kTag, "could not read a render target back");
     }
     img.width = w_;

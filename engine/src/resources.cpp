@@ -61,6 +61,8 @@ bool TextureCache::imageSize(const std::string& imageName, int& w, int& h) {
     return true;
 }
 
-void TextureCache::clear() { textures_.clear(); }
+void TextureCache::clear() {
+    textures_.clear();
+}
 
 } // namespace brio

@@ -42,7 +42,8 @@ constexpr std::array<uint32_t, 256> makeCrcTable() {
     std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         t[i] = c;
     }
     return t;
@@ -51,7 +52,8 @@ constexpr auto kCrcTable = makeCrcTable();
 
 uint32_t crc32(std::string_view s) {
     uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char ch : s) c = kCrcTable[(c ^ ch) & 0xFF] ^ (c >> 8);
+    for (unsigned char ch : s)
+        c = kCrcTable[(c ^ ch) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -151,7 +153,8 @@ std::vector<std::string> splitSpaces(std::string_view s) {
     size_t start = 0;
     while (true) {
         size_t sp = s.find(' ', start);
-        parts.emplace_back(s.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start));
+        parts.emplace_back(
+            s.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start));
         if (sp == std::string_view::npos) break;
         start = sp + 1;
     }
@@ -202,7 +205,8 @@ void parse(const std::string& text, Values& out, std::string& problem) {
         if (f.size() == 2 && f[0] == "end") {
             if (sawEnd) note("second end line");
             sawEnd = true;
-            if (f[1] != std::to_string(valueLines)) note("value lines missing before line " + std::to_string(i + 1));
+            if (f[1] != std::to_string(valueLines))
+                note("value lines missing before line " + std::to_string(i + 1));
             continue;
         }
         if (f.size() != 3 || f[0].size() != 1 || (f[0][0] != 'b' && f[0][0] != 'i' && f[0][0] != 'f')) {
@@ -219,8 +223,10 @@ void parse(const std::string& text, Values& out, std::string& problem) {
         ++valueLines;
         out[key] = Store::Value{f[0][0], number};
     }
-    if (!sawEnd) note("truncated (no end line)");
-    else if (!endsWithNewline) note("truncated last line");
+    if (!sawEnd)
+        note("truncated (no end line)");
+    else if (!endsWithNewline)
+        note("truncated last line");
 }
 
 bool readWhole(const std::string& path, std::string& text) {
@@ -236,7 +242,8 @@ bool readWhole(const std::string& path, std::string& text) {
 std::string serialise(const Values& values) {
     std::string out = std::string(kMagic) + " " + std::to_string(kVersion) + "\n";
     for (const auto& [key, v] : values) {
-        std::string body = std::string(1, v.type) + " " + escapeKey(key) + " " + formatValue(v.type, v.number);
+        std::string body =
+            std::string(1, v.type) + " " + escapeKey(key) + " " + formatValue(v.type, v.number);
         out += body + " " + hex8(crc32(body)) + "\n";
     }
     std::string end = "end " + std::to_string(values.size());
@@ -307,7 +314,9 @@ Store& Store::instance() {
 }
 
 Store::Store() : impl_(new Impl) {}
-Store::~Store() { delete impl_; }
+Store::~Store() {
+    delete impl_;
+}
 
 void Store::open(const std::string& path) {
     Values loaded;
@@ -341,7 +350,9 @@ Store::Value Store::peek(const std::string& key) const {
     return it == impl_->values.end() ? Value{} : it->second;
 }
 
-bool Store::has(const std::string& key) const { return peek(key).type != 0; }
+bool Store::has(const std::string& key) const {
+    return peek(key).type != 0;
+}
 
 bool Store::getBool(const std::string& key, bool def) const {
     Value v = peek(key);

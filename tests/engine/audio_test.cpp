@@ -23,7 +23,7 @@ void countAudioLogs(brio::LogLevel, std::string_view tag, std::string_view) {
 
 // Records like the test recorder and also keeps the paths the facade resolved.
 class PathRecorder : public RecordingAudio {
-public:
+  public:
     std::vector<std::string> effectPaths, musicPaths;
     void playEffect(unsigned id, const std::string& name, const std::string& path, bool loop, float pitch,
                     float pan, float gain) override {
@@ -37,11 +37,12 @@ public:
 };
 
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("brio-audio-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        for (const char* f : {"tap.wav", "brush.wav", "music.ogg"}) std::ofstream(dir_ / f) << "RIFF";
+        for (const char* f : {"tap.wav", "brush.wav", "music.ogg"})
+            std::ofstream(dir_ / f) << "RIFF";
         brio::FileUtils::instance().setSearchPaths({dir_.string()});
         auto rec = std::make_unique<PathRecorder>();
         rec_ = rec.get();
@@ -65,11 +66,13 @@ protected:
 
 TEST_F(AudioTest, EffectIdsAreDistinctAndNeverZero) {
     std::set<unsigned> ids;
-    for (int i = 0; i < 50; ++i) ids.insert(audio().playEffect(i % 2 ? "tap.wav" : "missing.wav"));
+    for (int i = 0; i < 50; ++i)
+        ids.insert(audio().playEffect(i % 2 ? "tap.wav" : "missing.wav"));
     EXPECT_EQ(ids.size(), 50u);
     EXPECT_EQ(ids.count(0), 0u);
     ASSERT_EQ(rec_->effects.size(), 50u);
-    for (const auto& e : rec_->effects) EXPECT_TRUE(ids.count(e.id)) << "the backend sees the id the game got";
+    for (const auto& e : rec_->effects)
+        EXPECT_TRUE(ids.count(e.id)) << "the backend sees the id the game got";
 }
 
 TEST_F(AudioTest, PlayingMeansStartedAndNotStoppedSince) {
@@ -127,9 +130,12 @@ TEST_F(AudioTest, MusicStateFollowsPlayPauseResumeStop) {
     EXPECT_EQ(audio().musicState(), MusicState::Playing);
     EXPECT_EQ(rec_->musicName, "music.mp3");
     const Step steps[] = {
-        {&Audio::resumeBackgroundMusic, MusicState::Playing}, {&Audio::pauseBackgroundMusic, MusicState::Paused},
-        {&Audio::pauseBackgroundMusic, MusicState::Paused},   {&Audio::resumeBackgroundMusic, MusicState::Playing},
-        {&Audio::stopBackgroundMusic, MusicState::Stopped},   {&Audio::resumeBackgroundMusic, MusicState::Stopped},
+        {&Audio::resumeBackgroundMusic, MusicState::Playing},
+        {&Audio::pauseBackgroundMusic, MusicState::Paused},
+        {&Audio::pauseBackgroundMusic, MusicState::Paused},
+        {&Audio::resumeBackgroundMusic, MusicState::Playing},
+        {&Audio::stopBackgroundMusic, MusicState::Stopped},
+        {&Audio::resumeBackgroundMusic, MusicState::Stopped},
     };
     for (const Step& s : steps) {
         (audio().*s.call)();
@@ -153,7 +159,8 @@ TEST_F(AudioTest, VolumesAreKeptClampedAndPassedOn) {
 
 TEST_F(AudioTest, EventsCarryTheDirectorsTime) {
     auto& director = brio::Director::instance();
-    for (int i = 0; i < 30; ++i) director.mainLoop(1 / 60.f, false);
+    for (int i = 0; i < 30; ++i)
+        director.mainLoop(1 / 60.f, false);
     const double t = director.time();
     audio().playBackgroundMusic("music.mp3");
     unsigned id = audio().playEffect("tap.wav");
@@ -165,7 +172,8 @@ TEST_F(AudioTest, EventsCarryTheDirectorsTime) {
     ASSERT_EQ(rec_->effects.size(), 1u);
     EXPECT_EQ(rec_->effects[0].time, t);
     ASSERT_EQ(rec_->events.size(), 5u);
-    for (const auto& e : rec_->events) EXPECT_EQ(e.time, t) << e.what;
+    for (const auto& e : rec_->events)
+        EXPECT_EQ(e.time, t) << e.what;
     EXPECT_EQ(rec_->events[0].what, "music play music.mp3");
     EXPECT_EQ(rec_->events[1].what, "effect play tap.wav #" + std::to_string(id));
     EXPECT_EQ(rec_->events[4].what, "effect stop #" + std::to_string(id));

@@ -29,7 +29,7 @@ std::string plist(const std::string& entries) {
 }
 
 class ParticleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         brio::Director::resetInstance();
         dir_ = fs::temp_directory_path() / ("brio-particles-" + std::to_string(::getpid()));
@@ -56,7 +56,8 @@ protected:
         return (dir_ / name).string();
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) brio::Director::instance().mainLoop(1 / 60.f);
+        for (int i = 0; i < n; ++i)
+            brio::Director::instance().mainLoop(1 / 60.f);
     }
     fs::path dir_;
     brio::Ptr<brio::Scene> scene_;
@@ -133,11 +134,11 @@ TEST_F(ParticleTest, ADesignerDescriptionFillsTheConfig) {
 
 TEST_F(ParticleTest, GlBlendNumbersMapToBlendFactors) {
     const std::pair<int, BlendFactor> table[] = {
-        {0, BlendFactor::Zero},           {1, BlendFactor::One},
-        {0x300, BlendFactor::SrcColor},   {0x301, BlendFactor::OneMinusSrcColor},
-        {0x302, BlendFactor::SrcAlpha},   {0x303, BlendFactor::OneMinusSrcAlpha},
-        {0x304, BlendFactor::DstAlpha},   {0x305, BlendFactor::OneMinusDstAlpha},
-        {0x306, BlendFactor::DstColor},   {0x307, BlendFactor::OneMinusDstColor},
+        {0, BlendFactor::Zero},         {1, BlendFactor::One},
+        {0x300, BlendFactor::SrcColor}, {0x301, BlendFactor::OneMinusSrcColor},
+        {0x302, BlendFactor::SrcAlpha}, {0x303, BlendFactor::OneMinusSrcAlpha},
+        {0x304, BlendFactor::DstAlpha}, {0x305, BlendFactor::OneMinusDstAlpha},
+        {0x306, BlendFactor::DstColor}, {0x307, BlendFactor::OneMinusDstColor},
     };
     for (auto [gl, factor] : table) {
         SCOPED_TRACE(gl);
@@ -306,7 +307,7 @@ TEST_F(ParticleTest, TheSunPresetGlowsAdditivelyAndRuns) {
 
 // Keeps the vertices of every draw call.
 class CaptureDevice : public brio::RenderDevice {
-public:
+  public:
     std::vector<brio::Vertex> verts;
     bool drawsPixels() const override { return false; }
     brio::Ptr<brio::Texture> createTexture(const brio::Image& img) override {
@@ -340,7 +341,8 @@ TEST_F(ParticleTest, ParticlesDrawAsOneBatch) {
     brio::Renderer renderer(&dev);
     auto ps = ParticleSystem::createWithConfig(steadyConfig(1000, 1, 0, -1));
     scene_->addChild(ps);
-    for (int i = 0; i < 120; ++i) ps->update(1 / 60.f);
+    for (int i = 0; i < 120; ++i)
+        ps->update(1 / 60.f);
     ASSERT_GT(ps->particleCount(), 900);
 
     int drawn = 0;
@@ -369,7 +371,8 @@ TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereBornGroupedOnesMoveWithTheNod
         ps->setPositionType(type);
         ps->setPosition(100, 50);
         scene_->addChild(ps);
-        for (int i = 0; i < 10; ++i) ps->update(1 / 60.f);
+        for (int i = 0; i < 10; ++i)
+            ps->update(1 / 60.f);
         ASSERT_GT(ps->particleCount(), 0);
         ps->setPosition(300, 50);
         ps->draw(renderer, ps->nodeToParent());

@@ -22,7 +22,7 @@ namespace {
 // A device that remembers which target every draw went to and reads a target back as a solid
 // colour that names it.
 class SpyDevice : public RenderDevice {
-public:
+  public:
     struct Call {
         Texture* tex;
         BlendFunc blend;
@@ -61,9 +61,11 @@ public:
         out.width = targetWidth();
         out.height = targetHeight();
         out.pixels.assign(size_t(out.width) * out.height * 4, 0);
-        const Color4B mark = target_ ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255};
+        // A target holds colour multiplied by alpha: this is half-transparent orange.
+        const Color4B mark = target_ ? Color4B{128, 64, 0, 128} : Color4B{0, 0, 255, 255};
         for (int y = 0; y < out.height; ++y)
-            for (int x = 0; x < out.width; ++x) out.set(x, y, mark);
+            for (int x = 0; x < out.width; ++x)
+                out.set(x, y, mark);
         return true;
     }
     void present() override {}
@@ -71,7 +73,7 @@ public:
 
 // Images are text files "W H"; saving writes "W H" as well, so a test can see what was saved.
 class TextCodec : public ImageCodec {
-public:
+  public:
     int saves = 0;
     bool load(const std::string& path, Image& out) override {
         std::ifstream in(path);
@@ -102,12 +104,14 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& p) {
     in.read(reinterpret_cast<char*>(h), 24);
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!in || std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return {0, 0};
-    auto be = [&](int at) { return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3]; };
+    auto be = [&](int at) {
+        return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3];
+    };
     return {be(16), be(20)};
 }
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director::resetInstance();
         TextureCache::instance().clear();
@@ -220,11 +224,13 @@ TEST(Renderer, ConsecutiveQuadsOfOneTextureAndBlendBecomeOneCall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dev.calls.clear();
-        for (const Quad& q : c.quads) r.quad(q.tex, q.blend, corners, uv, {255, 255, 255, 255});
+        for (const Quad& q : c.quads)
+            r.quad(q.tex, q.blend, corners, uv, {255, 255, 255, 255});
         r.flush();
         r.flush(); // a second flush has nothing to send
         ASSERT_EQ(dev.calls.size(), c.perCall.size());
-        for (size_t i = 0; i < c.perCall.size(); ++i) EXPECT_EQ(dev.calls[i].verts.size(), size_t(c.perCall[i]) * 4);
+        for (size_t i = 0; i < c.perCall.size(); ++i)
+            EXPECT_EQ(dev.calls[i].verts.size(), size_t(c.perCall[i]) * 4);
     }
 }
 
@@ -356,7 +362,8 @@ TEST_F(RenderTest, DrawNodeAndClearGoToTheTargetsTexture) {
     rt->end();
     rt->drawNode(stamp); // outside begin and end: begins and ends by itself
     ASSERT_EQ(dev.calls.size(), 2u);
-    for (const auto& c : dev.calls) EXPECT_EQ(c.target, rt->texture());
+    for (const auto& c : dev.calls)
+        EXPECT_EQ(c.target, rt->texture());
     EXPECT_EQ(dev.calls[0].verts.size(), 8u) << "two stamps between one begin and end are one batch";
     // One pixel a design unit inside the target: a 10 x 10 stamp centred on (20, 30).
     EXPECT_FLOAT_EQ(dev.calls[0].verts[0].x, 15);
@@ -404,7 +411,11 @@ TEST_F(RenderTest, ReadImageReadsTheTargetAndLeavesTheCurrentTargetAlone) {
     ASSERT_TRUE(img.valid());
     EXPECT_EQ(img.width, 6);
     EXPECT_EQ(img.height, 4);
-    EXPECT_EQ(img.at(5, 3), (Color4B{255, 0, 0, 255})) << "read from the target, not the screen";
+    const Color4B px = img.at(5, 3);
+    EXPECT_EQ(px.a, 128) << "read from the target, not the screen";
+    EXPECT_NEAR(px.r, 255, 1) << "an image holds straight alpha";
+    EXPECT_NEAR(px.g, 128, 1);
+    EXPECT_EQ(px.b, 0);
     EXPECT_EQ(dev.target(), nullptr);
 }
 

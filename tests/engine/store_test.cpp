@@ -30,7 +30,9 @@ std::string readText(const fs::path& p) {
 }
 
 // A string literal with its embedded zero bytes.
-template <size_t N> std::string bytes(const char (&s)[N]) { return std::string(s, N - 1); }
+template <size_t N> std::string bytes(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
 
 void writeText(const fs::path& p, const std::string& s) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -38,11 +40,10 @@ void writeText(const fs::path& p, const std::string& s) {
 }
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("brio-store-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("brio-store-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         file_ = dir_ / "store.txt";
@@ -63,12 +64,13 @@ protected:
 
 // Keys that a naive line format would break: separators, the escape character, line breaks,
 // the empty key and bytes outside ASCII.
-const std::vector<std::string> kAwkwardKeys = {
-    "isFirstLoad", "HandSpa_3", "with space", "100%", "%41", "two\nlines", "tab\there", "", "über", "a b c d"};
+const std::vector<std::string> kAwkwardKeys = {"isFirstLoad", "HandSpa_3", "with space", "100%", "%41",
+                                               "two\nlines",  "tab\there", "",           "über", "a b c d"};
 
 TEST_F(StoreTest, ValuesOfEveryTypeSurviveAFlushAndAReopen) {
     store().open(file_.string());
-    for (size_t i = 0; i < kAwkwardKeys.size(); ++i) store().setInt(kAwkwardKeys[i], int(i) * 7 - 20);
+    for (size_t i = 0; i < kAwkwardKeys.size(); ++i)
+        store().setInt(kAwkwardKeys[i], int(i) * 7 - 20);
     store().setBool("isFirstLoad", true);
     store().setBool("off", false);
     store().setInt("min", INT_MIN);
@@ -196,8 +198,10 @@ TEST_F(StoreTest, DamagedFilesKeepEveryReadableValueAndLogOnce) {
         store().open(file_.string());
         store().close();
         store().open(file_.string());
-        for (const auto& k : c.kept) EXPECT_TRUE(store().has(k)) << k;
-        for (const auto& k : c.lost) EXPECT_FALSE(store().has(k)) << k;
+        for (const auto& k : c.kept)
+            EXPECT_TRUE(store().has(k)) << k;
+        for (const auto& k : c.lost)
+            EXPECT_FALSE(store().has(k)) << k;
         if (store().has("beta")) {
             EXPECT_EQ(store().getInt("beta"), 12345);
         }
