@@ -45,10 +45,10 @@ public:
     float step(float dt) override;
     bool isDone() const override;
     virtual void update(float t) = 0; // t in 0..1
-    float elapsed() const { return elapsed_; }
+    float elapsed() const { return float(elapsed_); }
 
 protected:
-    float elapsed_ = 0;
+    double elapsed_ = 0; // double: float sums of 1/60 s drift off the frame grid within minutes
     bool firstTick_ = true;
     bool done_ = false;
 };
