@@ -19,7 +19,13 @@ TextureCache& TextureCache::instance() {
 }
 
 Texture* TextureCache::get(const std::string& imageName) {
-    if (auto it = textures_.find(imageName); it != textures_.end()) return it->second.get();
+    Renderer* r = Director::instance().renderer();
+    RenderDevice* dev = r ? r->device() : nullptr;
+    if (auto it = textures_.find(imageName); it != textures_.end()) {
+        // A texture made before the device came (or for another device) is made again for this one.
+        if (!dev || it->second->device() == dev) return it->second.get();
+        textures_.erase(it);
+    }
     if (imageName.empty()) {
         missing(imageName, "no name given");
         return nullptr;
@@ -39,8 +45,6 @@ Texture* TextureCache::get(const std::string& imageName) {
         missing(imageName, "cannot decode " + path);
         return nullptr;
     }
-    Renderer* r = Director::instance().renderer();
-    RenderDevice* dev = r ? r->device() : nullptr;
     // Without a device the texture only carries the size, which is all a headless run needs.
     Ptr<Texture> tex = dev ? dev->createTexture(img) : make<Texture>(nullptr, img.width, img.height, false);
     if (!tex) {

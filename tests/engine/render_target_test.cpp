@@ -1,9 +1,10 @@
-// Render targets, the quad batcher, the null device and the texture cache, with devices that
-// draw no pixels.
+// Render targets, the quad batcher, the null device and the texture cache, mostly with devices
+// that draw no pixels; the last test draws real pixels offscreen.
 #include "brio/director.h"
 #include "brio/render.h"
 #include "brio/render_target.h"
 #include "brio/resources.h"
+#include "brio_headless/headless_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,10 @@ TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
     ASSERT_NE(headless, nullptr) << "without a device the size is still known";
     EXPECT_EQ(headless->device(), nullptr);
     EXPECT_EQ(headless->width(), 64);
+    Director::instance().setRenderDevice(&dev);
+    Texture* again = TextureCache::instance().get("BS_bg.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->device(), &dev) << "made again once a device is there";
 }
 
 TEST_F(RenderTest, WithoutACodecImagesAreMissingNotFatal) {
@@ -461,6 +466,60 @@ TEST_F(RenderTest, SavePngWritesAFileOfTheTargetsSizeWhateverTheRenderer) {
         Director::instance().setRenderDevice(nullptr);
     }
     EXPECT_FALSE(RenderTarget::create(8, 8)->savePng((dir_ / "no-such-dir" / "x.png").string()));
+}
+
+TEST_F(RenderTest, PixelsDrawnIntoATargetReadBackAndShowUpright) {
+    HeadlessPlatform::Options o;
+    o.width = 200;
+    o.height = 100;
+    o.render = true;
+    HeadlessPlatform platform(o);
+    if (!platform.rendering()) GTEST_SKIP() << "no offscreen renderer on this machine";
+    const Color4B red{255, 0, 0, 255};
+
+    auto rt = RenderTarget::create(40, 20);
+    auto upper = LayerColor::create(red, 40, 10);
+    upper->setPosition(0, 10); // y grows upwards: the upper half
+    rt->beginWithClear({0, 0, 0, 0});
+    rt->drawNode(upper);
+    rt->end();
+    Image img = rt->readImage();
+    ASSERT_EQ(img.width, 40);
+    ASSERT_EQ(img.height, 20);
+    EXPECT_EQ(img.at(20, 2), red) << "the first row read back is the top";
+    EXPECT_EQ(img.at(20, 17).a, 0);
+
+    // The eraser: colour and alpha of the target scale by one minus the stamp's alpha.
+    auto stamp = LayerColor::create({0, 0, 0, 255}, 10, 10);
+    stamp->blend = BlendFunc::erase();
+    stamp->setPosition(0, 10);
+    rt->begin();
+    rt->drawNode(stamp);
+    rt->end();
+    img = rt->readImage();
+    EXPECT_EQ(img.at(5, 2).a, 0) << "a hole where the stamp was";
+    EXPECT_EQ(img.at(30, 2), red);
+
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create({0, 0, 255, 255}));
+    rt->setPosition(100, 50); // centred on the screen
+    scene->addChild(rt);
+    Director::instance().runWithScene(scene);
+    platform.step(2);
+    Image screen = platform.readScreen();
+    ASSERT_EQ(screen.width, 200);
+    EXPECT_EQ(screen.at(110, 45), red) << "the target's upper half shows above its centre";
+    EXPECT_EQ(screen.at(110, 55), (Color4B{0, 0, 255, 255})) << "its transparent half shows what is below";
+    EXPECT_EQ(screen.at(85, 45), (Color4B{0, 0, 255, 255})) << "the erased corner shows what is below";
+
+    const std::string path = (dir_ / "shot.png").string();
+    ASSERT_TRUE(rt->savePng(path));
+    Image back;
+    ASSERT_TRUE(platform.codec().load(path, back));
+    EXPECT_EQ(back.width, 40);
+    EXPECT_EQ(back.height, 20);
+    EXPECT_EQ(back.at(30, 2), red);
+    EXPECT_EQ(back.at(30, 17).a, 0);
 }
 
 } // namespace
