@@ -3,6 +3,7 @@
 
 #include "brio/base.h"
 #include "brio/director.h"
+#include "core_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,8 +40,11 @@ std::string resolve(const std::string& name, const char* what) {
 // ---- RecordingAudio ---------------------------------------------------------------------------
 
 namespace {
+// The director's clock; 0 while there is no director (a recorder used during teardown does not
+// bring one back to life).
 double now() {
-    return Director::instance().time();
+    const Director* d = detail::liveDirector();
+    return d ? d->time() : 0;
 }
 } // namespace
 

@@ -464,12 +464,11 @@ void ParticleSystem::draw(Renderer& r, const Affine& nodeToTarget) {
     Affine toNode;
     Vec2 here;
     bool shifted = posType_ != PositionType::Grouped;
-    if (posType_ == PositionType::Free) {
-        toNode = nodeToWorld().inverse();
-        here = nodeToWorld().apply({0, 0});
-    } else if (posType_ == PositionType::Relative) {
-        toNode = nodeToParent().inverse();
-        here = position_;
+    if (shifted) {
+        const Affine m = posType_ == PositionType::Free ? nodeToWorld() : nodeToParent();
+        if (m.a * m.d - m.b * m.c == 0) return; // scaled to nothing: no space to draw in
+        toNode = m.inverse();
+        here = {m.tx, m.ty};
     }
 
     // Description images are straight alpha; a source factor of One (written for premultiplied
