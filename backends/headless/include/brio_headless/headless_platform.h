@@ -20,7 +20,7 @@ namespace brio {
 class SdlRenderDevice;
 
 class HeadlessPlatform {
-public:
+  public:
     struct Options {
         int width = 1024, height = 768; // the frame, in pixels
         bool render = false;            // true: SDL's offscreen driver and a real renderer
@@ -52,7 +52,7 @@ public:
     // The screen as last drawn (transparent when the renderer is off).
     Image readScreen();
 
-private:
+  private:
     Options options_;
     std::unique_ptr<RenderDevice> device_;
     SdlRenderDevice* sdlDevice_ = nullptr;

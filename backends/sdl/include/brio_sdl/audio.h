@@ -10,7 +10,7 @@ namespace brio {
 // Opens the audio device on construction. When it cannot be opened (no sound card, a broken
 // driver) this is logged once and everything plays nothing; nothing ever fails.
 class SdlAudio : public AudioBackend {
-public:
+  public:
     SdlAudio();
     ~SdlAudio() override;
     bool isOpen() const;
@@ -30,10 +30,10 @@ public:
     void setEffectsVolume(float v) override;
     void shutdown() override;
 
-    bool isMusicPlaying() const;          // playing and not paused
+    bool isMusicPlaying() const;             // playing and not paused
     bool isEffectPlaying(unsigned id) const; // still sounding on its channel
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

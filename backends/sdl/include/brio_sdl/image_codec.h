@@ -7,7 +7,7 @@
 namespace brio {
 
 class SdlImageCodec : public ImageCodec {
-public:
+  public:
     // Decodes to RGBA, straight alpha, first row at the top. false (logged once a path) when the
     // file is missing or damaged.
     bool load(const std::string& path, Image& out) override;

@@ -10,7 +10,7 @@
 namespace brio {
 
 class InputRouter {
-public:
+  public:
     // Asked before the game. Returning true takes the event: when a touch's Began is taken, its
     // moves and its end go to the filter as well and never reach the game; a touch the game got
     // stays the game's to the end.
@@ -30,7 +30,7 @@ public:
     void key(KeyCode key, bool pressed);
     bool fingerDown() const { return down_; }
 
-private:
+  private:
     void send(EventDispatcher::Phase phase, Vec2 viewPoint);
     Size window_{1, 1}, frame_{1, 1};
     bool down_ = false;

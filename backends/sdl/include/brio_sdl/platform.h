@@ -16,7 +16,7 @@ struct SDL_Window;
 namespace brio {
 
 class SdlPlatform {
-public:
+  public:
     struct Options {
         std::string title = "Lumivale";
         int width = 1024, height = 768; // the frame, in pixels
@@ -49,7 +49,7 @@ public:
     // frames after a stall, drawing only the last) until the director has ended or quit is asked.
     void run(Director& director);
 
-private:
+  private:
     SdlPlatform() = default;
     bool init(const Options& options);
     void handleResize(int w, int h);

@@ -22,11 +22,13 @@ struct SDL_Renderer;
 namespace brio {
 
 class SdlRenderDevice : public RenderDevice {
-public:
+  public:
     struct Options {
-        // Draw the screen into a texture of this size instead of the window's back buffer, so it
-        // can be read back at any time (offscreen runs). 0 = draw to the window.
-        int screenWidth = 0, screenHeight = 0;
+        // The screen's size in pixels (the frame); 0 = the renderer's output size.
+        int width = 0, height = 0;
+        // Draw the screen into a texture of the frame size instead of the window's back buffer,
+        // so that it can be read back at any time (offscreen runs); present() only flushes.
+        bool screenTexture = false;
         bool ownsRenderer = true; // destroys the SDL_Renderer with the device
     };
     // Takes an existing renderer. Textures still alive when the device goes are detached.
@@ -56,7 +58,7 @@ public:
     // The window is shown at a size other than the frame: screen drawing is scaled by this.
     void setScreenScale(float sx, float sy);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Texture* target_ = nullptr;

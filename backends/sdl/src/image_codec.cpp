@@ -1,0 +1,70 @@
+// PNG decoding and encoding through SDL_image.
+#include "brio_sdl/image_codec.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace brio {
+
+namespace {
+constexpr const char* kTag = "image";
+}
+
+bool SdlImageCodec::load(const std::string& path, Image& out) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        logOnce("image load " + path, LogLevel::Warn, kTag,
+                "cannot decode '" + path + "': " + IMG_GetError());
+        return false;
+    }
+    // Paletted, grey, colour-keyed and 24-bit files all come out as straight RGBA bytes.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        logOnce("image load " + path, LogLevel::Warn, kTag,
+                "cannot convert '" + path + "': " + SDL_GetError());
+        return false;
+    }
+    Image img;
+    img.width = rgba->w;
+    img.height = rgba->h;
+    img.pixels.resize(size_t(img.width) * img.height * 4);
+    SDL_LockSurface(rgba);
+    const size_t row = size_t(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(&img.pixels[y * row], static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                    row);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    if (!img.valid()) {
+        logOnce("image load " + path, LogLevel::Warn, kTag, "'" + path + "' has no pixels");
+        return false;
+    }
+    out = std::move(img);
+    return true;
+}
+
+bool SdlImageCodec::savePng(const std::string& path, const Image& img) {
+    if (!img.valid()) {
+        logOnce("image save " + path, LogLevel::Warn, kTag, "no image to save as '" + path + "'");
+        return false;
+    }
+    // SDL only reads the pixels here, the const_cast is for its C signature.
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(img.pixels.data()), img.width, img.height, 32,
+                                           img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        logOnce("image save " + path, LogLevel::Warn, kTag,
+                std::string("cannot wrap the image: ") + SDL_GetError());
+        return false;
+    }
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok)
+        logOnce("image save " + path, LogLevel::Warn, kTag, "cannot write '" + path + "': " + IMG_GetError());
+    return ok;
+}
+
+} // namespace brio

@@ -1,0 +1,581 @@
+// The render device over SDL_Renderer, with a CPU path for blend modes the renderer lacks.
+#include "brio_sdl/render_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace brio {
+
+namespace {
+
+constexpr const char* kTag = "sdl-render";
+
+// What the device keeps for one texture.
+struct TexData {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    bool target = false;
+    // Static textures on a renderer with a CPU blend path: the pixels, to composite from.
+    // Render targets: the shadow copy the CPU path composites into.
+    Image pixels;
+    // For targets: whether `pixels` is the same as the texture, or newer than it.
+    enum class Shadow : uint8_t { None, Same, Ahead } shadow = Shadow::None;
+};
+
+TexData* dataOf(Texture* t) {
+    return t ? static_cast<TexData*>(t->handle) : nullptr;
+}
+
+SDL_BlendFactor sdlFactor(BlendFactor f) {
+    switch (f) {
+    case BlendFactor::Zero:
+        return SDL_BLENDFACTOR_ZERO;
+    case BlendFactor::One:
+        return SDL_BLENDFACTOR_ONE;
+    case BlendFactor::SrcColor:
+        return SDL_BLENDFACTOR_SRC_COLOR;
+    case BlendFactor::OneMinusSrcColor:
+        return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha:
+        return SDL_BLENDFACTOR_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha:
+        return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DstColor:
+        return SDL_BLENDFACTOR_DST_COLOR;
+    case BlendFactor::OneMinusDstColor:
+        return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    case BlendFactor::DstAlpha:
+        return SDL_BLENDFACTOR_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha:
+        return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+    }
+    return SDL_BLENDFACTOR_ONE;
+}
+
+constexpr int kFactors = 10;
+int blendIndex(BlendFunc b) {
+    return int(b.src) * kFactors + int(b.dst);
+}
+BlendFunc blendAt(int i) {
+    return {BlendFactor(i / kFactors), BlendFactor(i % kFactors)};
+}
+
+// The alpha channel's source factor: coverage composes "over" instead of being squared.
+BlendFactor alphaSrcFactor(BlendFactor colourSrc) {
+    return colourSrc == BlendFactor::SrcAlpha ? BlendFactor::One : colourSrc;
+}
+
+float factorValue(BlendFactor f, const float s[4], const float d[4], int ch) {
+    switch (f) {
+    case BlendFactor::Zero:
+        return 0;
+    case BlendFactor::One:
+        return 1;
+    case BlendFactor::SrcColor:
+        return s[ch];
+    case BlendFactor::OneMinusSrcColor:
+        return 1 - s[ch];
+    case BlendFactor::SrcAlpha:
+        return s[3];
+    case BlendFactor::OneMinusSrcAlpha:
+        return 1 - s[3];
+    case BlendFactor::DstColor:
+        return d[ch];
+    case BlendFactor::OneMinusDstColor:
+        return 1 - d[ch];
+    case BlendFactor::DstAlpha:
+        return d[3];
+    case BlendFactor::OneMinusDstAlpha:
+        return 1 - d[3];
+    }
+    return 1;
+}
+
+uint8_t toByte(float v) {
+    return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+struct P2 {
+    float x, y;
+};
+
+float edge(P2 a, P2 b, P2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// Whether samples exactly on the edge a->b belong to the triangle (for one orientation). Of two
+// triangles sharing an edge, exactly one owns it, so a diagonal is never drawn twice.
+bool ownsEdge(P2 a, P2 b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    return dy < 0 || (dy == 0 && dx > 0);
+}
+
+} // namespace
+
+struct SdlRenderDevice::Impl {
+    SDL_Renderer* r = nullptr;
+    bool owns = true;
+    std::string name;
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    int frameW = 0, frameH = 0;
+    float scaleX = 1, scaleY = 1;
+    // Blend functions: the SDL mode and whether the GPU draws it onto a target / onto the screen.
+    std::array<SDL_BlendMode, kFactors * kFactors> mode{};
+    std::array<bool, kFactors * kFactors> gpuOnTarget{}, gpuOnScreen{};
+    std::array<SDL_BlendMode, kFactors * kFactors> screenMode{};
+    bool allGpu = true;
+    // The screen as a texture (offscreen runs), or null for the window's back buffer.
+    TexData screen;
+    bool screenTexture = false;
+    SDL_Texture* screenUpload = nullptr; // streaming texture for the CPU path on the window
+    std::unordered_set<Texture*> live;
+    std::vector<float> xy;
+    std::vector<int> indices;
+    std::vector<uint8_t> scratch;
+    long long cpuQuads = 0;
+
+    // The target's data: a render target's, the screen texture's, or nullptr for the window.
+    TexData* targetData(Texture* t) { return t ? dataOf(t) : (screenTexture ? &screen : nullptr); }
+
+    void bind(TexData* d) { SDL_SetRenderTarget(r, d ? d->tex : nullptr); }
+
+    // Converts straight RGBA bytes to the texture format and uploads them.
+    bool upload(SDL_Texture* tex, const Image& img) {
+        if (format == SDL_PIXELFORMAT_RGBA32)
+            return SDL_UpdateTexture(tex, nullptr, img.pixels.data(), img.width * 4) == 0;
+        scratch.resize(img.pixels.size());
+        if (SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.pixels.data(), img.width * 4,
+                              format, scratch.data(), img.width * 4) != 0)
+            return false;
+        return SDL_UpdateTexture(tex, nullptr, scratch.data(), img.width * 4) == 0;
+    }
+
+    // Reads what is bound now, at w x h pixels.
+    bool readBound(int w, int h, Image& out) {
+        out.width = w;
+        out.height = h;
+        out.pixels.assign(size_t(w) * h * 4, 0);
+        if (w <= 0 || h <= 0) return false;
+        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out.pixels.data(), w * 4) != 0) {
+            logOnce("sdl read pixels", LogLevel::Warn, kTag,
+                    std::string("cannot read pixels: ") + SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    // Makes the texture hold what the shadow holds, before the GPU uses it.
+    void syncToGpu(TexData* d) {
+        if (!d || d->shadow != TexData::Shadow::Ahead) return;
+        if (!upload(d->tex, d->pixels))
+            logOnce("sdl upload shadow", LogLevel::Warn, kTag,
+                    std::string("cannot upload: ") + SDL_GetError());
+        d->shadow = TexData::Shadow::Same;
+    }
+
+    // Makes the shadow hold what the texture holds; `bound` is the target bound now.
+    void syncToCpu(TexData* d, TexData* bound) {
+        if (d->shadow != TexData::Shadow::None) return;
+        if (d != bound) bind(d);
+        readBound(d->w, d->h, d->pixels);
+        if (d != bound) bind(bound);
+        d->shadow = TexData::Shadow::Same;
+    }
+
+    // The pixels a texture is sampled from on the CPU path.
+    const Image* sourcePixels(Texture* t, TexData* bound) {
+        TexData* d = dataOf(t);
+        if (!d) return nullptr;
+        if (d->target) {
+            syncToCpu(d, bound);
+            return &d->pixels;
+        }
+        return d->pixels.valid() ? &d->pixels : nullptr;
+    }
+
+    void composite(Image& dst, const Image* src, BlendFunc blend, const Vertex* v, int quads, float height,
+                   float sx, float sy);
+};
+
+// Rasterises the quads into `dst` as the GPU would: triangles (0, 1, 2) and (0, 2, 3), samples at
+// pixel centres, nearest texel, texture times vertex colour, then the blend equation with the
+// device's factors. `height` flips the engine's y-up positions; sx, sy scale them to dst pixels.
+void SdlRenderDevice::Impl::composite(Image& dst, const Image* src, BlendFunc blend, const Vertex* v,
+                                      int quads, float height, float sx, float sy) {
+    const BlendFactor cs = blend.src, cd = blend.dst, as = alphaSrcFactor(blend.src), ad = blend.dst;
+    static const int kTris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int q = 0; q < quads; ++q) {
+        const Vertex* qv = v + q * 4;
+        for (const auto& tri : kTris) {
+            const Vertex* t[3] = {&qv[tri[0]], &qv[tri[1]], &qv[tri[2]]};
+            P2 p[3];
+            for (int i = 0; i < 3; ++i)
+                p[i] = {t[i]->x * sx, (height - t[i]->y) * sy};
+            float area = edge(p[0], p[1], p[2]);
+            if (area == 0) continue;
+            if (area < 0) {
+                std::swap(p[1], p[2]);
+                std::swap(t[1], t[2]);
+                area = -area;
+            }
+            const int x0 = std::max(0, int(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+            const int x1 = std::min(dst.width - 1, int(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+            const int y0 = std::max(0, int(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+            const int y1 = std::min(dst.height - 1, int(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+            // Edge i is the one opposite vertex i.
+            const bool owns[3] = {ownsEdge(p[1], p[2]), ownsEdge(p[2], p[0]), ownsEdge(p[0], p[1])};
+            for (int y = y0; y <= y1; ++y) {
+                for (int x = x0; x <= x1; ++x) {
+                    const P2 c{float(x) + 0.5f, float(y) + 0.5f};
+                    const float w[3] = {edge(p[1], p[2], c), edge(p[2], p[0], c), edge(p[0], p[1], c)};
+                    bool inside = true;
+                    for (int i = 0; i < 3 && inside; ++i)
+                        inside = w[i] > 0 || (w[i] == 0 && owns[i]);
+                    if (!inside) continue;
+                    const float l0 = w[0] / area, l1 = w[1] / area, l2 = w[2] / area;
+                    float s[4];
+                    const uint8_t* col[3] = {&t[0]->r, &t[1]->r, &t[2]->r};
+                    for (int ch = 0; ch < 4; ++ch)
+                        s[ch] = (l0 * col[0][ch] + l1 * col[1][ch] + l2 * col[2][ch]) / 255.0f;
+                    if (src) {
+                        const float u = l0 * t[0]->u + l1 * t[1]->u + l2 * t[2]->u;
+                        const float tv = l0 * t[0]->v + l1 * t[1]->v + l2 * t[2]->v;
+                        const int tx = std::clamp(int(std::floor(u * src->width)), 0, src->width - 1);
+                        const int ty = std::clamp(int(std::floor(tv * src->height)), 0, src->height - 1);
+                        const uint8_t* tp = &src->pixels[(size_t(ty) * src->width + tx) * 4];
+                        for (int ch = 0; ch < 4; ++ch)
+                            s[ch] *= tp[ch] / 255.0f;
+                    }
+                    uint8_t* dp = &dst.pixels[(size_t(y) * dst.width + x) * 4];
+                    const float d[4] = {dp[0] / 255.0f, dp[1] / 255.0f, dp[2] / 255.0f, dp[3] / 255.0f};
+                    for (int ch = 0; ch < 3; ++ch)
+                        dp[ch] =
+                            toByte(s[ch] * factorValue(cs, s, d, ch) + d[ch] * factorValue(cd, s, d, ch));
+                    dp[3] = toByte(s[3] * factorValue(as, s, d, 3) + d[3] * factorValue(ad, s, d, 3));
+                }
+            }
+        }
+    }
+}
+
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.r = renderer;
+    m.owns = options.ownsRenderer;
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
+        m.name = info.name ? info.name : "";
+        // The renderer's own first format with alpha draws fastest.
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) &&
+                !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i])) {
+                m.format = info.texture_formats[i];
+                break;
+            }
+        }
+    }
+    int outW = 0, outH = 0;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    m.frameW = options.width > 0 ? options.width : outW;
+    m.frameH = options.height > 0 ? options.height : outH;
+
+    // Which blend functions the renderer draws itself. Targets need the exact equation; on the
+    // window only colour shows, so a built-in mode with the same colour factors will do there.
+    SDL_Texture* probe =
+        renderer ? SDL_CreateTexture(renderer, m.format, SDL_TEXTUREACCESS_STATIC, 1, 1) : nullptr;
+    struct BuiltIn {
+        SDL_BlendMode mode;
+        BlendFactor cs, cd, as, ad;
+    };
+    const BuiltIn builtIns[] = {
+        {SDL_BLENDMODE_BLEND, BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendFactor::One,
+         BlendFactor::OneMinusSrcAlpha},
+        {SDL_BLENDMODE_ADD, BlendFactor::SrcAlpha, BlendFactor::One, BlendFactor::Zero, BlendFactor::One},
+        {SDL_BLENDMODE_MOD, BlendFactor::Zero, BlendFactor::SrcColor, BlendFactor::Zero, BlendFactor::One},
+    };
+    for (int i = 0; i < kFactors * kFactors; ++i) {
+        const BlendFunc b = blendAt(i);
+        const BlendFactor as = alphaSrcFactor(b.src);
+        m.mode[i] = SDL_ComposeCustomBlendMode(sdlFactor(b.src), sdlFactor(b.dst), SDL_BLENDOPERATION_ADD,
+                                               sdlFactor(as), sdlFactor(b.dst), SDL_BLENDOPERATION_ADD);
+        m.gpuOnTarget[i] = probe && SDL_SetTextureBlendMode(probe, m.mode[i]) == 0;
+        m.gpuOnScreen[i] = m.gpuOnTarget[i];
+        m.screenMode[i] = m.mode[i];
+        for (const BuiltIn& bi : builtIns) {
+            if (bi.cs != b.src || bi.cd != b.dst) continue;
+            if (!m.gpuOnTarget[i] && bi.as == as && bi.ad == b.dst) {
+                m.mode[i] = bi.mode;
+                m.gpuOnTarget[i] = true;
+            }
+            if (!m.gpuOnScreen[i]) {
+                m.screenMode[i] = bi.mode;
+                m.gpuOnScreen[i] = true;
+            }
+        }
+        m.allGpu = m.allGpu && m.gpuOnTarget[i];
+    }
+    if (probe) SDL_DestroyTexture(probe);
+
+    if (options.screenTexture && renderer && m.frameW > 0 && m.frameH > 0) {
+        m.screenTexture = true;
+        m.screen.w = m.frameW;
+        m.screen.h = m.frameH;
+        m.screen.target = true;
+        m.screen.tex = SDL_CreateTexture(renderer, m.format, SDL_TEXTUREACCESS_TARGET, m.frameW, m.frameH);
+        if (!m.screen.tex)
+            logOnce("sdl screen texture", LogLevel::Error, kTag,
+                    std::string("cannot create the screen texture: ") + SDL_GetError());
+        m.bind(&m.screen);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    Impl& m = *impl_;
+    for (Texture* t : m.live) {
+        TexData* d = dataOf(t);
+        if (d && d->tex) SDL_DestroyTexture(d->tex);
+        delete d;
+        t->detachFromDevice();
+    }
+    m.live.clear();
+    if (m.screen.tex) SDL_DestroyTexture(m.screen.tex);
+    if (m.screenUpload) SDL_DestroyTexture(m.screenUpload);
+    if (m.owns && m.r) SDL_DestroyRenderer(m.r);
+}
+
+SDL_Renderer* SdlRenderDevice::sdlRenderer() const {
+    return impl_->r;
+}
+const std::string& SdlRenderDevice::rendererName() const {
+    return impl_->name;
+}
+bool SdlRenderDevice::blendOnGpu(BlendFunc b) const {
+    return impl_->gpuOnTarget[blendIndex(b)];
+}
+long long SdlRenderDevice::cpuQuads() const {
+    return impl_->cpuQuads;
+}
+
+void SdlRenderDevice::setScreenScale(float sx, float sy) {
+    impl_->scaleX = sx > 0 ? sx : 1;
+    impl_->scaleY = sy > 0 ? sy : 1;
+    if (!target_ && !impl_->screenTexture) SDL_RenderSetScale(impl_->r, impl_->scaleX, impl_->scaleY);
+}
+
+Ptr<Texture> SdlRenderDevice::createTexture(const Image& img) {
+    if (!img.valid()) {
+        logOnce("sdl texture invalid", LogLevel::Warn, kTag, "cannot make a texture of an invalid image");
+        return nullptr;
+    }
+    Impl& m = *impl_;
+    Ptr<Texture> t = make<Texture>(this, img.width, img.height, false);
+    auto* d = new TexData;
+    d->w = img.width;
+    d->h = img.height;
+    d->tex =
+        m.r ? SDL_CreateTexture(m.r, m.format, SDL_TEXTUREACCESS_STATIC, img.width, img.height) : nullptr;
+    if (!d->tex || !m.upload(d->tex, img)) {
+        logOnce("sdl texture " + std::to_string(img.width) + "x" + std::to_string(img.height), LogLevel::Warn,
+                kTag, std::string("cannot create a texture: ") + SDL_GetError());
+        if (d->tex) SDL_DestroyTexture(d->tex);
+        d->tex = nullptr;
+    } else {
+        SDL_SetTextureScaleMode(d->tex, SDL_ScaleModeNearest);
+    }
+    if (!m.allGpu) d->pixels = img;
+    t->handle = d;
+    m.live.insert(t.get());
+    return t;
+}
+
+Ptr<Texture> SdlRenderDevice::createTarget(int w, int h) {
+    Impl& m = *impl_;
+    Ptr<Texture> t = make<Texture>(this, w, h, true);
+    auto* d = new TexData;
+    d->w = w;
+    d->h = h;
+    d->target = true;
+    d->tex =
+        (m.r && w > 0 && h > 0) ? SDL_CreateTexture(m.r, m.format, SDL_TEXTUREACCESS_TARGET, w, h) : nullptr;
+    if (!d->tex) {
+        logOnce("sdl target " + std::to_string(w) + "x" + std::to_string(h), LogLevel::Warn, kTag,
+                std::string("cannot create a render target: ") + SDL_GetError());
+    } else {
+        SDL_SetTextureScaleMode(d->tex, SDL_ScaleModeNearest);
+        // A new target starts transparent, whatever the driver left in the memory.
+        TexData* bound = m.targetData(target_);
+        m.bind(d);
+        SDL_SetRenderDrawBlendMode(m.r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m.r, 0, 0, 0, 0);
+        SDL_RenderClear(m.r);
+        m.bind(bound);
+    }
+    t->handle = d;
+    m.live.insert(t.get());
+    return t;
+}
+
+void SdlRenderDevice::destroyTexture(Texture& t) {
+    Impl& m = *impl_;
+    if (target_ == &t) setTarget(nullptr);
+    TexData* d = dataOf(&t);
+    if (d && d->tex) SDL_DestroyTexture(d->tex);
+    delete d;
+    t.handle = nullptr;
+    m.live.erase(&t);
+}
+
+void SdlRenderDevice::setTarget(Texture* target) {
+    Impl& m = *impl_;
+    if (target && !dataOf(target)) target = nullptr;
+    target_ = target;
+    TexData* d = m.targetData(target);
+    m.bind(d);
+    if (!target && !m.screenTexture) SDL_RenderSetScale(m.r, m.scaleX, m.scaleY);
+}
+
+int SdlRenderDevice::targetWidth() const {
+    return target_ ? target_->width() : impl_->frameW;
+}
+int SdlRenderDevice::targetHeight() const {
+    return target_ ? target_->height() : impl_->frameH;
+}
+
+void SdlRenderDevice::clear(Color4B c) {
+    Impl& m = *impl_;
+    TexData* d = m.targetData(target_);
+    if (d && !d->tex) return;
+    SDL_SetRenderDrawBlendMode(m.r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.r, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(m.r);
+    if (d && d->shadow != TexData::Shadow::None) {
+        // Keep the shadow in step rather than reading the target back for the next CPU blend.
+        for (size_t i = 0; i < d->pixels.pixels.size(); i += 4) {
+            d->pixels.pixels[i] = c.r;
+            d->pixels.pixels[i + 1] = c.g;
+            d->pixels.pixels[i + 2] = c.b;
+            d->pixels.pixels[i + 3] = c.a;
+        }
+        d->shadow = TexData::Shadow::Same;
+    }
+}
+
+void SdlRenderDevice::drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, int quads) {
+    Impl& m = *impl_;
+    if (!v || quads <= 0 || !m.r) return;
+    TexData* dst = m.targetData(target_);
+    if (dst && !dst->tex) return;
+    TexData* src = dataOf(tex);
+    if (tex && (!src || !src->tex)) return; // a texture the device could not make draws nothing
+    stats.quads += quads;
+    const int bi = blendIndex(blend);
+    const bool onScreen = target_ == nullptr;
+    const bool gpu = onScreen && !m.screenTexture ? m.gpuOnScreen[bi] : m.gpuOnTarget[bi];
+
+    if (!gpu) {
+        m.cpuQuads += quads;
+        const float h = float(targetHeight());
+        if (dst) {
+            m.syncToCpu(dst, dst);
+            const Image* pixels = tex ? m.sourcePixels(tex, dst) : nullptr;
+            if (tex && !pixels) return;
+            m.composite(dst->pixels, pixels, blend, v, quads, h, 1, 1);
+            dst->shadow = TexData::Shadow::Ahead;
+            return;
+        }
+        // The window's back buffer: read it, composite at its pixel size, put it back.
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(m.r, &ow, &oh);
+        Image screen;
+        if (!m.readBound(ow, oh, screen)) return;
+        const Image* pixels = tex ? m.sourcePixels(tex, nullptr) : nullptr;
+        if (tex && !pixels) return;
+        m.composite(screen, pixels, blend, v, quads, h, m.scaleX, m.scaleY);
+        int uw = 0, uh = 0;
+        if (m.screenUpload) SDL_QueryTexture(m.screenUpload, nullptr, nullptr, &uw, &uh);
+        if (!m.screenUpload || uw != ow || uh != oh) {
+            if (m.screenUpload) SDL_DestroyTexture(m.screenUpload);
+            m.screenUpload = SDL_CreateTexture(m.r, m.format, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+        }
+        if (!m.screenUpload || !m.upload(m.screenUpload, screen)) return;
+        SDL_SetTextureBlendMode(m.screenUpload, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(m.r, m.screenUpload, nullptr, nullptr);
+        return;
+    }
+
+    m.syncToGpu(dst);
+    if (src) m.syncToGpu(src);
+    const SDL_BlendMode mode = onScreen && !m.screenTexture ? m.screenMode[bi] : m.mode[bi];
+    const int n = quads * 4;
+    const float h = float(targetHeight());
+    m.xy.resize(size_t(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        m.xy[2 * i] = v[i].x;
+        m.xy[2 * i + 1] = h - v[i].y;
+    }
+    if (m.indices.size() < size_t(quads) * 6) {
+        const size_t have = m.indices.size() / 6;
+        m.indices.resize(size_t(quads) * 6);
+        for (size_t q = have; q < size_t(quads); ++q) {
+            const int b = int(q * 4);
+            const int idx[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            std::copy(idx, idx + 6, &m.indices[q * 6]);
+        }
+    }
+    if (src) {
+        SDL_SetTextureBlendMode(src->tex, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(m.r, mode);
+    }
+    static_assert(sizeof(SDL_Color) == 4);
+    const int stride = int(sizeof(Vertex));
+    if (SDL_RenderGeometryRaw(m.r, src ? src->tex : nullptr, m.xy.data(), 2 * int(sizeof(float)),
+                              reinterpret_cast<const SDL_Color*>(&v[0].r), stride, &v[0].u, stride, n,
+                              m.indices.data(), quads * 6, int(sizeof(int))) != 0) {
+        logOnce("sdl geometry", LogLevel::Warn, kTag, std::string("cannot draw: ") + SDL_GetError());
+        return;
+    }
+    ++stats.drawCalls;
+    if (dst) dst->shadow = TexData::Shadow::None;
+}
+
+bool SdlRenderDevice::readPixels(Image& out) {
+    Impl& m = *impl_;
+    TexData* d = m.targetData(target_);
+    if (target_ && !d) return false;
+    if (d && !d->tex) {
+        out.width = d->w;
+        out.height = d->h;
+        out.pixels.assign(size_t(d->w) * d->h * 4, 0);
+        return out.valid();
+    }
+    if (d && d->shadow != TexData::Shadow::None) {
+        out = d->pixels;
+        return out.valid();
+    }
+    if (d) return m.readBound(d->w, d->h, out);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m.r, &ow, &oh);
+    return m.readBound(ow, oh, out);
+}
+
+void SdlRenderDevice::present() {
+    Impl& m = *impl_;
+    if (m.screenTexture) {
+        m.syncToGpu(&m.screen);
+        SDL_RenderFlush(m.r);
+        return;
+    }
+    SDL_RenderPresent(m.r);
+}
+
+} // namespace brio

@@ -1,0 +1,255 @@
+// Pixels read back from the offscreen renderer: render targets, the eraser blend, alpha blending
+// onto the screen and PNG output, on every renderer the machine can bring up.
+#include "brio/brio.h"
+#include "brio_headless/headless_platform.h"
+#include "brio_sdl/render_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using namespace brio;
+
+namespace {
+
+constexpr Color4B kRed{255, 0, 0, 255};
+
+// A round stamp: opaque inside radius 3, fading to transparent at radius 7, nothing beyond.
+// Symmetric, so its alpha at a pixel does not depend on which way up it is drawn.
+constexpr int kStamp = 16;
+uint8_t stampAlpha(int x, int y) {
+    const float d = std::hypot(x + 0.5f - kStamp / 2.0f, y + 0.5f - kStamp / 2.0f);
+    if (d <= 3) return 255;
+    if (d >= 7) return 0;
+    return uint8_t(std::lround(255 * (7 - d) / 4));
+}
+Image stampImage() {
+    Image img;
+    img.width = img.height = kStamp;
+    img.pixels.resize(kStamp * kStamp * 4);
+    for (int y = 0; y < kStamp; ++y)
+        for (int x = 0; x < kStamp; ++x)
+            img.set(x, y, {255, 255, 255, stampAlpha(x, y)});
+    return img;
+}
+
+// w x h, the top `split` rows one colour and the rest another.
+Image twoBands(int w, int h, int split, Color4B top, Color4B bottom) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.set(x, y, y < split ? top : bottom);
+    return img;
+}
+
+::testing::AssertionResult near(Color4B got, Color4B want, int tol) {
+    auto off = [&](int a, int b) { return std::abs(a - b) > tol; };
+    if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b) || off(got.a, want.a))
+        return ::testing::AssertionFailure()
+               << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
+               << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b) << "," << int(want.a)
+               << ")";
+    return ::testing::AssertionSuccess();
+}
+
+class Offscreen : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        HeadlessPlatform::Options o;
+        o.width = 64;
+        o.height = 48;
+        o.render = true;
+        o.renderDriver = GetParam();
+        platform_ = std::make_unique<HeadlessPlatform>(o);
+        if (!platform_->rendering() || platform_->rendererName() != GetParam())
+            GTEST_SKIP() << "no " << GetParam() << " renderer here (got " << platform_->rendererName() << ")";
+        scene_ = Scene::create();
+        Director::instance().runWithScene(scene_);
+    }
+    void TearDown() override {
+        scene_ = nullptr;
+        platform_.reset();
+    }
+
+    Ptr<Texture> texture(const Image& img) { return platform_->device().createTexture(img); }
+
+    // A stamp sprite with the eraser blend, centred at (cx, cy) in target pixels.
+    Ptr<Sprite> eraser(Texture* tex, float cx, float cy) {
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setBlendFunc(BlendFunc::erase());
+        s->setPosition(cx, cy);
+        return s;
+    }
+
+    std::unique_ptr<HeadlessPlatform> platform_;
+    Ptr<Scene> scene_;
+};
+
+TEST_P(Offscreen, EraserTakesTheStampsAlphaOutOfATarget) {
+    Ptr<RenderTarget> rt = RenderTarget::create(40, 30);
+    rt->clear(kRed);
+    Ptr<Texture> stamp = texture(stampImage());
+    // Centred at (20, 15) with y up: the stamp covers columns 12..27 and, counted from the top
+    // row of the read-back image, rows 7..22.
+    rt->drawNode(eraser(stamp, 20, 15));
+    const Image img = rt->readImage();
+    ASSERT_EQ(img.width, 40);
+    ASSERT_EQ(img.height, 30);
+    int erased = 0, partial = 0;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const int sx = x - 12, sy = y - 7;
+            const bool inStamp = sx >= 0 && sy >= 0 && sx < kStamp && sy < kStamp;
+            const uint8_t a = inStamp ? stampAlpha(sx, sy) : 0;
+            const Color4B got = img.at(x, y);
+            const uint8_t left = uint8_t(255 - a);
+            ASSERT_NEAR(got.a, left, 2) << "alpha at " << x << "," << y;
+            if (left == 255) {
+                ASSERT_EQ(got, kRed) << "untouched at " << x << "," << y;
+            }
+            // What is left of the target keeps its colour (read back with straight alpha).
+            if (left >= 64) {
+                ASSERT_TRUE(near(got, {255, 0, 0, left}, 6)) << "at " << x << "," << y;
+            }
+            erased += left == 0;
+            partial += left > 0 && left < 255;
+        }
+    }
+    EXPECT_GT(erased, 20);
+    EXPECT_GT(partial, 20);
+    // The software renderer has no such blend mode: this went through the CPU path there.
+    EXPECT_EQ(platform_->sdlDevice()->cpuQuads() > 0, std::string(GetParam()) == "software");
+}
+
+TEST_P(Offscreen, ErasedTargetShowsItsHolesOnScreenAndTakesLaterDrawing) {
+    // The cover of the scrub canvas: a red target over a green screen, erased stroke by stroke,
+    // shown through its sprite with its own blend function or with plain alpha blending.
+    scene_->addChild(LayerColor::create({0, 255, 0, 255}));
+    Ptr<Texture> stamp = texture(stampImage());
+    Ptr<Texture> blue = texture(twoBands(4, 4, 0, {}, {0, 0, 255, 255}));
+    for (BlendFunc shownWith : {BlendFunc::premultiplied(), BlendFunc::alpha()}) {
+        SCOPED_TRACE(shownWith == BlendFunc::alpha() ? "alpha" : "premultiplied");
+        Ptr<RenderTarget> rt = RenderTarget::create(64, 48);
+        rt->clear(kRed);
+        rt->sprite()->setBlendFunc(shownWith);
+        scene_->addChild(rt->sprite(), 1);
+        // Half a stroke, a normal drawing into the target, the other half.
+        rt->begin();
+        for (float x = 10; x <= 20; x += 1)
+            rt->drawNode(eraser(stamp, x, 24));
+        Ptr<Sprite> patch = Sprite::createWithTexture(blue);
+        patch->setPosition(45, 24);
+        rt->drawNode(patch);
+        for (float x = 21; x <= 30; x += 1)
+            rt->drawNode(eraser(stamp, x, 24));
+        rt->end();
+        platform_->step(1);
+        const Image screen = platform_->readScreen();
+        ASSERT_EQ(screen.width, 64);
+        ASSERT_EQ(screen.height, 48);
+        struct Case {
+            int x, y;
+            Color4B want;
+            const char* what;
+        } cases[] = {
+            {15, 24, {0, 255, 0, 255}, "erased by the first half: the screen below shows"},
+            {28, 24, {0, 255, 0, 255}, "erased by the second half"},
+            {45, 23, {0, 0, 255, 255}, "drawn between the halves"},
+            {38, 24, kRed, "right of the stroke"},
+            {20, 5, kRed, "above the stroke"},
+            {2, 24, kRed, "left of the stroke"},
+        };
+        for (const Case& c : cases)
+            EXPECT_TRUE(near(screen.at(c.x, c.y), c.want, 3)) << c.what;
+        // The stroke's soft rim mixes the cover with the screen below.
+        const Color4B rim = screen.at(20, 17);
+        EXPECT_GT(rim.r, 20);
+        EXPECT_GT(rim.g, 20);
+        rt->sprite()->removeFromParent();
+    }
+}
+
+TEST_P(Offscreen, AlphaBlendedSpriteOnScreen) {
+    scene_->addChild(LayerColor::create({0, 200, 0, 255}));
+    // Red over blue: the sprite must come out upright (the top rows of the image on top).
+    Ptr<Texture> tex = texture(twoBands(10, 10, 5, {255, 0, 0, 255}, {0, 0, 255, 255}));
+    Ptr<Sprite> s = Sprite::createWithTexture(tex);
+    s->setPosition(32, 24); // covers x 27..36; rows from the top 19..28
+    s->setOpacity(128);
+    scene_->addChild(s, 1);
+    platform_->step(1);
+    const Image screen = platform_->readScreen();
+    const float a = 128 / 255.0f;
+    const uint8_t keep = uint8_t(std::lround(200 * (1 - a)));
+    const uint8_t mix = uint8_t(std::lround(255 * a));
+    struct Case {
+        int x, y;
+        Color4B want;
+    } cases[] = {
+        {30, 21, {mix, keep, 0, 255}}, // upper half: red over green
+        {33, 26, {0, keep, mix, 255}}, // lower half: blue over green
+        {20, 24, {0, 200, 0, 255}},    // beside the sprite
+        {32, 10, {0, 200, 0, 255}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(near(screen.at(c.x, c.y), c.want, 3)) << c.x << "," << c.y;
+}
+
+TEST_P(Offscreen, SavedPngHasTheTargetsSizeAndPixels) {
+    Ptr<RenderTarget> rt = RenderTarget::create(37, 23);
+    rt->clear({10, 20, 30, 255});
+    Ptr<Texture> tex = texture(twoBands(6, 6, 3, {250, 250, 0, 255}, {0, 250, 250, 255}));
+    Ptr<Sprite> s = Sprite::createWithTexture(tex);
+    s->setPosition(10, 10);
+    rt->drawNode(s);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brio-offscreen-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / (std::string(GetParam()) + ".png")).string();
+    ASSERT_TRUE(rt->savePng(path));
+    Image loaded;
+    ASSERT_TRUE(platform_->codec().load(path, loaded));
+    EXPECT_EQ(loaded.width, 37);
+    EXPECT_EQ(loaded.height, 23);
+    const Image direct = rt->readImage();
+    EXPECT_EQ(loaded.pixels, direct.pixels);
+    EXPECT_EQ(loaded.at(0, 0), (Color4B{10, 20, 30, 255}));
+    EXPECT_EQ(loaded.at(8, 11), (Color4B{250, 250, 0, 255}));
+    EXPECT_EQ(loaded.at(8, 14), (Color4B{0, 250, 250, 255}));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_P(Offscreen, TextureKeptPastItsPlatformIsHarmless) {
+    Ptr<Texture> kept = texture(stampImage());
+    platform_.reset();
+    EXPECT_EQ(kept->device(), nullptr);
+    EXPECT_EQ(kept->width(), kStamp);
+    kept = nullptr;
+    // A second game in the same process draws as the first did.
+    HeadlessPlatform::Options o;
+    o.width = 16;
+    o.height = 16;
+    o.render = true;
+    o.renderDriver = GetParam();
+    platform_ = std::make_unique<HeadlessPlatform>(o);
+    ASSERT_TRUE(platform_->rendering());
+    Ptr<Scene> scene = Scene::create();
+    scene->addChild(LayerColor::create({40, 80, 120, 255}));
+    Director::instance().runWithScene(scene);
+    platform_->step(1);
+    EXPECT_EQ(platform_->readScreen().at(8, 8), (Color4B{40, 80, 120, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, Offscreen, ::testing::Values("software", "opengl"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
