@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -371,7 +372,12 @@ struct Runner::Impl {
         case CheckKind::Volume: {
             auto& a = brio::Audio::instance();
             double v = c.index == 0 ? a.backgroundMusicVolume() : a.effectsVolume();
-            if (actual) *actual = v != 0 && std::fabs(v) < 0.001 ? std::to_string(v) : formatNumber(v);
+            if (actual) {
+                // The background volume is a tiny positive number, not zero: show it as it is.
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%g", v);
+                *actual = v != 0 && std::fabs(v) < 0.001 ? buf : formatNumber(v);
+            }
             return compare(v, c.op, c.value.number);
         }
         case CheckKind::Touch: {
