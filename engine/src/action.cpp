@@ -797,22 +797,19 @@ struct ActionManager::Entry {
 struct ActionManager::Impl {
     std::vector<Entry*> entries; // in order of arrival, so updates run in the same order every time
     std::unordered_map<const Node*, Entry*> byTarget;
+    std::vector<Ptr<Node>> released; // targets of dropped entries, let go after the walk
     uint64_t nextSerial = 0;
-    int updating = 0;
+    int busy = 0; // > 0 while the lists are being walked: nothing is erased then
     bool dirty = false;
 
     Entry* find(const Node* t) const {
         auto it = byTarget.find(t);
         return it == byTarget.end() ? nullptr : it->second;
     }
-    static bool empty(const Entry* e) {
-        return std::none_of(e->actions.begin(), e->actions.end(),
-                            [](const Entry::Slot& s) { return bool(s.action); });
-    }
-    // Drops empty slots and entries; only between updates. The target is released last, after the
-    // entry is gone, so a node destroyed by it finds nothing of itself here.
+    // Drops empty slots and entries once no walk is under way. Targets are let go last: a node
+    // destroyed by that may destroy others, which come back here to forget themselves.
     void compact() {
-        if (updating) {
+        if (busy) {
             dirty = true;
             return;
         }
@@ -826,10 +823,24 @@ struct ActionManager::Impl {
             }
             entries.erase(entries.begin() + std::ptrdiff_t(i));
             byTarget.erase(e->target.get());
-            Ptr<Node> last = std::move(e->target);
+            released.push_back(std::move(e->target));
             delete e;
         }
+        while (!released.empty()) {
+            Ptr<Node> last = std::move(released.back());
+            released.pop_back();
+        }
     }
+
+    // Holds erasure off while a list is walked or actions are let go (an action's last release can
+    // run destructors that come back into the manager), and tidies up after the outermost one.
+    struct Busy {
+        explicit Busy(Impl& m) : m(m) { ++m.busy; }
+        ~Busy() {
+            if (--m.busy == 0 && m.dirty) m.compact();
+        }
+        Impl& m;
+    };
 };
 
 ActionManager::Impl& ActionManager::impl() {
@@ -842,6 +853,7 @@ ActionManager::~ActionManager() {
     std::vector<Entry*> entries;
     entries.swap(impl_->entries);
     impl_->byTarget.clear();
+    ++impl_->busy;
     for (Entry* e : entries) {
         for (auto& s : e->actions)
             if (s.action && s.action->target()) s.action->stop();
@@ -880,22 +892,24 @@ void ActionManager::removeAll(Node* target) {
     if (!impl_) return;
     Entry* e = impl_->find(target);
     if (!e) return;
-    // By index: stopping may run code that adds to this very list.
+    Impl::Busy busy(*impl_);
+    // By index: stopping and letting go may run code that adds to this very list.
     for (size_t i = 0; i < e->actions.size(); ++i) {
         Ptr<Action> a = std::move(e->actions[i].action);
         if (a && a->target()) a->stop();
     }
-    impl_->compact();
+    impl_->dirty = true;
 }
 
 void ActionManager::remove(Action* a) {
     if (!impl_ || !a) return;
+    Impl::Busy busy(*impl_);
     auto take = [&](Entry* e) {
-        for (auto& s : e->actions)
-            if (s.action.get() == a) {
-                Ptr<Action> keep = std::move(s.action);
+        for (size_t i = 0; i < e->actions.size(); ++i)
+            if (e->actions[i].action.get() == a) {
+                Ptr<Action> keep = std::move(e->actions[i].action);
                 if (keep->target()) keep->stop();
-                impl_->compact();
+                impl_->dirty = true;
                 return true;
             }
         return false;
@@ -909,11 +923,12 @@ void ActionManager::removeByTag(int tag, Node* target) {
     if (!impl_) return;
     Entry* e = impl_->find(target);
     if (!e) return;
-    for (auto& s : e->actions)
-        if (s.action && s.action->tag() == tag) {
-            Ptr<Action> keep = std::move(s.action);
+    Impl::Busy busy(*impl_);
+    for (size_t i = 0; i < e->actions.size(); ++i)
+        if (e->actions[i].action && e->actions[i].action->tag() == tag) {
+            Ptr<Action> keep = std::move(e->actions[i].action);
             if (keep->target()) keep->stop();
-            impl_->compact();
+            impl_->dirty = true;
             return;
         }
 }
@@ -936,10 +951,9 @@ void ActionManager::resume(Node* target) {
 
 void ActionManager::update(float dt) {
     Impl& m = impl();
-    ++m.updating;
+    Impl::Busy busy(m);
     const uint64_t limit = m.nextSerial;
-    // Indices, not iterators: callbacks may add targets and actions while this runs. Entries are
-    // only deleted after the walk.
+    // Indices, not iterators: callbacks may add targets and actions while this runs.
     for (size_t i = 0; i < m.entries.size(); ++i) {
         Entry* e = m.entries[i];
         if (e->paused) continue;
@@ -955,8 +969,6 @@ void ActionManager::update(float dt) {
             }
         }
     }
-    --m.updating;
-    if (m.dirty && !m.updating) m.compact();
 }
 
 } // namespace brio

@@ -44,7 +44,7 @@ Rect ProgressBar::visibleRect() const {
 }
 
 void ProgressBar::draw(Renderer& r, const Affine& nodeToTarget) {
-    if (!sprite_ || !sprite_->texture()) return;
+    if (!sprite_ || !sprite_->texture() || sprite_->opacity() == 0) return;
     Texture* tex = sprite_->texture();
     Rect vis = visibleRect();
     if (vis.empty() || size_.width <= 0 || size_.height <= 0 || tex->width() <= 0 || tex->height() <= 0)

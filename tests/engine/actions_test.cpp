@@ -295,6 +295,13 @@ TEST_F(ActionsTest, TimeLeftOverByOneStepGoesIntoTheNext) {
     m->runAction(act::sequence({act::moveBy(0.025f, {10, 0}), act::moveBy(1, {60, 0})}));
     frames(2); // 1/30 s: 0.025 s of the first and 0.00833 s of the second
     EXPECT_NEAR(m->position().x, 10 + 10 + 60 * (2 * kDt - 0.025f), 1e-3);
+
+    // A spawn hands on what its longest part left, even when its parts end in the same frame.
+    Ptr<Sprite> p = sprite();
+    p->runAction(
+        act::sequence({act::spawn({act::delay(0.03f), act::delay(0.02f)}), act::moveBy(1, {60, 0})}));
+    frames(2);
+    EXPECT_NEAR(p->position().x, 10 + 60 * (2 * kDt - 0.03f), 1e-3);
 }
 
 TEST_F(ActionsTest, RepeatRunsItsRoundsBackToBackAndStops) {

@@ -67,6 +67,8 @@ Ptr<Action> scaleBy(float d, float s);
 Ptr<Action> scaleBy(float d, float sx, float sy);
 Ptr<Action> rotateTo(float d, float degrees);
 Ptr<Action> rotateBy(float d, float degrees);
+// Fades run from the current opacity (fadeIn to 255, fadeOut to 0) and reach their end value only
+// when they end, so a fade-in of a button at 254 gives it 255 back after the whole fade.
 Ptr<Action> fadeIn(float d);
 Ptr<Action> fadeOut(float d);
 Ptr<Action> fadeTo(float d, uint8_t opacity);
@@ -89,7 +91,7 @@ Ptr<Action> progressTo(float d, float toPercent);
 Ptr<Action> progressFromTo(float d, float fromPercent, float toPercent);
 // Cardinal spline through the points (absolute positions), tension 0..1 (1 = straight lines).
 Ptr<Action> cardinalSplineTo(float d, std::vector<Vec2> points, float tension);
-Ptr<Action> cardinalSplineBy(float d, std::vector<Vec2> points, float tension);
+Ptr<Action> cardinalSplineBy(float d, std::vector<Vec2> points, float tension); // points relative to the start
 
 // Easing wrappers of an interval action.
 Ptr<Action> elasticIn(Ptr<Action> a, float period = 0.3f);
