@@ -214,10 +214,14 @@ bool RenderTarget::savePng(const std::string& path) {
 }
 
 void RenderTarget::visit(Renderer& r, const Affine& parentToTarget, bool parentDirty) {
-    if (!visible_) return;
-    // Never draw the target into itself (a node visited while its own target is bound).
-    if (!began_) sprite_->visit(r, parentToTarget * nodeToParent(), true);
+    // Never draw the target into itself (visited while its own texture is the target).
+    if (began_) return;
     Node::visit(r, parentToTarget, parentDirty);
+}
+
+void RenderTarget::draw(Renderer& r, const Affine& nodeToTarget) {
+    // The sprite is not a child, so that it can also be put anywhere in the scene on its own.
+    if (!sprite_->parent()) sprite_->visit(r, nodeToTarget, true);
 }
 
 } // namespace brio

@@ -391,6 +391,7 @@ TEST_F(RenderTest, ItsSpriteShowsTheTextureUprightWhereTheNodeIs) {
     renderer().flush();
     ASSERT_EQ(dev.calls.size(), 1u);
     const auto& c = dev.calls[0];
+    ASSERT_EQ(c.verts.size(), 4u) << "one quad";
     EXPECT_EQ(c.tex, rt->texture());
     EXPECT_EQ(c.target, nullptr);
     EXPECT_EQ(c.blend, BlendFunc::premultiplied()) << "target contents are already multiplied by alpha";
@@ -406,6 +407,18 @@ TEST_F(RenderTest, ItsSpriteShowsTheTextureUprightWhereTheNodeIs) {
     rt->drawNode(rt); // a target never draws itself into itself
     rt->end();
     EXPECT_TRUE(dev.calls.empty());
+
+    // The sprite put in the scene on its own: drawn there, and no longer by the target.
+    auto holder = Node::create();
+    holder->addChild(rt->sprite());
+    rt->visit(renderer(), Affine{}, true);
+    renderer().flush();
+    EXPECT_TRUE(dev.calls.empty());
+    holder->visit(renderer(), Affine{}, true);
+    renderer().flush();
+    ASSERT_EQ(dev.calls.size(), 1u);
+    EXPECT_EQ(dev.calls[0].verts.size(), 4u);
+    EXPECT_EQ(dev.calls[0].tex, rt->texture());
 }
 
 TEST_F(RenderTest, ReadImageReadsTheTargetAndLeavesTheCurrentTargetAlone) {

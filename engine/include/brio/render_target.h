@@ -25,6 +25,8 @@ public:
     int pixelWidth() const { return w_; }
     int pixelHeight() const { return h_; }
     void visit(Renderer& r, const Affine& parentToTarget, bool parentDirty) override;
+    // Shows the texture through sprite(), unless the sprite was given a parent of its own.
+    void draw(Renderer& r, const Affine& nodeToTarget) override;
     RenderTarget();
 
 private:
