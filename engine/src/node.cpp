@@ -44,7 +44,9 @@ void drawTree(Node* root, Renderer& r, const Affine& parentToTarget) {
     const bool outer = g_collecting;
     g_collecting = true;
     root->visit(r, parentToTarget, true);
-    g_collecting = outer;
+    // A visit from inside a draw (a render target showing its sprite) is a tree of its own, drawn
+    // on the spot at this point of the order.
+    g_collecting = false;
 
     const size_t end = g_commands.size();
     bool mixed = false;
@@ -62,6 +64,7 @@ void drawTree(Node* root, Renderer& r, const Affine& parentToTarget) {
         c.node->draw(r, c.toTarget);
     }
     g_commands.resize(start);
+    g_collecting = outer;
 }
 
 } // namespace detail

@@ -279,6 +279,55 @@ TEST_F(SceneGraph, DrawOrderFollowsZThenGlobalZ) {
     EXPECT_EQ(dev.redIds(), (std::vector<int>{7, 5, 6}));
 }
 
+TEST_F(SceneGraph, NodeDrawingAnotherTreeKeepsItsPlaceInTheOrder) {
+    // Like a render target showing its own sprite: the drawn tree is not a child, yet appears where
+    // the drawing node is in the order, even when the whole scene is drawn as part of another tree.
+    struct Frame : Node {
+        Ptr<Sprite> picture;
+        void draw(Renderer& r, const Affine& nodeToTarget) override { picture->visit(r, nodeToTarget, true); }
+    };
+    RecordingDevice& dev = device(1024, 768);
+    Director& d = Director::instance();
+    Ptr<Texture> tex = texture(dev, 8, 8);
+    auto sprite = [&](int id) {
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setColor({uint8_t(id), 0, 0});
+        return s;
+    };
+    Ptr<Node> root = Node::create();
+    root->addChild(sprite(1), 0);
+    Ptr<Frame> frame = make<Frame>();
+    frame->picture = sprite(2);
+    frame->picture->setPosition(5, 5);
+    frame->setPosition(100, 0);
+    root->addChild(frame, 1);
+    root->addChild(sprite(3), 2);
+    Ptr<Sprite> raised = sprite(4);
+    raised->setGlobalZOrder(1);
+    root->addChild(raised, -5);
+
+    d.visitInto(root, *d.renderer());
+    d.renderer()->flush();
+    EXPECT_EQ(dev.redIds(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FLOAT_EQ(dev.quads[1].v[0].x, 101) << "the picture is placed by the frame's transform";
+
+    // The same scene drawn while an outer tree is being collected: nothing goes missing.
+    struct Outer : Node {
+        Node* inner = nullptr;
+        void visit(Renderer& r, const Affine& m, bool dirty) override {
+            Director::instance().visitInto(inner, r);
+            Node::visit(r, m, dirty);
+        }
+    };
+    dev.quads.clear();
+    Ptr<Outer> outer = make<Outer>();
+    outer->inner = root;
+    outer->addChild(sprite(9));
+    d.visitInto(outer, *d.renderer());
+    d.renderer()->flush();
+    EXPECT_EQ(dev.redIds(), (std::vector<int>{1, 2, 3, 4, 9}));
+}
+
 TEST_F(SceneGraph, SpriteQuadCarriesProjectionFlipTintAndOpacity) {
     // The window has twice the design resolution: two pixels per design unit.
     auto view = std::make_unique<View>("test", Size{2048, 1536});
