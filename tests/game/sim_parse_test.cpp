@@ -1,11 +1,17 @@
 // The scenario runner's contract at its edges: files it must refuse before running anything, the
 // exit codes and the failure lines, and a store that outlives one file when the files share a
 // writable directory.
+#include "app/Globals.h"
 #include "sim/Runner.h"
+#include "sim/Script.h"
+#include "sim/ScriptedHost.h"
 
+#include <brio/store.h>
+#include <brio_sdl/image_codec.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -80,6 +86,64 @@ TEST(SimParse, MalformedFilesExitWithTwoBeforeAnythingRuns) {
         EXPECT_EQ(r.out.find("-- actual"), std::string::npos) << r.out;
         EXPECT_EQ(lastLine(r.out), "0 passed, 0 failed");
     }
+}
+
+struct PointCase {
+    const char* text;
+    bool isRef;
+    std::vector<std::pair<std::string, int>> steps; // text, index (-1: a name)
+    float x, y;                                     // the point, or the offset of a reference
+};
+
+TEST(SimParse, PointsAndReferences) {
+    const PointCase cases[] = {
+        {"10.5,-2", false, {}, 10.5f, -2},
+        {"@menuButton", true, {{"menuButton", -1}}, 0, 0},
+        {"@panelItems[3]+12,-4.5", true, {{"panelItems[3]", -1}}, 12, -4.5f},
+        {"@panelItems[3]-12,4", true, {{"panelItems[3]", -1}}, -12, 4},
+        {"@\"Setting_Next.png\"", true, {{"Setting_Next.png", 0}}, 0, 0},
+        {"@\"A b-c+1,2.png\"#2+5,-3", true, {{"A b-c+1,2.png", 2}}, 5, -3},
+        {"@bottomPanel/panelItems[0]/\"HS_Lock.png\"#1", true,
+         {{"bottomPanel", -1}, {"panelItems[0]", -1}, {"HS_Lock.png", 1}}, 0, 0},
+    };
+    for (const PointCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        sim::Script script;
+        std::string error;
+        ASSERT_TRUE(sim::parseScript("p.scn", std::string("launch\ntap ") + c.text + "\n", script, error)) << error;
+        ASSERT_EQ(script.lines.size(), 2u);
+        const sim::Point& p = script.lines[1].points.at(0);
+        EXPECT_EQ(p.isRef, c.isRef);
+        ASSERT_EQ(p.ref.steps.size(), c.steps.size());
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            EXPECT_EQ(p.ref.steps[i].text, c.steps[i].first);
+            EXPECT_EQ(p.ref.steps[i].image, c.steps[i].second >= 0);
+            if (c.steps[i].second >= 0) {
+                EXPECT_EQ(p.ref.steps[i].index, c.steps[i].second);
+            }
+        }
+        const brio::Vec2 v = c.isRef ? p.offset : p.at;
+        EXPECT_FLOAT_EQ(v.x, c.x);
+        EXPECT_FLOAT_EQ(v.y, c.y);
+    }
+}
+
+TEST(SimParse, ComparisonsAllowForRounding) {
+    struct Case {
+        double actual;
+        sim::Op op;
+        double expected;
+        bool holds;
+    };
+    const Case cases[] = {
+        {1.0004, sim::Op::Eq, 1, true},  {1.002, sim::Op::Eq, 1, false}, {1.0004, sim::Op::Ne, 1, false},
+        {0.9995, sim::Op::Lt, 1, false}, {0.99, sim::Op::Lt, 1, true},   {1.0004, sim::Op::Le, 1, true},
+        {1.0005, sim::Op::Gt, 1, false}, {1.01, sim::Op::Gt, 1, true},   {0.9995, sim::Op::Ge, 1, true},
+        {0.99, sim::Op::Ge, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sim::compare(c.actual, c.op, c.expected), c.holds)
+            << c.actual << ' ' << sim::opText(c.op) << ' ' << c.expected;
 }
 
 TEST(SimParse, WellFormedLinesOfEveryKindAreAccepted) {
@@ -204,6 +268,117 @@ TEST(SimRun, PersistedDirectoryCarriesTheStoreToTheNextFile) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(lastLine(r.out), "5 passed, 0 failed") << r.out;
     std::filesystem::remove_all(dir);
+}
+
+TEST(SimRun, DumpAndShotWriteTheStateAndTheScreenAtTheDesignSize) {
+    // A small landscape window: the shot still comes out at the design size, 1024 x 768.
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim-dump-test";
+    std::filesystem::remove_all(dir);
+    const std::string dump = (dir / "state.json").string();
+    Result r = run("d.scn", "render\nwindow 512 384\nlaunch\nwait 0.5\ncallback callCheckFullScreenAdStatus\n"
+                            "dump \"" + dump + "\"\nshot \"" + (dir / "screen.png").string() + "\"\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+
+    std::ifstream f(dump);
+    std::string json((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (const char* part : {"{\"time\":0.5,\"frame\":30,\"orientation\":\"landscape\",\"scene\":\"LoadingScreen\"",
+                             "\"depth\":1,", "\"whichLevel\":1", "\"members\":{\"sceneId\":0,",
+                             "\"FullScreenAdStatus\":true", "\"audio\":{\"music\":\"playing\"",
+                             "\"tree\":{\"name\":\"\",\"class\":\"Scene\"", "\"name\":\"loadingDots[2]\""})
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json.substr(0, 600);
+
+    brio::SdlImageCodec codec;
+    brio::Image shot;
+    ASSERT_TRUE(codec.load((dir / "screen.png").string(), shot));
+    EXPECT_EQ(shot.width, 1024);
+    EXPECT_EQ(shot.height, 768);
+    // Landscape squeezes the layer sideways; the band it uncovers at the left edge is black.
+    EXPECT_EQ(shot.at(2, 384).r, 0);
+    EXPECT_EQ(shot.at(2, 384).a, 255);
+    std::filesystem::remove_all(dir);
+}
+
+// The scripted host on its own: each answer comes when it is due, from the settings in force when
+// the game asked.
+class ScriptedHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::path(testing::TempDir()) / "sim-host-test";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        brio::Store::instance().open((dir / "store").string());
+    }
+    void TearDown() override {
+        brio::Store::instance().close();
+        std::filesystem::remove_all(dir);
+    }
+    void call(const char* method) { host.callStaticVoid(AppActivityClassName, method); }
+    bool stored(const char* key) { return brio::Store::instance().getBool(key, false); }
+
+    std::filesystem::path dir;
+    double clock = 0;
+    sim::ScriptedHost host{clock};
+};
+
+TEST_F(ScriptedHostTest, AnswersComeWhenDueAndFollowTheSettingsOfTheirRequest) {
+    clock = 1.0;
+    host.settings.interstitialAfter = 0.5;
+    host.settings.rewardedAfter = 2;
+    call("requestNewInterstitial");
+    call("requestNewRewardedVideo");
+    // A change of settings is for later requests only.
+    host.settings.interstitialAfter = -1;
+    host.settings.rewardedAfter = -1;
+    call("requestNewInterstitial");
+
+    host.runDue(1.49);
+    EXPECT_FALSE(stored("FullScreenAdStatus"));
+    host.runDue(1.5);
+    EXPECT_TRUE(stored("FullScreenAdStatus"));
+    EXPECT_FALSE(stored("RewardedVideoAdStatus"));
+    host.runDue(3.0);
+    EXPECT_TRUE(stored("RewardedVideoAdStatus"));
+    EXPECT_FALSE(host.hasPending());
+
+    ASSERT_EQ(host.calls().size(), 3u);
+    EXPECT_EQ(host.calls()[1].method, "requestNewRewardedVideo");
+    EXPECT_DOUBLE_EQ(host.calls()[1].time, 1.0);
+    EXPECT_EQ(host.count(sim::hostMethodIndex("requestNewInterstitial")), 2);
+}
+
+TEST_F(ScriptedHostTest, VideoEndings) {
+    struct Case {
+        sim::VideoMode mode;
+        bool completed, closed;
+    };
+    const Case cases[] = {
+        {sim::VideoMode::Complete, true, true},
+        {sim::VideoMode::Close, false, true},
+        {sim::VideoMode::None, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        brio::Store::instance().close();
+        std::filesystem::remove(dir / "store");
+        brio::Store::instance().open((dir / "store").string());
+        host.reset();
+        clock = 10;
+        host.settings.video = c.mode;
+        host.settings.videoAfter = 4;
+        call("ShowRewardedVideo");
+        host.runDue(13.9);
+        EXPECT_FALSE(stored("isVideoClosed"));
+        host.runDue(14);
+        EXPECT_EQ(stored("isVideoCompleted"), c.completed);
+        EXPECT_EQ(stored("isVideoClosed"), c.closed);
+    }
+}
+
+TEST_F(ScriptedHostTest, CallsToAnotherClassAreNotTheHostActivitys) {
+    host.settings.interstitialAfter = 0;
+    host.callStaticVoid("org/other/Activity", "requestNewInterstitial");
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_FALSE(host.hasPending());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Reading the running game: nodes by reference, their properties, and the JSON state dump.
 #pragma once
 
-#include "Script.h"
+#include "sim/Script.h"
 
 #include <brio/node.h>
 

@@ -1,8 +1,8 @@
 #include "sim/Runner.h"
 
 #include "Inspect.h"
-#include "Script.h"
-#include "ScriptedHost.h"
+#include "sim/Script.h"
+#include "sim/ScriptedHost.h"
 #include "SimPlatform.h"
 
 #include "app/Globals.h"

@@ -1,4 +1,4 @@
-#include "Script.h"
+#include "sim/Script.h"
 
 #include "app/Globals.h"
 

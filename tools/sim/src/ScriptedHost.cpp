@@ -1,4 +1,4 @@
-#include "ScriptedHost.h"
+#include "sim/ScriptedHost.h"
 
 #include "app/Globals.h"
 #include "bridge/NativeCallbacks.h"

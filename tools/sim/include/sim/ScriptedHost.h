@@ -2,7 +2,7 @@
 // file's `host` lines say, and makes its callbacks from a thread of its own, as the phone does.
 #pragma once
 
-#include "Script.h"
+#include "sim/Script.h"
 #include "bridge/HostActivity.h"
 
 #include <condition_variable>
