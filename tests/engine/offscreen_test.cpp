@@ -1,6 +1,7 @@
 // Pixels read back from the offscreen renderer: render targets, the eraser blend, alpha blending
 // onto the screen and PNG output, on every renderer the machine can bring up.
 #include "brio/brio.h"
+#include "brio/stats_overlay.h"
 #include "brio_headless/headless_platform.h"
 #include "brio_sdl/render_device.h"
 
@@ -251,5 +252,75 @@ TEST_P(Offscreen, TextureKeptPastItsPlatformIsHarmless) {
 
 INSTANTIATE_TEST_SUITE_P(Renderers, Offscreen, ::testing::Values("software", "opengl"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The overlay's text, scale 1 at (0, 0) on a blue screen: every font pixel of every glyph is lit
+// exactly where the glyph's bits say, over the dark box.
+TEST(StatsOverlay, DrawsTheGlyphBitsOnTheScreen) {
+    HeadlessPlatform::Options o;
+    o.width = 64;
+    o.height = 32;
+    o.render = true;
+    HeadlessPlatform p(o);
+    ASSERT_TRUE(p.rendering());
+    Ptr<Scene> scene = Scene::create();
+    scene->addChild(LayerColor::create({0, 0, 255, 255}));
+    Director::instance().runWithScene(scene);
+    const std::string text = "F3\n9:";
+    Director::instance().overlay = [&](Renderer& r) {
+        drawStatsText(r, text, 0, 0, 1, {255, 255, 255, 255});
+    };
+    p.step(1);
+    const Image screen = p.readScreen();
+    // Two lines of 9 font pixels less the last gap, plus a margin of 2: the box is 20 high, so
+    // the first line's top row is row 32 - 20 + 2 = 14 from the top.
+    const char* lines[2] = {"F3", "9:"};
+    for (int line = 0; line < 2; ++line) {
+        for (int ci = 0; ci < 2; ++ci) {
+            const auto rows = statsGlyph(lines[line][ci]);
+            for (int row = 0; row < 7; ++row) {
+                for (int col = 0; col < 5; ++col) {
+                    const int x = 2 + ci * 6 + col, y = 14 + line * 9 + row;
+                    const bool lit = rows[row] & (0x10 >> col);
+                    const Color4B got = screen.at(x, y);
+                    ASSERT_EQ(got.r > 200, lit) << lines[line][ci] << " row " << row << " col " << col;
+                    if (!lit) {
+                        ASSERT_LT(got.b, 160) << "the box darkens the screen";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(screen.at(30, 14), (Color4B{0, 0, 255, 255})) << "right of the box";
+    EXPECT_EQ(screen.at(5, 10), (Color4B{0, 0, 255, 255})) << "above the box";
+}
+
+TEST(StatsOverlay, ShowsOnlyWhileTheDirectorDisplaysStats) {
+    HeadlessPlatform::Options o;
+    o.width = 200;
+    o.height = 100;
+    o.render = true;
+    HeadlessPlatform p(o);
+    ASSERT_TRUE(p.rendering());
+    Ptr<Scene> scene = Scene::create();
+    scene->addChild(LayerColor::create({0, 0, 255, 255}));
+    Director& d = Director::instance();
+    d.runWithScene(scene);
+    installStatsOverlay(d);
+    auto litInCorner = [&] {
+        p.step(1);
+        const Image screen = p.readScreen();
+        int lit = 0;
+        for (int y = 60; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                lit += screen.at(x, y).r > 200;
+        return lit;
+    };
+    EXPECT_EQ(litInCorner(), 0);
+    d.setDisplayStats(true);
+    EXPECT_GT(litInCorner(), 50);
+    EXPECT_GT(d.stats().drawCalls, 0);
+    d.setDisplayStats(false);
+    EXPECT_EQ(litInCorner(), 0);
+}
 
 } // namespace

@@ -33,6 +33,7 @@ class InputRouter {
   private:
     void send(EventDispatcher::Phase phase, Vec2 viewPoint);
     Size window_{1, 1}, frame_{1, 1};
+    Vec2 last_;
     bool down_ = false;
     bool hostOwnsTouch_ = false;
 };

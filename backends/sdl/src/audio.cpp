@@ -1,0 +1,198 @@
+// Music and sound effects through SDL_mixer.
+#include "brio_sdl/audio.h"
+
+#include "brio/base.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace brio {
+
+namespace {
+constexpr const char* kTag = "sdl-audio";
+constexpr int kChannels = 32;
+
+int mixVolume(float v) {
+    return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+} // namespace
+
+struct SdlAudio::Impl {
+    bool open = false;
+    bool subsystem = false;
+    Mix_Music* music = nullptr;
+    std::unordered_map<std::string, Mix_Chunk*> chunks; // by path; nullptr = could not be loaded
+    // Which effect started last on each channel, and its own gain. A channel that finished is
+    // reused by a later effect, so an old id never stops a newer sound.
+    std::vector<unsigned> owner = std::vector<unsigned>(kChannels, 0);
+    std::vector<float> gain = std::vector<float>(kChannels, 1);
+    float effectsVolume = 1;
+
+    int channelOf(unsigned id) const {
+        for (int c = 0; c < int(owner.size()); ++c)
+            if (owner[c] == id) return c;
+        return -1;
+    }
+
+    Mix_Chunk* chunk(const std::string& path) {
+        auto it = chunks.find(path);
+        if (it != chunks.end()) return it->second;
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        if (!c)
+            logOnce("sound " + path, LogLevel::Warn, kTag, "cannot load '" + path + "': " + Mix_GetError());
+        chunks.emplace(path, c);
+        return c;
+    }
+
+    void freeMusic() {
+        if (!music) return;
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        music = nullptr;
+    }
+};
+
+SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logOnce("sdl audio open", LogLevel::Warn, kTag,
+                std::string("no audio, playing nothing: ") + SDL_GetError());
+        return;
+    }
+    m.subsystem = true;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logOnce("sdl audio open", LogLevel::Warn, kTag,
+                std::string("no audio, playing nothing: ") + Mix_GetError());
+        return;
+    }
+    m.open = true;
+    Mix_AllocateChannels(kChannels);
+}
+
+SdlAudio::~SdlAudio() {
+    shutdown();
+}
+
+bool SdlAudio::isOpen() const {
+    return impl_->open;
+}
+
+void SdlAudio::shutdown() {
+    Impl& m = *impl_;
+    if (m.open) {
+        Mix_HaltChannel(-1);
+        m.freeMusic();
+        for (auto& [path, c] : m.chunks)
+            if (c) Mix_FreeChunk(c);
+        m.chunks.clear();
+        Mix_CloseAudio();
+        Mix_Quit();
+        m.open = false;
+    }
+    if (m.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m.subsystem = false;
+}
+
+void SdlAudio::playMusic(const std::string& name, const std::string& path, bool loop) {
+    Impl& m = *impl_;
+    if (!m.open) return;
+    m.freeMusic();
+    if (path.empty()) return;
+    m.music = Mix_LoadMUS(path.c_str());
+    if (!m.music) {
+        logOnce("music " + path, LogLevel::Warn, kTag,
+                "cannot load music '" + name + "' from '" + path + "': " + Mix_GetError());
+        return;
+    }
+    if (Mix_PlayMusic(m.music, loop ? -1 : 1) != 0)
+        logOnce("music play " + path, LogLevel::Warn, kTag, "cannot play '" + name + "': " + Mix_GetError());
+}
+
+void SdlAudio::stopMusic() {
+    if (impl_->open) impl_->freeMusic();
+}
+
+void SdlAudio::pauseMusic() {
+    if (impl_->open) Mix_PauseMusic();
+}
+
+void SdlAudio::resumeMusic() {
+    if (impl_->open) Mix_ResumeMusic();
+}
+
+void SdlAudio::setMusicVolume(float v) {
+    if (impl_->open) Mix_VolumeMusic(mixVolume(v));
+}
+
+void SdlAudio::playEffect(unsigned id, const std::string& name, const std::string& path, bool loop,
+                          float pitch, float pan, float gain) {
+    (void)pitch; // SDL_mixer has no pitch; effects play at their own
+    Impl& m = *impl_;
+    if (!m.open || path.empty()) return;
+    Mix_Chunk* c = m.chunk(path);
+    if (!c) return;
+    const int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (ch < 0 || ch >= kChannels) {
+        logOnce("effect channels", LogLevel::Info, kTag,
+                "no free channel for '" + name + "': " + Mix_GetError());
+        return;
+    }
+    m.owner[ch] = id;
+    m.gain[ch] = std::clamp(gain, 0.0f, 1.0f);
+    Mix_Volume(ch, mixVolume(m.gain[ch] * m.effectsVolume));
+    // Equal loudness in the middle, the far side fading out towards either end.
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const Uint8 left = Uint8(std::lround(255 * std::min(1.0f, 1 - p)));
+    const Uint8 right = Uint8(std::lround(255 * std::min(1.0f, 1 + p)));
+    Mix_SetPanning(ch, left, right);
+}
+
+void SdlAudio::stopEffect(unsigned id) {
+    Impl& m = *impl_;
+    if (!m.open || id == 0) return;
+    const int ch = m.channelOf(id);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    m.owner[ch] = 0;
+}
+
+void SdlAudio::stopAllEffects() {
+    Impl& m = *impl_;
+    if (!m.open) return;
+    Mix_HaltChannel(-1);
+    std::fill(m.owner.begin(), m.owner.end(), 0u);
+}
+
+void SdlAudio::pauseAllEffects() {
+    if (impl_->open) Mix_Pause(-1);
+}
+
+void SdlAudio::resumeAllEffects() {
+    if (impl_->open) Mix_Resume(-1);
+}
+
+void SdlAudio::setEffectsVolume(float v) {
+    Impl& m = *impl_;
+    m.effectsVolume = std::clamp(v, 0.0f, 1.0f);
+    if (!m.open) return;
+    for (int ch = 0; ch < kChannels; ++ch)
+        Mix_Volume(ch, mixVolume(m.gain[ch] * m.effectsVolume));
+}
+
+bool SdlAudio::isMusicPlaying() const {
+    return impl_->open && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+bool SdlAudio::isEffectPlaying(unsigned id) const {
+    const Impl& m = *impl_;
+    if (!m.open || id == 0) return false;
+    const int ch = m.channelOf(id);
+    return ch >= 0 && Mix_Playing(ch);
+}
+
+} // namespace brio
