@@ -283,7 +283,7 @@ Ptr<ParticleSystem> ParticleSystem::createSun(int totalParticles) {
     c.angleVar = 360;
     c.speed = 20;
     c.speedVar = 5;
-    c.gravity = {0, 0};
+    c.gravity = {0, 15}; // the glow drifts upwards
     c.radialAccel = 0;
     c.tangentialAccel = 0;
     c.posVar = {0, 0};

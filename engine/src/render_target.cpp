@@ -121,7 +121,13 @@ Ptr<RenderTarget> RenderTarget::create(int w, int h) {
     auto rt = make<RenderTarget>();
     rt->w_ = std::max(1, w);
     rt->h_ = std::max(1, h);
-    if (RenderDevice* dev = currentDevice()) rt->tex_ = dev->createTarget(rt->w_, rt->h_);
+    if (RenderDevice* dev = currentDevice()) {
+        rt->tex_ = dev->createTarget(rt->w_, rt->h_);
+        if (!rt->tex_)
+            logOnce("render target create", LogLevel::Error, kTag,
+                    "the device could not make a " + std::to_string(rt->w_) + "x" + std::to_string(rt->h_) +
+                        " target; it keeps its size and draws nothing");
+    }
     if (!rt->tex_) rt->tex_ = make<Texture>(nullptr, rt->w_, rt->h_, true);
     rt->tex_->name = "<render target>";
     rt->sprite_ = Sprite::createWithTexture(rt->tex_.get());
@@ -173,7 +179,8 @@ void RenderTarget::clear(Color4B c) {
 void RenderTarget::drawNode(Node* n) {
     if (!n) return;
     Renderer* r = Director::instance().renderer();
-    if (!r) return;
+    // A texture of no device or of another one cannot be bound: drawing would go to the screen.
+    if (!r || !r->device() || tex_->device() != r->device()) return;
     bool wasBegun = began_;
     begin();
     Director::instance().visitInto(n, *r);

@@ -40,7 +40,9 @@ class SpyDevice : public RenderDevice {
         ++created;
         return make<Texture>(this, img.width, img.height, false);
     }
+    bool failTargets = false; // a device out of texture memory
     Ptr<Texture> createTarget(int w, int h) override {
+        if (failTargets) return nullptr;
         ++created;
         return make<Texture>(this, w, h, true);
     }
@@ -377,6 +379,25 @@ TEST_F(RenderTest, DrawNodeAndClearGoToTheTargetsTexture) {
     EXPECT_FLOAT_EQ(dev.calls[0].verts[2].y, 35);
     EXPECT_EQ(dev.target(), nullptr);
     EXPECT_EQ(renderer().projX(), 2);
+}
+
+TEST_F(RenderTest, ATargetTheDeviceCouldNotMakeKeepsItsSizeAndDrawsNowhere) {
+    SpyDevice& dev = spy_;
+    dev.failTargets = true;
+    Director::instance().setRenderDevice(&dev);
+    auto rt = RenderTarget::create(50, 40);
+    ASSERT_NE(rt->texture(), nullptr);
+    EXPECT_EQ(rt->texture()->width(), 50);
+    auto stamp = Sprite::createWithTexture(renderer().whiteTexture());
+    rt->begin();
+    rt->drawNode(stamp);
+    rt->end();
+    rt->clear({255, 255, 255, 255});
+    renderer().flush();
+    EXPECT_TRUE(dev.calls.empty()) << "nothing lands on the screen instead";
+    EXPECT_TRUE(dev.clears.empty());
+    EXPECT_EQ(rt->readImage().width, 50);
+    EXPECT_TRUE(rt->savePng((dir_ / "still-written.png").string()));
 }
 
 TEST_F(RenderTest, ItsSpriteShowsTheTextureUprightWhereTheNodeIs) {
