@@ -1,0 +1,203 @@
+// The desktop backend's input routing and its SDL_mixer audio (on SDL's dummy audio driver).
+#include "brio/brio.h"
+#include "brio_headless/headless_platform.h"
+#include "brio_sdl/audio.h"
+#include "brio_sdl/input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace brio;
+using Phase = EventDispatcher::Phase;
+
+namespace {
+
+// What the game saw, one line a callback.
+class InputRouting : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessPlatform::Options o;
+        o.width = 100;
+        o.height = 50;
+        platform_ = std::make_unique<HeadlessPlatform>(o);
+        Ptr<Scene> scene = Scene::create();
+        Ptr<TouchListener> t = TouchListener::create();
+        auto at = [](Touch* touch) {
+            return std::to_string(int(touch->locationInView.x)) + "," +
+                   std::to_string(int(touch->locationInView.y));
+        };
+        t->onBegan = [this, at](Touch* touch, Event*) {
+            game_.push_back("began " + at(touch));
+            return true;
+        };
+        t->onMoved = [this, at](Touch* touch, Event*) { game_.push_back("moved " + at(touch)); };
+        t->onEnded = [this, at](Touch* touch, Event*) { game_.push_back("ended " + at(touch)); };
+        t->onCancelled = [this, at](Touch* touch, Event*) { game_.push_back("cancelled " + at(touch)); };
+        Director::instance().events().addListener(t, scene);
+        Ptr<KeyListener> k = KeyListener::create();
+        k->onPressed = [this](KeyCode c, Event*) { game_.push_back("press " + std::to_string(int(c))); };
+        k->onReleased = [this](KeyCode c, Event*) { game_.push_back("release " + std::to_string(int(c))); };
+        Director::instance().events().addListener(k, scene);
+        Director::instance().runWithScene(scene);
+        platform_->step(1);
+        router_.setWindowSize({100, 50}, {100, 50});
+    }
+    void TearDown() override { platform_.reset(); }
+
+    std::unique_ptr<HeadlessPlatform> platform_;
+    InputRouter router_;
+    std::vector<std::string> game_;
+};
+
+TEST_F(InputRouting, MouseIsOneFingerWhileTheButtonIsHeld) {
+    router_.mouseMove({5, 5}); // hovering is no touch
+    router_.mouseUp({5, 5});   // nor a release without a press
+    router_.mouseDown({10, 20});
+    router_.mouseMove({12, 22});
+    router_.mouseUp({14, 24});
+    router_.mouseMove({30, 30});
+    EXPECT_EQ(game_, (std::vector<std::string>{"began 10,20", "moved 12,22", "ended 14,24"}));
+    EXPECT_FALSE(router_.fingerDown());
+}
+
+TEST_F(InputRouting, ResizedWindowPointsAreScaledToFramePixels) {
+    router_.setWindowSize({200, 150}, {100, 50});
+    router_.mouseDown({200, 150});
+    router_.mouseUp({50, 30});
+    EXPECT_EQ(game_, (std::vector<std::string>{"began 100,50", "ended 25,10"}));
+}
+
+TEST_F(InputRouting, LostMouseCancelsTheHeldFingerAtItsLastPlace) {
+    router_.cancelTouch(); // nothing held: nothing to cancel
+    router_.mouseDown({10, 10});
+    router_.mouseMove({20, 10});
+    router_.cancelTouch();
+    router_.mouseUp({20, 10});
+    EXPECT_EQ(game_, (std::vector<std::string>{"began 10,10", "moved 20,10", "cancelled 20,10"}));
+}
+
+TEST_F(InputRouting, HostFilterKeepsTheTouchesItTakes) {
+    std::vector<std::string> host;
+    // The host takes touches that begin in its banner along the top 10 pixels.
+    router_.touchFilter = [&](Phase phase, Vec2 p) {
+        host.push_back(std::to_string(int(phase)) + "@" + std::to_string(int(p.y)));
+        return phase == Phase::Began && p.y < 10;
+    };
+    router_.mouseDown({50, 5});
+    router_.mouseMove({50, 30}); // dragged out of the banner: still the host's
+    router_.mouseUp({50, 30});
+    EXPECT_TRUE(game_.empty());
+    EXPECT_EQ(host, (std::vector<std::string>{"0@5", "1@30", "2@30"}));
+    host.clear();
+    router_.mouseDown({50, 30});
+    router_.mouseMove({50, 5}); // the game's touch stays the game's
+    router_.mouseUp({50, 5});
+    EXPECT_EQ(host, (std::vector<std::string>{"0@30"}));
+    EXPECT_EQ(game_, (std::vector<std::string>{"began 50,30", "moved 50,5", "ended 50,5"}));
+}
+
+TEST_F(InputRouting, HostFilterSeesKeysFirst) {
+    router_.keyFilter = [](KeyCode k, bool) { return k == KeyCode::Back; };
+    router_.key(KeyCode::Back, true);
+    router_.key(KeyCode::Back, false);
+    router_.key(KeyCode::F3, true);
+    router_.key(KeyCode::Unknown, true);
+    EXPECT_EQ(game_, (std::vector<std::string>{"press " + std::to_string(int(KeyCode::F3))}));
+}
+
+// A short mono 16-bit WAV of a square wave.
+void writeWav(const std::string& path) {
+    const uint32_t rate = 22050, samples = rate / 4;
+    std::vector<uint8_t> data;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            data.push_back(uint8_t(v >> (8 * i)));
+    };
+    data.insert(data.end(), {'R', 'I', 'F', 'F'});
+    put(36 + samples * 2, 4);
+    data.insert(data.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(rate, 4);
+    put(rate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    data.insert(data.end(), {'d', 'a', 't', 'a'});
+    put(samples * 2, 4);
+    for (uint32_t i = 0; i < samples; ++i)
+        put((i / 50) % 2 ? 0x2000 : 0xE000, 2);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+}
+
+class SdlAudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("brio-audio-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        wav_ = (dir_ / "tone.wav").string();
+        writeWav(wav_);
+        audio_ = std::make_unique<SdlAudio>();
+        if (!audio_->isOpen()) GTEST_SKIP() << "no audio device (run with SDL_AUDIODRIVER=dummy)";
+    }
+    void TearDown() override {
+        audio_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+    std::string wav_;
+    std::unique_ptr<SdlAudio> audio_;
+};
+
+TEST_F(SdlAudioTest, EffectsStopByTheirOwnId) {
+    audio_->playEffect(1, "a", wav_, true, 1, -1, 1);
+    audio_->playEffect(2, "b", wav_, true, 1, 1, 0.5f);
+    EXPECT_TRUE(audio_->isEffectPlaying(1));
+    EXPECT_TRUE(audio_->isEffectPlaying(2));
+    audio_->stopEffect(1);
+    EXPECT_FALSE(audio_->isEffectPlaying(1));
+    EXPECT_TRUE(audio_->isEffectPlaying(2));
+    // The freed channel goes to a newer effect, which the old id must leave alone.
+    audio_->playEffect(3, "c", wav_, true, 1, 0, 1);
+    audio_->stopEffect(1);
+    EXPECT_TRUE(audio_->isEffectPlaying(3));
+    audio_->stopAllEffects();
+    EXPECT_FALSE(audio_->isEffectPlaying(2));
+    EXPECT_FALSE(audio_->isEffectPlaying(3));
+}
+
+TEST_F(SdlAudioTest, MissingOrDamagedFilesPlayNothing) {
+    const std::string damaged = (dir_ / "damaged.wav").string();
+    FILE* f = std::fopen(damaged.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("RIFF nonsense", f);
+    std::fclose(f);
+    for (const std::string& path : {std::string(), (dir_ / "nothing.ogg").string(), damaged}) {
+        audio_->playEffect(7, "x", path, true, 1, 0, 1);
+        EXPECT_FALSE(audio_->isEffectPlaying(7)) << path;
+        audio_->playMusic("m", path, true);
+        EXPECT_FALSE(audio_->isMusicPlaying()) << path;
+    }
+}
+
+TEST_F(SdlAudioTest, MusicPausesResumesAndStops) {
+    audio_->playMusic("tone", wav_, true);
+    EXPECT_TRUE(audio_->isMusicPlaying());
+    audio_->pauseMusic();
+    EXPECT_FALSE(audio_->isMusicPlaying());
+    audio_->resumeMusic();
+    EXPECT_TRUE(audio_->isMusicPlaying());
+    audio_->stopMusic();
+    EXPECT_FALSE(audio_->isMusicPlaying());
+}
+
+} // namespace
