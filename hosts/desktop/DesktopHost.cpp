@@ -265,7 +265,8 @@ bool DesktopHost::key(brio::KeyCode k, bool pressed) {
     Button fire = Button::None;
     {
         std::lock_guard lock(mutex_);
-        if (!modalShowing()) return false;
+        // The stats key is the window's own, whatever is showing.
+        if (!modalShowing() || k == brio::KeyCode::F3) return false;
         // The back key answers the topmost overlay, on release as the game's own keys do.
         if (!pressed) {
             if (dialog_) {

@@ -1,0 +1,310 @@
+// The desktop app: the game in a window, the mouse as the finger, Escape or Backspace as the back
+// key, and a stand-in for the phone's host activity around it.
+#include "DesktopHost.h"
+#include "HostTimers.h"
+#include "demo.h"
+
+#include "app/StartHook.h"
+#include "bridge/HostActivity.h"
+
+#include "brio/audio.h"
+#include "brio/director.h"
+#include "brio/resources.h"
+#include "brio/store.h"
+#include "brio_sdl/audio.h"
+#include "brio_sdl/platform.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef LUMIVALE_DEFAULT_ART_DIR
+#define LUMIVALE_DEFAULT_ART_DIR ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStoreFile = "lumivale.store";
+
+struct Options {
+    std::string artDir;
+    std::string dataDir;
+    int width = 768, height = 1024;
+    DesktopHostSettings host;
+    bool demo = false;
+    long frames = -1; // run this many frames, then quit (-1: until the window closes)
+    bool help = false;
+};
+
+void usage(FILE* out) {
+    const DesktopHostSettings d;
+    std::fprintf(out,
+                 "usage: lumivale [options]\n"
+                 "\n"
+                 "  --art DIR            your own art folder, searched before the default pack\n"
+                 "  --window WxH         the device's frame in pixels (default 768x1024, portrait;\n"
+                 "                       wider than tall is landscape)\n"
+                 "  --data DIR           where the saved settings and shared pictures go\n"
+                 "                       (default $XDG_DATA_HOME/lumivale or ~/.local/share/lumivale)\n"
+                 "  --no-banner          no banner advertisement\n"
+                 "  --no-ad-fill         full-screen advertisements never load\n"
+                 "  --ad-delay S         seconds until a full-screen advertisement has loaded (%g)\n"
+                 "  --ad-length S        seconds until it closes itself (%g)\n"
+                 "  --no-video           rewarded videos never load\n"
+                 "  --video-delay S      seconds until a rewarded video has loaded (%g)\n"
+                 "  --video-length S     seconds of video until the reward (%g)\n"
+                 "  --video-close-early  every video is given up half-way: closed, no reward\n"
+                 "  --demo               the engine's demo scene instead of the game\n"
+                 "  --frames N           run N frames, then quit\n"
+                 "  --help               this text\n"
+                 "\n"
+                 "In the window: the mouse is the finger, Escape or Backspace the back key,\n"
+                 "F3 shows frames per second, frame time and draw calls.\n",
+                 d.adDelay, d.adLength, d.videoDelay, d.videoLength);
+}
+
+std::optional<double> seconds(std::string_view s) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !(v >= 0) || v > 3600) return std::nullopt;
+    return v;
+}
+
+std::optional<long> count(std::string_view s) {
+    long v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < 0) return std::nullopt;
+    return v;
+}
+
+bool windowSize(std::string_view s, int& w, int& h) {
+    const size_t x = s.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    const auto a = std::from_chars(s.data(), s.data() + x, w);
+    const auto b = std::from_chars(s.data() + x + 1, s.data() + s.size(), h);
+    return a.ec == std::errc() && a.ptr == s.data() + x && b.ec == std::errc() &&
+           b.ptr == s.data() + s.size() && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+}
+
+// false (with a message) on anything it does not understand.
+bool parse(int argc, char** argv, Options& o) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "lumivale: %.*s needs a value\n", int(a.size()), a.data());
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        auto secondsInto = [&](double& out) {
+            const auto v = value();
+            if (!v) return false;
+            const auto s = seconds(*v);
+            if (!s) {
+                std::fprintf(stderr, "lumivale: %.*s wants seconds, not \"%.*s\"\n", int(a.size()), a.data(),
+                             int(v->size()), v->data());
+                return false;
+            }
+            out = *s;
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--art") {
+            const auto v = value();
+            if (!v) return false;
+            o.artDir = *v;
+        } else if (a == "--data") {
+            const auto v = value();
+            if (!v) return false;
+            o.dataDir = *v;
+        } else if (a == "--window") {
+            const auto v = value();
+            if (!v) return false;
+            if (!windowSize(*v, o.width, o.height)) {
+                std::fprintf(stderr, "lumivale: --window wants WIDTHxHEIGHT (64..8192), not \"%.*s\"\n",
+                             int(v->size()), v->data());
+                return false;
+            }
+        } else if (a == "--no-banner") {
+            o.host.bannerFill = false;
+        } else if (a == "--no-ad-fill") {
+            o.host.adFill = false;
+        } else if (a == "--ad-delay") {
+            if (!secondsInto(o.host.adDelay)) return false;
+        } else if (a == "--ad-length") {
+            if (!secondsInto(o.host.adLength)) return false;
+        } else if (a == "--no-video") {
+            o.host.videoFill = false;
+        } else if (a == "--video-delay") {
+            if (!secondsInto(o.host.videoDelay)) return false;
+        } else if (a == "--video-length") {
+            if (!secondsInto(o.host.videoLength)) return false;
+        } else if (a == "--video-close-early") {
+            o.host.videoCloseEarly = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--frames") {
+            const auto v = value();
+            if (!v) return false;
+            const auto n = count(*v);
+            if (!n) {
+                std::fprintf(stderr, "lumivale: --frames wants a count, not \"%.*s\"\n", int(v->size()),
+                             v->data());
+                return false;
+            }
+            o.frames = *n;
+        } else {
+            std::fprintf(stderr, "lumivale: unknown option \"%.*s\"\n", int(a.size()), a.data());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "lumivale").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "lumivale").string();
+    return (fs::temp_directory_path() / "lumivale").string();
+}
+
+// The game asks the process to end (the exit dialog's Yes) between two frames; the loop then
+// stops because the director has ended, and main tears down in order instead of exiting on the
+// spot.
+int gExitCode = 0;
+void cleanExit(int code) {
+    gExitCode = code;
+}
+
+// Counts frames for --frames; a scheduler entry of its own, not tied to any scene.
+struct FrameLimit {
+    long left;
+    brio::SdlPlatform* platform;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) {
+        usage(stderr);
+        return 2;
+    }
+    if (opt.help) {
+        usage(stdout);
+        return 0;
+    }
+
+    // Files: the user's art first, then the default pack; settings and shared pictures in the
+    // data folder.
+    if (opt.dataDir.empty()) opt.dataDir = defaultDataDir();
+    std::error_code ec;
+    fs::create_directories(opt.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "lumivale: cannot create the data folder %s: %s\n", opt.dataDir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    auto& files = brio::FileUtils::instance();
+    files.setWritablePath(fs::absolute(opt.dataDir, ec).string());
+    std::vector<std::string> search;
+    if (!opt.artDir.empty()) {
+        if (!fs::is_directory(opt.artDir, ec))
+            std::fprintf(stderr, "lumivale: no art folder %s; using the default pack\n", opt.artDir.c_str());
+        else
+            search.push_back(fs::absolute(opt.artDir, ec).string());
+    }
+    if (*LUMIVALE_DEFAULT_ART_DIR) search.emplace_back(LUMIVALE_DEFAULT_ART_DIR);
+    files.setSearchPaths(search);
+
+    brio::Store::instance().open(files.writablePath() + kStoreFile);
+
+    // The application exists before the window, so that its context attributes are known first.
+    if (!opt.demo) lumivale_app_init(nullptr);
+    brio::Application* app = opt.demo ? nullptr : brio::Application::instance();
+    if (app) app->initGLContextAttrs();
+
+    // The device's frame, as the phone's activity gives it to the game before launch.
+    auto& director = brio::Director::instance();
+    const brio::Size frame{float(opt.width), float(opt.height)};
+    director.setView(std::make_unique<brio::View>("lumivale", frame));
+
+    // The host: its own thread, its overlays over the game (the platform chains the F3 stats
+    // after them) and the first pick of the input.
+    HostTimers timers(steadySeconds());
+    DesktopHost host(opt.host, DesktopHostCallbacks::native(), timers);
+    host.setViewSize(frame);
+    director.overlay = [&host](brio::Renderer& r) { host.draw(r); };
+
+    brio::SdlPlatform::Options po;
+    po.title = "Lumivale";
+    po.width = opt.width;
+    po.height = opt.height;
+    std::unique_ptr<brio::SdlPlatform> platform = brio::SdlPlatform::create(po);
+    if (!platform) {
+        std::fprintf(stderr, "lumivale: no window (is there a display?)\n");
+        director.overlay = nullptr;
+        destroyGameApplication();
+        return 1;
+    }
+    brio::Audio::instance().setBackend(std::make_unique<brio::SdlAudio>());
+
+    timers.start();
+    setHostActivity(&host);
+    setProcessExit(cleanExit);
+    platform->input().touchFilter = [&host](brio::EventDispatcher::Phase phase, brio::Vec2 p) {
+        return host.touch(phase, p);
+    };
+    platform->input().keyFilter = [&host](brio::KeyCode k, bool pressed) { return host.key(k, pressed); };
+    // Minimise and restore reach the application through the platform's own handlers.
+
+    if (app) {
+        app->applicationDidFinishLaunching();
+    } else {
+        director.view()->setDesignResolution(frame.width > frame.height ? brio::Size{1024, 768}
+                                                                        : brio::Size{768, 1024},
+                                             brio::ResolutionPolicy::ExactFit);
+        director.setAnimationInterval(1.0 / 60);
+        director.runWithScene(createDemoScene().get());
+    }
+
+    FrameLimit limit{opt.frames, platform.get()};
+    if (opt.frames >= 0) {
+        director.scheduler().schedule(
+            [&limit](float) {
+                if (--limit.left <= 0) limit.platform->requestQuit();
+            },
+            &limit, "frameLimit", 0, -1, 0, false);
+        if (opt.frames == 0) platform->requestQuit();
+    }
+
+    platform->run(director);
+
+    // Down in order: the host's thread first (it calls into the game), then the game, then the
+    // window.
+    director.scheduler().unscheduleAll(&limit);
+    timers.stop();
+    setHostActivity(nullptr);
+    platform->input().touchFilter = nullptr;
+    platform->input().keyFilter = nullptr;
+    director.overlay = nullptr;
+    if (!director.hasEnded()) director.end();
+    brio::Store::instance().flush();
+    destroyGameApplication();
+    brio::TextureCache::instance().clear();
+    brio::Audio::instance().setBackend(nullptr);
+    platform.reset();
+    return gExitCode;
+}
