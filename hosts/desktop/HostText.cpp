@@ -36,7 +36,7 @@ constexpr Glyph kGlyphs[] = {
     {';', ".....##...##.........##....#...#..."},  {'!', "..#....#....#....#....#.........#.."},
     {'?', ".###.#...#....#...#...#.........#.."},  {'-', "...............###................."},
     {'+', ".......#....#..#####..#....#......."},  {'_', "..............................#####"},
-    {'/', ".........#...#...#...#...#........."},  {'\\', "#.....#....#.....#....#.....#....#"},
+    {'/', ".........#...#...#...#...#........."},  {'\\', "#.....#....#.....#.....#....#.....#"},
     {'(', "...#...#...#....#....#.....#.....#."},  {')', ".#.....#.....#....#....#...#...#..."},
     {'\'', "..#....#...#......................."}, {'"', ".#.#..#.#.#.#......................"},
     {'%', "##...##..#...#...#...#...#..##...##"},  {'=', "..........#####.....#####.........."},
@@ -46,10 +46,21 @@ constexpr Glyph kGlyphs[] = {
 };
 constexpr std::string_view kUnknown = "######...##...##...##...##...######";
 
+// Every glyph is a full 5 x 7 grid of '#' and '.', checked when the table is compiled.
+constexpr bool wellFormed() {
+    for (const Glyph& g : kGlyphs) {
+        if (g.rows.size() != 35) return false;
+        for (char cell : g.rows)
+            if (cell != '#' && cell != '.') return false;
+    }
+    return kUnknown.size() == 35;
+}
+static_assert(wellFormed(), "a glyph of the host font is not 5 x 7");
+
 std::string_view glyph(char c) {
     const char u = char(std::toupper(static_cast<unsigned char>(c)));
     for (const Glyph& g : kGlyphs)
-        if (g.c == u) return g.rows.size() >= 35 ? g.rows : kUnknown;
+        if (g.c == u) return g.rows;
     return kUnknown;
 }
 
