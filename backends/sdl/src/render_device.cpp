@@ -355,6 +355,10 @@ SdlRenderDevice::~SdlRenderDevice() {
 SDL_Renderer* SdlRenderDevice::sdlRenderer() const {
     return impl_->r;
 }
+SDL_Texture* SdlRenderDevice::sdlTexture(Texture* t) const {
+    TexData* d = t && t->device() == this ? dataOf(t) : nullptr;
+    return d ? d->tex : nullptr;
+}
 const std::string& SdlRenderDevice::rendererName() const {
     return impl_->name;
 }

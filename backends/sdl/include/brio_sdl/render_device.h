@@ -18,6 +18,7 @@
 #include <string>
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace brio {
 
@@ -50,7 +51,8 @@ class SdlRenderDevice : public RenderDevice {
     void present() override;
 
     SDL_Renderer* sdlRenderer() const;
-    const std::string& rendererName() const; // "opengl", "opengles2", "software", ...
+    SDL_Texture* sdlTexture(Texture* t) const; // nullptr for a texture the device could not make
+    const std::string& rendererName() const;   // "opengl", "opengles2", "software", ...
     // Whether the renderer draws this blend function itself (else the CPU path does).
     bool blendOnGpu(BlendFunc b) const;
     // Quads composited on the CPU since the device was made (for tests and the stats line).

@@ -1,0 +1,58 @@
+// The benchmark's baseline: quads straight through SDL_RenderGeometry.
+#include "brio_sdl/raw_quads.h"
+
+#include "brio_sdl/render_device.h"
+
+#include <SDL.h>
+
+namespace brio {
+
+struct RawQuads::Impl {
+    SdlRenderDevice* dev = nullptr;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+};
+
+RawQuads::RawQuads(SdlRenderDevice& device) : impl_(std::make_unique<Impl>()) {
+    impl_->dev = &device;
+}
+
+RawQuads::~RawQuads() = default;
+
+void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint) {
+    Impl& m = *impl_;
+    SdlRenderDevice& dev = *m.dev;
+    SDL_Renderer* r = dev.sdlRenderer();
+    dev.setTarget(nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const float h = float(dev.targetHeight()), hw = quad.width / 2, hh = quad.height / 2;
+    const SDL_Color c{tint.r, tint.g, tint.b, tint.a};
+    m.verts.clear();
+    for (const Vec2& p : centres) {
+        const float x0 = p.x - hw, x1 = p.x + hw, top = h - (p.y + hh), bottom = h - (p.y - hh);
+        m.verts.push_back({{x0, bottom}, c, {0, 1}});
+        m.verts.push_back({{x1, bottom}, c, {1, 1}});
+        m.verts.push_back({{x1, top}, c, {1, 0}});
+        m.verts.push_back({{x0, top}, c, {0, 0}});
+    }
+    if (m.indices.size() < centres.size() * 6) {
+        m.indices.clear();
+        for (int q = 0; q < int(centres.size()); ++q)
+            for (int k : {0, 1, 2, 0, 2, 3})
+                m.indices.push_back(q * 4 + k);
+    }
+    SDL_Texture* t = dev.sdlTexture(tex);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(r, t, m.verts.data(), int(m.verts.size()), m.indices.data(), int(centres.size() * 6));
+    dev.present();
+}
+
+void RawQuads::finish(SdlRenderDevice& device) {
+    uint8_t px[4];
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(device.sdlRenderer(), &one, SDL_PIXELFORMAT_RGBA32, px, 4);
+}
+
+} // namespace brio

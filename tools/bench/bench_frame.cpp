@@ -1,0 +1,155 @@
+// One frame's update and draw: 500 sprites of one texture and 1000 live particles, with the
+// renderer off and on SDL's offscreen renderers; and 500 sprites through the engine next to the
+// same 500 quads straight through SDL_RenderGeometry, for the engine's overhead as a ratio.
+//
+//   lumivale-bench --benchmark_filter=Frame
+#include "brio/brio.h"
+#include "brio_headless/headless_platform.h"
+#include "brio_sdl/raw_quads.h"
+#include "brio_sdl/render_device.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace brio;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kSprites = 500, kParticles = 1000, kQuad = 32;
+
+Image roundImage(int size, Color4B c) {
+    Image img;
+    img.width = img.height = size;
+    img.pixels.resize(size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - size / 2.0f, dy = y + 0.5f - size / 2.0f;
+            img.set(x, y, {c.r, c.g, c.b, uint8_t(dx * dx + dy * dy < size * size / 4.0f ? c.a : 0)});
+        }
+    return img;
+}
+
+std::vector<Vec2> spritePlaces() {
+    seedRandom(7);
+    std::vector<Vec2> places;
+    for (int i = 0; i < kSprites; ++i)
+        places.push_back({random01() * kWidth, random01() * kHeight});
+    return places;
+}
+
+// The scene of the benchmark, on whatever device the platform has.
+struct Stage {
+    std::unique_ptr<HeadlessPlatform> platform;
+    Ptr<Texture> spriteTex, particleTex;
+    std::vector<Vec2> places = spritePlaces();
+
+    Stage(bool render, const char* driver, bool particles) {
+        HeadlessPlatform::Options o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.render = render;
+        o.renderDriver = driver;
+        platform = std::make_unique<HeadlessPlatform>(o);
+        spriteTex = platform->device().createTexture(roundImage(kQuad, {255, 200, 120, 255}));
+        particleTex = platform->device().createTexture(roundImage(16, {255, 255, 255, 255}));
+        Ptr<Scene> scene = Scene::create();
+        for (const Vec2& p : places) {
+            Ptr<Sprite> s = Sprite::createWithTexture(spriteTex);
+            s->setPosition(p);
+            scene->addChild(s);
+        }
+        if (particles) {
+            ParticleConfig c;
+            c.totalParticles = kParticles;
+            c.life = 4;
+            c.emissionRate = kParticles / c.life * 1.5f;
+            c.speed = 60;
+            c.angleVar = 180;
+            c.posVar = {300, 200};
+            c.startSize = 16;
+            Ptr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+            ps->setTexture(particleTex);
+            ps->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+            scene->addChild(ps, 1);
+            Director::instance().runWithScene(scene);
+            for (int i = 0; i < 600 && ps->particleCount() < kParticles; ++i)
+                platform->step(1, false);
+        } else {
+            Director::instance().runWithScene(scene);
+            platform->step(1, false);
+        }
+    }
+    bool ok(benchmark::State& state, const char* driver) {
+        if (platform->rendering() == (driver != nullptr) && (!driver || platform->rendererName() == driver))
+            return true;
+        state.SkipWithError((std::string("no ") + (driver ? driver : "?") + " renderer here").c_str());
+        return false;
+    }
+    void finish() {
+        if (SdlRenderDevice* d = platform->sdlDevice()) RawQuads::finish(*d);
+    }
+};
+
+void report(benchmark::State& state) {
+    const FrameStats& s = Director::instance().stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["quads"] = s.quads;
+}
+
+// (a) the renderer off: scene graph, particles and the batcher, no pixels.
+void BM_Frame_Headless(benchmark::State& state) {
+    Stage stage(false, "", true);
+    if (!stage.ok(state, nullptr)) return;
+    for (auto _ : state)
+        stage.platform->step(1);
+    report(state);
+}
+BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMillisecond);
+
+// (b) the same frame drawn by an offscreen SDL renderer, waited for.
+void BM_Frame_Offscreen(benchmark::State& state, const char* driver) {
+    Stage stage(true, driver, true);
+    if (!stage.ok(state, driver)) return;
+    for (auto _ : state) {
+        stage.platform->step(1);
+        stage.finish();
+    }
+    report(state);
+}
+BENCHMARK_CAPTURE(BM_Frame_Offscreen, software, "software")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame_Offscreen, opengl, "opengl")->Unit(benchmark::kMillisecond);
+
+// (c) 500 sprites through the engine and the same 500 quads straight through SDL, alternating in
+// one loop; engine_ms / raw_ms is the engine's overhead.
+void BM_Sprites_EngineVsRawSdl(benchmark::State& state, const char* driver) {
+    Stage stage(true, driver, false);
+    if (!stage.ok(state, driver)) return;
+    RawQuads raw(*stage.platform->sdlDevice());
+    using Clock = std::chrono::steady_clock;
+    double engine = 0, direct = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        stage.platform->step(1);
+        stage.finish();
+        auto t1 = Clock::now();
+        raw.frame(stage.spriteTex, stage.places, {kQuad, kQuad}, {255, 255, 255, 255});
+        stage.finish();
+        auto t2 = Clock::now();
+        engine += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        direct += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["engine_ms"] = engine / n;
+    state.counters["raw_sdl_ms"] = direct / n;
+    state.counters["ratio"] = direct > 0 ? engine / direct : 0;
+    report(state);
+}
+BENCHMARK_CAPTURE(BM_Sprites_EngineVsRawSdl, software, "software")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sprites_EngineVsRawSdl, opengl, "opengl")->Unit(benchmark::kMillisecond);
+
+} // namespace
