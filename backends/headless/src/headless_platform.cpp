@@ -25,19 +25,20 @@ namespace {
 
 constexpr const char* kTag = "headless";
 
-// Mesa's GL drivers keep allocations for the life of the process that the leak checker of a
-// sanitizer build would report; they are not ours, so they are not tracked while a GL renderer
-// comes up.
-struct GlDriverAllocations {
+// Mesa's GL drivers keep allocations for the life of the process (made on first use, in
+// drawing as well as in start-up) that the leak checker of a sanitizer build would report. They
+// are not ours: while a GL renderer is up, this thread's allocations are not tracked.
+void untrackGlDriver(bool on) {
 #ifdef BRIO_LSAN
-    GlDriverAllocations() {
+    if (on)
         __lsan_disable();
-    }
-    ~GlDriverAllocations() {
+    else
         __lsan_enable();
-    }
+#else
+    (void)on;
 #endif
-};
+}
+bool g_untracked = false;
 
 SDL_Window* g_window = nullptr; // one headless platform at a time
 
@@ -68,8 +69,11 @@ HeadlessPlatform::HeadlessPlatform(Options options) : options_(std::move(options
             sdlVideo_ = true;
             const bool software = options_.renderDriver.empty() || options_.renderDriver == "software";
             SDL_Renderer* r = nullptr;
+            if (!software) {
+                untrackGlDriver(true);
+                g_untracked = true;
+            }
             {
-                [[maybe_unused]] GlDriverAllocations untracked;
                 g_window = SDL_CreateWindow("headless", 0, 0, options_.width, options_.height,
                                             SDL_WINDOW_HIDDEN | (software ? 0 : SDL_WINDOW_OPENGL));
                 if (g_window) {
@@ -114,6 +118,8 @@ HeadlessPlatform::~HeadlessPlatform() {
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;
     if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_untracked) untrackGlDriver(false);
+    g_untracked = false;
 }
 
 const std::string& HeadlessPlatform::rendererName() const {
