@@ -209,6 +209,7 @@ DesktopHost::State DesktopHost::state() const {
     const double now = timers_.now();
     s.banner = bannerLoaded_ && bannerWanted_;
     s.fullScreenAd = adShowing_;
+    s.adLeft = adShowing_ ? std::max(0.0, adEnds_ - now) : 0;
     s.video = videoShowing_;
     s.videoLeft = videoShowing_ ? std::max(0.0, videoEnds_ - now) : 0;
     s.exitDialog = dialog_;
@@ -326,6 +327,10 @@ void DesktopHost::press(Button b) {
 
 namespace {
 
+HostBox inset(const HostBox& b, float dx, float dy) {
+    return {b.x + dx, b.y + dy, b.w - 2 * dx, b.h - 2 * dy};
+}
+
 // Draws boxes given in view pixels into the current target, whatever its pixel size.
 class Painter {
   public:
@@ -358,6 +363,15 @@ class Painter {
         return true;
     }
 
+    // A line of text on a dark strip just large enough for it, its top-left corner at (x, y).
+    void label(const std::string& s, float x, float y, float height) {
+        const float pad = height * 0.3f;
+        const float w = hostTextWidth(s, height * scale()) / sx_;
+        const HostBox strip{x, y, w + 2 * pad, height + 2 * pad};
+        fill(strip, {0, 0, 0, 160});
+        text(s, inset(strip, pad, pad), height, {255, 255, 255, 255});
+    }
+
     // One line of text centred in the box, as tall as `height` view pixels at most and never
     // wider than the box.
     void text(const std::string& s, const HostBox& b, float height, brio::Color4B c) {
@@ -383,10 +397,6 @@ class Painter {
     brio::Renderer& r_;
     float tw_, th_, sx_, sy_;
 };
-
-HostBox inset(const HostBox& b, float dx, float dy) {
-    return {b.x + dx, b.y + dy, b.w - 2 * dx, b.h - 2 * dy};
-}
 
 brio::Color4B pressedTint(bool pressed) {
     return pressed ? brio::Color4B{190, 190, 190, 255} : brio::Color4B{255, 255, 255, 255};
@@ -430,9 +440,8 @@ void DesktopHost::draw(brio::Renderer& r) {
         p.fill(screen, {24, 18, 36, 240});
         if (!p.fitted("host_interstitial.png", inset(screen, view.width * 0.06f, view.height * 0.06f)))
             p.text("ADVERTISEMENT", inset(screen, view.width * 0.1f, 0), m * 0.08f, white);
-        const HostBox label{m * 0.04f, m * 0.035f, view.width * 0.6f, m * 0.05f};
-        p.fill(label, {0, 0, 0, 150});
-        p.text("Advertisement", label, label.h * 0.6f, white);
+        p.label("Advertisement - closes in " + std::to_string(int(std::ceil(s.adLeft))) + " s", m * 0.04f,
+                m * 0.04f, m * 0.03f);
         closeButton(p, l.adClose, pressed == Button::AdClose);
     }
 
@@ -441,10 +450,8 @@ void DesktopHost::draw(brio::Renderer& r) {
         if (!p.fitted("host_video.png", inset(screen, view.width * 0.05f, view.height * 0.12f)))
             p.text("REWARDED VIDEO", inset(screen, view.width * 0.1f, 0), m * 0.08f, white);
         const int left = int(std::ceil(s.videoLeft));
-        const HostBox label{m * 0.04f, m * 0.035f, view.width * 0.6f, m * 0.05f};
-        p.fill(label, {0, 0, 0, 160});
-        p.text(left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned", label, label.h * 0.6f,
-               white);
+        p.label(left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned", m * 0.04f, m * 0.04f,
+                m * 0.03f);
         p.fill(l.videoBar, {70, 70, 80, 255});
         HostBox done = l.videoBar;
         done.w *= float(std::clamp(1.0 - s.videoLeft / videoLength, 0.0, 1.0));
@@ -459,7 +466,10 @@ void DesktopHost::draw(brio::Renderer& r) {
         p.text("Leave Lumivale?", {d.x, d.y + d.h * 0.08f, d.w, d.h * 0.14f}, d.h * 0.1f, {90, 40, 90, 255});
         // The dialog carries an advertisement of its own, as the phone's does.
         const HostBox ad{d.x + d.w * 0.15f, d.y + d.h * 0.3f, d.w * 0.7f, d.h * 0.3f};
-        if (!p.fitted("host_banner.png", ad)) p.fill(ad, {250, 214, 92, 255});
+        if (!p.fitted("host_banner.png", ad)) {
+            p.fill(ad, {250, 214, 92, 255});
+            p.text("Advertisement", inset(ad, ad.w * 0.1f, 0), ad.h * 0.25f, {60, 40, 70, 255});
+        }
         if (!p.image("host_yes.png", l.yes, pressedTint(pressed == Button::Yes))) {
             p.fill(l.yes, {96, 186, 110, 255});
             p.text("YES", inset(l.yes, 0, l.yes.h * 0.2f), l.yes.h * 0.5f, white);

@@ -73,6 +73,7 @@ class DesktopHost : public HostActivity {
     struct State {
         bool banner = false;
         bool fullScreenAd = false;
+        double adLeft = 0; // seconds until it closes itself
         bool video = false;
         double videoLeft = 0; // seconds until the reward
         bool exitDialog = false;

@@ -182,6 +182,7 @@ TEST_F(DesktopHostTest, FullScreenAdClosesItselfOrOnItsCloseButton) {
     host->touch(Phase::Ended, {384, 512});
     advance(s.adLength - 0.05);
     EXPECT_TRUE(host->state().fullScreenAd);
+    EXPECT_NEAR(host->state().adLeft, 0.05, 1e-6);
     advance(0.1);
     EXPECT_FALSE(host->state().fullScreenAd);
 
