@@ -24,7 +24,6 @@ struct Result {
 
 Result run(std::vector<sim::ScenarioSource> files) {
     sim::RunnerOptions options;
-    options.defaultArtDir = LUMIVALE_DEFAULT_ART_DIR;
     options.shotsDir = testing::TempDir();
     std::ostringstream out;
     sim::Runner runner(options, out);

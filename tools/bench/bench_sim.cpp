@@ -10,10 +10,7 @@
 namespace {
 
 void runScript(benchmark::State& state, const std::string& body, long frames) {
-    sim::RunnerOptions options;
-#ifdef LUMIVALE_DEFAULT_ART_DIR
-    options.defaultArtDir = LUMIVALE_DEFAULT_ART_DIR;
-#endif
+    sim::RunnerOptions options; // with the default art pack, as the command line has it
     const std::string text = "launch\n" + body;
     long total = 0;
     for (auto _ : state) {

@@ -745,11 +745,16 @@ int Runner::run(const std::vector<ScenarioSource>& files) {
     return m.failed > 0 ? 1 : 0;
 }
 
+std::string builtInArtDir() {
+#ifdef LUMIVALE_DEFAULT_ART_DIR
+    return LUMIVALE_DEFAULT_ART_DIR;
+#else
+    return {};
+#endif
+}
+
 int runnerMain(int argc, char** argv) {
     RunnerOptions options;
-#ifdef LUMIVALE_DEFAULT_ART_DIR
-    options.defaultArtDir = LUMIVALE_DEFAULT_ART_DIR;
-#endif
     std::vector<std::string> names;
     auto usage = [] {
         std::cerr << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] FILE.scn... ('-' reads standard "

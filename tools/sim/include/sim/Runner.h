@@ -9,10 +9,13 @@
 
 namespace sim {
 
+// Where the build put the generated default art and sound pack.
+std::string builtInArtDir();
+
 struct RunnerOptions {
     std::string shotsDir = ".";          // where `shot` writes relative names
     std::vector<std::string> artDirs;    // searched before the default pack, in order
-    std::string defaultArtDir;           // the generated default pack ("" = none)
+    std::string defaultArtDir = builtInArtDir(); // searched after artDirs ("" = none)
     bool log = false;                    // let the engine's log lines through to stderr
 };
 
