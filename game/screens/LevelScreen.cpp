@@ -1,0 +1,143 @@
+#include "screens/LevelScreen.h"
+
+#include "app/Globals.h"
+#include "screens/LoadingScreen.h"
+
+#include <brio/action.h>
+#include <brio/director.h>
+
+#include <cstdio>
+
+namespace {
+
+using brio::Vec2;
+using namespace brio::act;
+
+const char* const kRedirectKey = "LevelRedirect";
+
+brio::Ptr<brio::Action> pressPulse() {
+    return sequence({scaleTo(0.2f, 0.9f), scaleTo(0.2f, 1.0f)});
+}
+
+} // namespace
+
+LevelScreen::LevelScreen()
+    : GameScene({.level = 0, .touchDelay = 0.1f, .touchScope = TouchScope::Dispatcher}) {
+    expose("currentCard", currentCard);
+}
+
+bool LevelScreen::init() {
+    if (!initScene()) return false;
+    addBackground("PhotoShootBkg3.png");
+
+    for (int i = 0; i < kCards; ++i) {
+        char image[32];
+        std::snprintf(image, sizeof image, "Level%d.png", i + 1);
+        brio::Sprite* card =
+            named(createSprite(this, image, screenCenter(), 0, 1, 1), memberName("levelCards", i));
+        if (card) {
+            card->setPosition(384, 480);
+            card->setScale(0); // hidden until it is the card shown
+        }
+        levelCards.emplace_back(card); // kept in place even when missing, so index i stays level i + 1
+    }
+
+    nextArrow = named(createSprite(this, "Setting_Next.png", LP(Vec2{952, 512}, Vec2{696, 512}), 0, 1, 1),
+                      "nextArrow");
+    if (nextArrow)
+        nextArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 1.0f), scaleTo(0.5f, 0.9f, 0.9f)})));
+    previousArrow = named(createSprite(this, "Setting_Next.png", {72, 512}, 0, 1, 1), "previousArrow");
+    if (previousArrow) {
+        previousArrow->setFlippedX(true);
+        previousArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 0.9f), scaleTo(0.5f, 0.9f, 1.0f)})));
+    }
+    homeButton = named(createSprite(this, "Setting_Home.png", screenCenter(), 0, 1, 1), "homeButton");
+    if (homeButton) {
+        homeButton->setPosition(LP(Vec2{55, 713}, Vec2{55, 969}));
+        const float left = 1 + 4 * brio::random01(), leftTime = 1 + brio::random01();
+        const float right = 1 + 4 * brio::random01(), rightTime = 1 + brio::random01();
+        homeButton->runAction(forever(sequence({rotateTo(leftTime, left), rotateTo(rightTime, -right)})));
+    }
+
+    // Open on the card of the level the player is at.
+    if (whichLevel != 0) currentCard = whichLevel - 1;
+    if (brio::Sprite* card = shownCard()) card->setScale(1.0f);
+    if (currentCard == 0 && previousArrow) previousArrow->setOpacity(kDimmed);
+    if (currentCard > 8 && nextArrow) nextArrow->setOpacity(kDimmed);
+
+    scheduleTouchRegister();
+    return true;
+}
+
+void LevelScreen::NextPreviousMethod() {
+    for (const auto& card : levelCards) {
+        if (!card) continue;
+        card->stopAllActions();
+        card->setScale(0);
+    }
+    if (nextArrow) nextArrow->setOpacity(currentCard == kCards - 1 ? kDimmed : kArmed);
+    if (previousArrow) previousArrow->setOpacity(currentCard == 0 ? kDimmed : kArmed);
+    if (brio::Sprite* card = shownCard()) card->runAction(elasticOut(scaleTo(1.0f, 1.0f), 1.0f));
+}
+
+void LevelScreen::LevelRedirect() {
+    brio::Director::instance().replaceScene(LoadingScreen::createScene(whichLevel, false));
+}
+
+bool LevelScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
+    if (!homeButton || homeButton->opacity() != kArmed) return true;
+    auto hit = [this](brio::Node* n) { return n && n->boundingBox().contains(touchPoint); };
+    brio::Sprite* card = shownCard();
+
+    if (hit(homeButton)) {
+        TapButton();
+        homeButton->setOpacity(kPressed);
+        homeButton->runAction(
+            sequence({scaleTo(0.2f, 0.9f), scaleTo(0.2f, 1.0f), call([this] { goHome(); })}));
+    } else if (hit(nextArrow) && nextArrow->opacity() == kArmed) {
+        page(nextArrow, +1);
+    } else if (hit(previousArrow) && previousArrow->opacity() == kArmed) {
+        page(previousArrow, -1);
+    } else if (hit(card) && kCardPicture.contains(card->toNodeSpace(toWorldSpace(touchPoint)))) {
+        homeButton->setOpacity(kPressed); // blocked from now on
+        setParticle(this, card->position(), false);
+        whichLevel = currentCard + 1;
+        scheduleOnce([this](float) { LevelRedirect(); }, kRedirectKey, 1.0f);
+    }
+    return true;
+}
+
+brio::Sprite* LevelScreen::shownCard() const {
+    return currentCard >= 0 && currentCard < int(levelCards.size()) ? levelCards[size_t(currentCard)].get()
+                                                                    : nullptr;
+}
+
+void LevelScreen::page(brio::Sprite* arrow, int step) {
+    TapButton();
+    homeButton->setOpacity(kPressed);
+    homeButton->runAction(fadeIn(1.0f));
+    arrow->runAction(pressPulse());
+    currentCard += step;
+    NextPreviousMethod();
+}
+
+void LevelScreen::goHome() {
+    brio::Director::instance().replaceScene(LoadingScreen::createScene(0, false));
+}
+
+void LevelScreen::onTouchesMoved(brio::Touch*, brio::Event*) {}
+
+void LevelScreen::onTouchesEnded(brio::Touch*, brio::Event*) {}
+
+void LevelScreen::onTouchesCancelled(brio::Touch* touch, brio::Event* event) {
+    onTouchesEnded(touch, event);
+}
+
+void LevelScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
+    if (key != brio::KeyCode::Back) return;
+    if (!homeButton || homeButton->opacity() != kArmed) return;
+    homeButton->setOpacity(kPressed);
+    goHome();
+}
+
+void LevelScreen::update(float) {}
