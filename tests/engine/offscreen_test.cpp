@@ -205,6 +205,42 @@ TEST_P(Offscreen, AlphaBlendedSpriteOnScreen) {
         EXPECT_TRUE(near(screen.at(c.x, c.y), c.want, 3)) << c.x << "," << c.y;
 }
 
+TEST_P(Offscreen, FlippedAndRotatedSpritesLandTheRightWayRound) {
+    constexpr Color4B R{255, 0, 0, 255}, G{0, 255, 0, 255}, B{0, 0, 255, 255}, W{255, 255, 255, 255};
+    Image img = twoBands(10, 10, 5, R, B); // quadrants: red, green over blue, white
+    for (int y = 0; y < 10; ++y)
+        for (int x = 5; x < 10; ++x)
+            img.set(x, y, y < 5 ? G : W);
+    Ptr<Texture> tex = texture(img);
+    struct Case {
+        bool flipX, flipY;
+        float rotation;
+        Color4B topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {
+        {false, false, 0, R, G, B, W}, {true, false, 0, G, R, W, B},   {false, true, 0, B, W, R, G},
+        {true, true, 0, W, B, G, R},   {false, false, 90, B, R, W, G}, // clockwise: the top-left corner goes
+                                                                       // top-right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "flip " << c.flipX << c.flipY << " rotation " << c.rotation);
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setPosition(32, 24);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        s->setRotation(c.rotation);
+        scene_->addChild(s);
+        platform_->step(1);
+        const Image screen = platform_->readScreen();
+        // The sprite covers columns 27..36 and rows 19..28 from the top.
+        EXPECT_TRUE(near(screen.at(29, 21), c.topLeft, 3));
+        EXPECT_TRUE(near(screen.at(34, 21), c.topRight, 3));
+        EXPECT_TRUE(near(screen.at(29, 26), c.bottomLeft, 3));
+        EXPECT_TRUE(near(screen.at(34, 26), c.bottomRight, 3));
+        EXPECT_TRUE(near(screen.at(25, 24), {0, 0, 0, 255}, 3)) << "left of the sprite";
+        s->removeFromParent();
+    }
+}
+
 TEST_P(Offscreen, SavedPngHasTheTargetsSizeAndPixels) {
     Ptr<RenderTarget> rt = RenderTarget::create(37, 23);
     rt->clear({10, 20, 30, 255});

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -124,29 +125,36 @@ void BM_Frame_Offscreen(benchmark::State& state, const char* driver) {
 BENCHMARK_CAPTURE(BM_Frame_Offscreen, software, "software")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame_Offscreen, opengl, "opengl")->Unit(benchmark::kMillisecond);
 
-// (c) 500 sprites through the engine and the same 500 quads straight through SDL, alternating in
-// one loop; engine_ms / raw_ms is the engine's overhead.
+// (c) 500 sprites through the engine and the same 500 quads straight through SDL (one
+// SDL_RenderGeometry call, and one SDL_RenderCopyF a quad), alternating in one loop; the ratio is
+// the engine's time over the faster raw one.
 void BM_Sprites_EngineVsRawSdl(benchmark::State& state, const char* driver) {
     Stage stage(true, driver, false);
     if (!stage.ok(state, driver)) return;
     RawQuads raw(*stage.platform->sdlDevice());
     using Clock = std::chrono::steady_clock;
-    double engine = 0, direct = 0;
+    double engine = 0, geometry = 0, copies = 0;
+    auto timed = [&](auto&& fn) {
+        const auto t0 = Clock::now();
+        fn();
+        stage.finish();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    const Color4B white{255, 255, 255, 255};
+    const Size quad{kQuad, kQuad};
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        stage.platform->step(1);
-        stage.finish();
-        auto t1 = Clock::now();
-        raw.frame(stage.spriteTex, stage.places, {kQuad, kQuad}, {255, 255, 255, 255});
-        stage.finish();
-        auto t2 = Clock::now();
-        engine += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        direct += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        engine += timed([&] { stage.platform->step(1); });
+        geometry += timed([&] { raw.frame(stage.spriteTex, stage.places, quad, white); });
+        copies +=
+            timed([&] { raw.frame(stage.spriteTex, stage.places, quad, white, RawQuads::Path::Copies); });
     }
     const double n = double(state.iterations());
     state.counters["engine_ms"] = engine / n;
-    state.counters["raw_sdl_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? engine / direct : 0;
+    state.counters["raw_geometry_ms"] = geometry / n;
+    state.counters["raw_copies_ms"] = copies / n;
+    // Against the faster of the two ways SDL can draw the quads by hand.
+    const double best = std::min(geometry, copies);
+    state.counters["ratio"] = best > 0 ? engine / best : 0;
     report(state);
 }
 BENCHMARK_CAPTURE(BM_Sprites_EngineVsRawSdl, software, "software")->Unit(benchmark::kMillisecond);

@@ -19,7 +19,7 @@ RawQuads::RawQuads(SdlRenderDevice& device) : impl_(std::make_unique<Impl>()) {
 
 RawQuads::~RawQuads() = default;
 
-void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint) {
+void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint, Path path) {
     Impl& m = *impl_;
     SdlRenderDevice& dev = *m.dev;
     SDL_Renderer* r = dev.sdlRenderer();
@@ -45,7 +45,19 @@ void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, 
     }
     SDL_Texture* t = dev.sdlTexture(tex);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(r, t, m.verts.data(), int(m.verts.size()), m.indices.data(), int(centres.size() * 6));
+    if (path == Path::Copies && t) {
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, tint.a);
+        for (const Vec2& p : centres) {
+            const SDL_FRect to{p.x - hw, h - (p.y + hh), quad.width, quad.height};
+            SDL_RenderCopyF(r, t, nullptr, &to);
+        }
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    } else {
+        SDL_RenderGeometry(r, t, m.verts.data(), int(m.verts.size()), m.indices.data(),
+                           int(centres.size() * 6));
+    }
     dev.present();
 }
 

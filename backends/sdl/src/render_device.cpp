@@ -139,6 +139,7 @@ struct SdlRenderDevice::Impl {
     std::vector<int> indices;
     std::vector<uint8_t> scratch;
     long long cpuQuads = 0;
+    bool blitQuads = false; // the software renderer
 
     // The target's data: a render target's, the screen texture's, or nullptr for the window.
     TexData* targetData(Texture* t) { return t ? dataOf(t) : (screenTexture ? &screen : nullptr); }
@@ -201,6 +202,88 @@ struct SdlRenderDevice::Impl {
 
     void composite(Image& dst, const Image* src, BlendFunc blend, const Vertex* v, int quads, float height,
                    float sx, float sy);
+
+    // One SDL_RenderGeometry call for the quads, y flipped to SDL's y-down.
+    bool geometry(TexData* src, const Vertex* v, int quads, float height) {
+        const int n = quads * 4;
+        xy.resize(size_t(n) * 2);
+        for (int i = 0; i < n; ++i) {
+            xy[2 * i] = v[i].x;
+            xy[2 * i + 1] = height - v[i].y;
+        }
+        // SDL's software renderer turns two triangles that make an upright rectangle into a copy
+        // with flips, which shows a quad turned by 90 degrees mirrored instead. A degenerate
+        // triangle after each one keeps it from pairing them; upright quads are blitted anyway.
+        const int perQuad = blitQuads ? 12 : 6;
+        if (indices.size() < size_t(quads) * perQuad) {
+            indices.resize(size_t(quads) * perQuad);
+            for (size_t q = 0; q < size_t(quads); ++q) {
+                const int b = int(q * 4);
+                const int plain[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+                const int apart[12] = {b, b + 1, b + 2, b, b, b, b, b + 2, b + 3, b, b, b};
+                if (blitQuads)
+                    std::copy(apart, apart + 12, &indices[q * 12]);
+                else
+                    std::copy(plain, plain + 6, &indices[q * 6]);
+            }
+        }
+        static_assert(sizeof(SDL_Color) == 4);
+        const int stride = int(sizeof(Vertex));
+        return SDL_RenderGeometryRaw(r, src ? src->tex : nullptr, xy.data(), 2 * int(sizeof(float)),
+                                     reinterpret_cast<const SDL_Color*>(&v[0].r), stride, &v[0].u, stride, n,
+                                     indices.data(), quads * perQuad, int(sizeof(int))) == 0;
+    }
+
+    // The software renderer rasterises triangles an order of magnitude slower than it blits
+    // rectangles, so upright quads of one colour and whole texels go as (flipped) copies, and
+    // only the others (rotated, skewed) as geometry; the order of drawing stays.
+    bool blitOrGeometry(TexData* src, const Vertex* v, int quads, float height) {
+        bool ok = true;
+        int run = 0; // quads waiting for one geometry call
+        auto flushRun = [&](int upTo) {
+            if (run > 0) ok = geometry(src, v + (upTo - run) * 4, run, height) && ok;
+            run = 0;
+        };
+        for (int q = 0; q < quads; ++q) {
+            const Vertex* c = v + q * 4;
+            SDL_Rect from;
+            if (!blittable(c, src->w, src->h, from)) {
+                ++run;
+                continue;
+            }
+            flushRun(q);
+            const float xa = c[0].x, xb = c[1].x, yb = height - c[0].y, yt = height - c[3].y;
+            if (xa == xb || yb == yt || from.w == 0 || from.h == 0) continue; // covers nothing
+            const SDL_FRect to{std::min(xa, xb), std::min(yt, yb), std::fabs(xb - xa), std::fabs(yb - yt)};
+            int flip = SDL_FLIP_NONE;
+            if ((xb - xa > 0) != (c[1].u - c[0].u > 0)) flip |= SDL_FLIP_HORIZONTAL;
+            if ((yt - yb < 0) != (c[3].v - c[0].v < 0)) flip |= SDL_FLIP_VERTICAL;
+            SDL_SetTextureColorMod(src->tex, c[0].r, c[0].g, c[0].b);
+            SDL_SetTextureAlphaMod(src->tex, c[0].a);
+            const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopyF(r, src->tex, &from, &to)
+                                                 : SDL_RenderCopyExF(r, src->tex, &from, &to, 0, nullptr,
+                                                                     SDL_RendererFlip(flip));
+            ok = rc == 0 && ok;
+        }
+        flushRun(quads);
+        SDL_SetTextureColorMod(src->tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(src->tex, 255);
+        return ok;
+    }
+
+    // An upright quad of one colour whose texture rectangle falls on whole texels.
+    static bool blittable(const Vertex* c, int tw, int th, SDL_Rect& from) {
+        if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[3].x || c[1].x != c[2].x) return false;
+        if (c[0].u != c[3].u || c[1].u != c[2].u || c[0].v != c[1].v || c[2].v != c[3].v) return false;
+        for (int i = 1; i < 4; ++i)
+            if (std::memcmp(&c[i].r, &c[0].r, 4) != 0) return false;
+        const float u0 = std::min(c[0].u, c[1].u) * tw, u1 = std::max(c[0].u, c[1].u) * tw;
+        const float v0 = std::min(c[0].v, c[3].v) * th, v1 = std::max(c[0].v, c[3].v) * th;
+        auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.01f; };
+        if (!whole(u0) || !whole(u1) || !whole(v0) || !whole(v1)) return false;
+        from = {int(std::round(u0)), int(std::round(v0)), int(std::round(u1 - u0)), int(std::round(v1 - v0))};
+        return from.x >= 0 && from.y >= 0 && from.x + from.w <= tw && from.y + from.h <= th;
+    }
 };
 
 // Rasterises the quads into `dst` as the GPU would: triangles (0, 1, 2) and (0, 2, 3), samples at
@@ -271,6 +354,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl
     SDL_RendererInfo info{};
     if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
         m.name = info.name ? info.name : "";
+        m.blitQuads = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         // The renderer's own first format with alpha draws fastest.
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
             if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) &&
@@ -519,32 +603,14 @@ void SdlRenderDevice::drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, 
     m.syncToGpu(dst);
     if (src) m.syncToGpu(src);
     const SDL_BlendMode mode = onScreen && !m.screenTexture ? m.screenMode[bi] : m.mode[bi];
-    const int n = quads * 4;
     const float h = float(targetHeight());
-    m.xy.resize(size_t(n) * 2);
-    for (int i = 0; i < n; ++i) {
-        m.xy[2 * i] = v[i].x;
-        m.xy[2 * i + 1] = h - v[i].y;
-    }
-    if (m.indices.size() < size_t(quads) * 6) {
-        const size_t have = m.indices.size() / 6;
-        m.indices.resize(size_t(quads) * 6);
-        for (size_t q = have; q < size_t(quads); ++q) {
-            const int b = int(q * 4);
-            const int idx[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-            std::copy(idx, idx + 6, &m.indices[q * 6]);
-        }
-    }
     if (src) {
         SDL_SetTextureBlendMode(src->tex, mode);
     } else {
         SDL_SetRenderDrawBlendMode(m.r, mode);
     }
-    static_assert(sizeof(SDL_Color) == 4);
-    const int stride = int(sizeof(Vertex));
-    if (SDL_RenderGeometryRaw(m.r, src ? src->tex : nullptr, m.xy.data(), 2 * int(sizeof(float)),
-                              reinterpret_cast<const SDL_Color*>(&v[0].r), stride, &v[0].u, stride, n,
-                              m.indices.data(), quads * 6, int(sizeof(int))) != 0) {
+    const bool ok = m.blitQuads && src ? m.blitOrGeometry(src, v, quads, h) : m.geometry(src, v, quads, h);
+    if (!ok) {
         logOnce("sdl geometry", LogLevel::Warn, kTag, std::string("cannot draw: ") + SDL_GetError());
         return;
     }

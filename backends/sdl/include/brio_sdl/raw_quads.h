@@ -17,8 +17,10 @@ class RawQuads {
     explicit RawQuads(SdlRenderDevice& device);
     ~RawQuads();
     // One frame: clears the screen, draws an axis-aligned w x h quad of `tex` at each centre (y up,
-    // screen pixels) with one SDL_RenderGeometry call, and presents.
-    void frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint);
+    // screen pixels) with one SDL_RenderGeometry call, or one SDL_RenderCopyF a quad, and presents.
+    enum class Path { Geometry, Copies };
+    void frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint,
+               Path path = Path::Geometry);
     // Waits until the renderer has really drawn what it was given (reads one pixel back).
     static void finish(SdlRenderDevice& device);
 
