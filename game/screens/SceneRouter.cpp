@@ -1,5 +1,7 @@
 #include "screens/SceneRouter.h"
 
+#include "morning/BrushView.h"
+#include "morning/SleepingView.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 
@@ -9,6 +11,10 @@ brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
     // 7 SpaView, 8 MakeupView, 9 DressupView, 10 PhotoShoot, 20 LevelScreen.
     case 0:
         return MainScreen::createScene();
+    case 1:
+        return SleepingView::createScene();
+    case 2:
+        return BrushView::createScene();
     case 20:
         return LevelScreen::createScene();
     default:

@@ -1,0 +1,56 @@
+// Level 2, brushing teeth: the toothbrush and the toothpaste go onto their holders, a tap on the
+// tube puts paste on the brush, the brush is rubbed over the teeth until the foam is complete, and
+// a glass of water is brought to the mouth: she drinks, gargles and spits.
+#pragma once
+
+#include "scenekit/SceneBase.h"
+
+#include <brio/progress.h>
+
+#include <array>
+
+class BrushView : public GameScene<BrushView> {
+  public:
+    BrushView();
+    const char* className() const override { return "BrushView"; }
+
+    bool init() override;
+    bool onTouchesBegan(brio::Touch* touch, brio::Event* event) override;
+    void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
+    void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
+    void onTouchesCancelled(brio::Touch* touch, brio::Event* event) override;
+    void onKeyReleased(brio::KeyCode key, brio::Event* event) override;
+    void update(float dt) override;
+
+    // The face, the panel, the tools, their holders and the effect sprites.
+    void createCharacter();
+    // The closed eyes show for 0.2 s every 3.7 s.
+    void startEyeBlink();
+
+    // What currentTool says: the tool the current touch works with.
+    static constexpr int kNoTool = -1, kToothbrush = 0, kToothpaste = 1, kBrushing = 3, kGlass = 4;
+    // Brushing adds this much foam opacity per move over the teeth; at kFoamDone the teeth are clean.
+    static constexpr int kFoamStep = 2, kFoamDone = 231;
+
+    SpriteList characterParts; // [4] the face the gargle swaps, [9] the mouth
+    brio::Sprite* bottomPanel = nullptr;
+    SpriteList panelItems;                      // 0 toothbrush, 1 toothpaste
+    SpriteList useItems;                        // what follows the finger while a panel tool is dragged
+    std::array<brio::Sprite*, 2> toolTargets{}; // the holders; once a tool is placed, the tool itself
+    brio::ProgressBar* pasteBar = nullptr;      // child of toolTargets[0]
+    brio::Sprite* brushInHand = nullptr;
+    brio::Sprite* teethFoam = nullptr;  // its opacity is the brushing progress
+    brio::Sprite* brushProbe = nullptr; // the brush head's box, never seen
+    brio::Sprite* glass = nullptr;
+    brio::ProgressBar* glassWater = nullptr; // child of the glass
+    brio::Sprite* waterSpit = nullptr;
+    int currentTool = kNoTool;
+
+  private:
+    void pickUp(); // the steps of a touch that begins on the scene's own content
+    void dragTool(int tool);
+    void dragGlass();
+    void brush();
+    void applyPaste();
+    void gargle();
+};

@@ -1,0 +1,42 @@
+// Level 1, waking up: the character sleeps under her blanket, an alarm clock bounces in and rings
+// until the player taps it; then she stretches, opens her eyes and the day can begin.
+#pragma once
+
+#include "scenekit/SceneBase.h"
+
+class SleepingView : public GameScene<SleepingView> {
+  public:
+    SleepingView();
+    const char* className() const override { return "SleepingView"; }
+
+    bool init() override;
+    bool onTouchesBegan(brio::Touch* touch, brio::Event* event) override;
+    void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
+    void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
+    void onTouchesCancelled(brio::Touch* touch, brio::Event* event) override;
+    void onKeyReleased(brio::KeyCode key, brio::Event* event) override;
+    void update(float dt) override;
+
+    // The sleeper, her arm, the blanket and the clock with its hand and ringing marks.
+    void createCharacter();
+    // The clock rings: the alarm restarts every 2 s while the clock shakes.
+    void ClockEffect();
+    // The mouth opens once, and stays open.
+    void LipsAnimation();
+    // The big sparkle and Next pulsing.
+    void LevelComplete();
+
+    // What alarmClock's tag says.
+    static constexpr int kClockArriving = 0, kClockRinging = 1, kClockSilenced = 2;
+
+    SpriteList characterParts; // [6] the closed eyes, [7] the mouth
+    brio::Sprite* hand = nullptr;
+    brio::Sprite* blanket = nullptr;
+    brio::Sprite* alarmClock = nullptr;
+    brio::Sprite* clockHand = nullptr;      // child of the clock
+    brio::Sprite* clockVibration = nullptr; // child of the clock
+
+  private:
+    // The clock was tapped while ringing: it flies off and she wakes up.
+    void silenceClock();
+};
