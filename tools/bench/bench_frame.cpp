@@ -160,4 +160,35 @@ void BM_Sprites_EngineVsRawSdl(benchmark::State& state, const char* driver) {
 BENCHMARK_CAPTURE(BM_Sprites_EngineVsRawSdl, software, "software")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sprites_EngineVsRawSdl, opengl, "opengl")->Unit(benchmark::kMillisecond);
 
+// The scrub canvas: a full-screen render target shown over the scene and 100 eraser stamps a
+// frame drawn into it (a fast swipe). On the software renderer both blend functions go through
+// the device's CPU path.
+void BM_ScrubFrame(benchmark::State& state, const char* driver) {
+    Stage stage(true, driver, false);
+    if (!stage.ok(state, driver)) return;
+    Ptr<RenderTarget> cover = RenderTarget::create(kWidth, kHeight);
+    cover->clear({200, 120, 90, 255});
+    Director::instance().runningScene()->addChild(cover->sprite(), 10);
+    Ptr<Texture> brush = stage.platform->device().createTexture(roundImage(24, {255, 255, 255, 255}));
+    float x = 0;
+    for (auto _ : state) {
+        cover->begin();
+        for (int i = 0; i < 100; ++i) {
+            Ptr<Sprite> stamp = Sprite::createWithTexture(brush);
+            stamp->setBlendFunc(BlendFunc::erase());
+            x = x > kWidth ? 0 : x + 1;
+            stamp->setPosition(x, kHeight / 2.0f);
+            cover->drawNode(stamp);
+        }
+        cover->end();
+        stage.platform->step(1);
+        stage.finish();
+    }
+    if (SdlRenderDevice* d = stage.platform->sdlDevice())
+        state.counters["cpu_quads_per_frame"] = double(d->cpuQuads()) / double(state.iterations());
+    report(state);
+}
+BENCHMARK_CAPTURE(BM_ScrubFrame, software, "software")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrubFrame, opengl, "opengl")->Unit(benchmark::kMillisecond);
+
 } // namespace

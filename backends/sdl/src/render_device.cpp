@@ -286,15 +286,130 @@ struct SdlRenderDevice::Impl {
     }
 };
 
-// Rasterises the quads into `dst` as the GPU would: triangles (0, 1, 2) and (0, 2, 3), samples at
-// pixel centres, nearest texel, texture times vertex colour, then the blend equation with the
-// device's factors. `height` flips the engine's y-up positions; sx, sy scale them to dst pixels.
+namespace {
+
+// a * b / 255, rounded, for 8-bit values.
+inline unsigned mul255(unsigned a, unsigned b) {
+    const unsigned t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// The blend equation on one pixel; the common blend functions in integers, the rest in floats.
+struct PixelBlend {
+    enum class Kind { Over, Erase, Alpha, Generic } kind;
+    BlendFactor cs, cd, as, ad;
+
+    explicit PixelBlend(BlendFunc b)
+        : kind(b == BlendFunc::premultiplied() ? Kind::Over
+               : b == BlendFunc::erase()       ? Kind::Erase
+               : b == BlendFunc::alpha()       ? Kind::Alpha
+                                               : Kind::Generic),
+          cs(b.src), cd(b.dst), as(alphaSrcFactor(b.src)), ad(b.dst) {}
+
+    // s: the source colour (texel times vertex colour), straight from the quad.
+    inline void apply(uint8_t* d, const unsigned s[4]) const {
+        const unsigned inv = 255 - s[3];
+        switch (kind) {
+        case Kind::Over:
+            for (int ch = 0; ch < 4; ++ch)
+                d[ch] = uint8_t(std::min(255u, s[ch] + mul255(d[ch], inv)));
+            return;
+        case Kind::Erase:
+            for (int ch = 0; ch < 4; ++ch)
+                d[ch] = uint8_t(mul255(d[ch], inv));
+            return;
+        case Kind::Alpha:
+            for (int ch = 0; ch < 3; ++ch)
+                d[ch] = uint8_t(mul255(s[ch], s[3]) + mul255(d[ch], inv));
+            d[3] = uint8_t(s[3] + mul255(d[3], inv));
+            return;
+        case Kind::Generic:
+            break;
+        }
+        const float sf[4] = {s[0] / 255.0f, s[1] / 255.0f, s[2] / 255.0f, s[3] / 255.0f};
+        const float df[4] = {d[0] / 255.0f, d[1] / 255.0f, d[2] / 255.0f, d[3] / 255.0f};
+        for (int ch = 0; ch < 3; ++ch)
+            d[ch] = toByte(sf[ch] * factorValue(cs, sf, df, ch) + df[ch] * factorValue(cd, sf, df, ch));
+        d[3] = toByte(sf[3] * factorValue(as, sf, df, 3) + df[3] * factorValue(ad, sf, df, 3));
+    }
+};
+
+// The source colour at a texel: the texel times the quad's colour (or the colour alone).
+inline void sourceAt(const Image* src, int tx, int ty, const uint8_t colour[4], bool plain, unsigned out[4]) {
+    if (!src) {
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = colour[ch];
+        return;
+    }
+    const uint8_t* tp = &src->pixels[(size_t(ty) * src->width + tx) * 4];
+    if (plain) {
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = tp[ch];
+    } else {
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = mul255(tp[ch], colour[ch]);
+    }
+}
+
+// An upright quad of one colour whose texture runs along its sides (flips allowed).
+bool uprightQuad(const Vertex* c) {
+    if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[3].x || c[1].x != c[2].x) return false;
+    if (c[0].u != c[3].u || c[1].u != c[2].u || c[0].v != c[1].v || c[2].v != c[3].v) return false;
+    for (int i = 1; i < 4; ++i)
+        if (std::memcmp(&c[i].r, &c[0].r, 4) != 0) return false;
+    return true;
+}
+
+// The texel index of each pixel centre from p0 to p1 (exclusive) along one side of a quad that
+// spans [a, b] in pixels and [ta, tb] in texture coordinates, nearest texel.
+void texelsAlong(int p0, int p1, float a, float b, float ta, float tb, int size, std::vector<int>& out) {
+    out.resize(size_t(std::max(0, p1 - p0)));
+    for (int p = p0; p < p1; ++p) {
+        const float t = ta + (float(p) + 0.5f - a) / (b - a) * (tb - ta);
+        out[size_t(p - p0)] = std::clamp(int(std::floor(t * float(size))), 0, size - 1);
+    }
+}
+
+} // namespace
+
+// Composites the quads into `dst` as the GPU would: samples at pixel centres, nearest texel,
+// texture times vertex colour, then the blend equation with the device's factors. Upright quads
+// (sprites, layers, a target shown on screen) are walked row by row; the others are split into
+// triangles (0, 1, 2) and (0, 2, 3). `height` flips the engine's y-up positions; sx, sy scale them
+// to dst pixels.
 void SdlRenderDevice::Impl::composite(Image& dst, const Image* src, BlendFunc blend, const Vertex* v,
                                       int quads, float height, float sx, float sy) {
-    const BlendFactor cs = blend.src, cd = blend.dst, as = alphaSrcFactor(blend.src), ad = blend.dst;
+    const PixelBlend pb(blend);
+    const int tw = src ? src->width : 1, th = src ? src->height : 1;
+    std::vector<int> cols, rows;
     static const int kTris[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (int q = 0; q < quads; ++q) {
         const Vertex* qv = v + q * 4;
+        if (uprightQuad(qv)) {
+            const float xa = qv[0].x * sx, xb = qv[1].x * sx;
+            const float yb = (height - qv[0].y) * sy, yt = (height - qv[3].y) * sy;
+            if (xa == xb || yb == yt) continue;
+            // Pixels whose centres lie in [min, max) on each axis.
+            const int x0 = std::max(0, int(std::ceil(std::min(xa, xb) - 0.5f)));
+            const int x1 = std::min(dst.width, int(std::ceil(std::max(xa, xb) - 0.5f)));
+            const int y0 = std::max(0, int(std::ceil(std::min(yt, yb) - 0.5f)));
+            const int y1 = std::min(dst.height, int(std::ceil(std::max(yt, yb) - 0.5f)));
+            if (x0 >= x1 || y0 >= y1) continue;
+            texelsAlong(x0, x1, xa, xb, qv[0].u, qv[1].u, tw, cols);
+            texelsAlong(y0, y1, yb, yt, qv[0].v, qv[3].v, th, rows);
+            const uint8_t* colour = &qv[0].r;
+            const bool plain = colour[0] == 255 && colour[1] == 255 && colour[2] == 255 && colour[3] == 255;
+            unsigned s[4];
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* dp = &dst.pixels[(size_t(y) * dst.width + x0) * 4];
+                const int ty = rows[size_t(y - y0)];
+                for (int x = x0; x < x1; ++x, dp += 4) {
+                    sourceAt(src, cols[size_t(x - x0)], ty, colour, plain, s);
+                    pb.apply(dp, s);
+                }
+            }
+            continue;
+        }
         for (const auto& tri : kTris) {
             const Vertex* t[3] = {&qv[tri[0]], &qv[tri[1]], &qv[tri[2]]};
             P2 p[3];
@@ -322,25 +437,20 @@ void SdlRenderDevice::Impl::composite(Image& dst, const Image* src, BlendFunc bl
                         inside = w[i] > 0 || (w[i] == 0 && owns[i]);
                     if (!inside) continue;
                     const float l0 = w[0] / area, l1 = w[1] / area, l2 = w[2] / area;
-                    float s[4];
-                    const uint8_t* col[3] = {&t[0]->r, &t[1]->r, &t[2]->r};
+                    uint8_t colour[4];
                     for (int ch = 0; ch < 4; ++ch)
-                        s[ch] = (l0 * col[0][ch] + l1 * col[1][ch] + l2 * col[2][ch]) / 255.0f;
+                        colour[ch] = uint8_t(
+                            std::lround(l0 * (&t[0]->r)[ch] + l1 * (&t[1]->r)[ch] + l2 * (&t[2]->r)[ch]));
+                    int tx = 0, ty = 0;
                     if (src) {
                         const float u = l0 * t[0]->u + l1 * t[1]->u + l2 * t[2]->u;
                         const float tv = l0 * t[0]->v + l1 * t[1]->v + l2 * t[2]->v;
-                        const int tx = std::clamp(int(std::floor(u * src->width)), 0, src->width - 1);
-                        const int ty = std::clamp(int(std::floor(tv * src->height)), 0, src->height - 1);
-                        const uint8_t* tp = &src->pixels[(size_t(ty) * src->width + tx) * 4];
-                        for (int ch = 0; ch < 4; ++ch)
-                            s[ch] *= tp[ch] / 255.0f;
+                        tx = std::clamp(int(std::floor(u * float(tw))), 0, tw - 1);
+                        ty = std::clamp(int(std::floor(tv * float(th))), 0, th - 1);
                     }
-                    uint8_t* dp = &dst.pixels[(size_t(y) * dst.width + x) * 4];
-                    const float d[4] = {dp[0] / 255.0f, dp[1] / 255.0f, dp[2] / 255.0f, dp[3] / 255.0f};
-                    for (int ch = 0; ch < 3; ++ch)
-                        dp[ch] =
-                            toByte(s[ch] * factorValue(cs, s, d, ch) + d[ch] * factorValue(cd, s, d, ch));
-                    dp[3] = toByte(s[3] * factorValue(as, s, d, 3) + d[3] * factorValue(ad, s, d, 3));
+                    unsigned s[4];
+                    sourceAt(src, tx, ty, colour, false, s);
+                    pb.apply(&dst.pixels[(size_t(y) * dst.width + x) * 4], s);
                 }
             }
         }
