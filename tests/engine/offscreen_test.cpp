@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,80 @@ TEST_P(Offscreen, EraserTakesTheStampsAlphaOutOfATarget) {
     EXPECT_GT(partial, 20);
     // The software renderer has no such blend mode: this went through the CPU path there.
     EXPECT_EQ(platform_->sdlDevice()->cpuQuads() > 0, std::string(GetParam()) == "software");
+}
+
+// Every blend function composes a target's pixel by the same equation whether the renderer draws
+// it or the device's CPU path does: colour = S * src + D * dst; alpha the same, except that a
+// SrcAlpha source factor is One for alpha (coverage composes "over").
+TEST_P(Offscreen, BlendFunctionsOnATargetFollowOneEquation) {
+    using F = BlendFactor;
+    struct Case {
+        const char* name;
+        BlendFunc blend;
+    } cases[] = {
+        {"alpha", BlendFunc::alpha()},
+        {"additive", BlendFunc::additive()},
+        {"premultiplied", BlendFunc::premultiplied()},
+        {"erase", BlendFunc::erase()},
+        {"multiply", {F::DstColor, F::Zero}},
+        {"under", {F::OneMinusDstAlpha, F::One}},
+        {"screen", {F::One, F::OneMinusSrcColor}},
+    };
+    const Color4B dst{200, 100, 40, 160}, src{60, 220, 120, 100};
+    auto factor = [](F f, const float s[4], const float d[4], int ch) -> float {
+        switch (f) {
+        case F::Zero:
+            return 0;
+        case F::One:
+            return 1;
+        case F::SrcColor:
+            return s[ch];
+        case F::OneMinusSrcColor:
+            return 1 - s[ch];
+        case F::SrcAlpha:
+            return s[3];
+        case F::OneMinusSrcAlpha:
+            return 1 - s[3];
+        case F::DstColor:
+            return d[ch];
+        case F::OneMinusDstColor:
+            return 1 - d[ch];
+        case F::DstAlpha:
+            return d[3];
+        case F::OneMinusDstAlpha:
+            return 1 - d[3];
+        }
+        return 0;
+    };
+    RenderDevice& dev = platform_->device();
+    Ptr<Texture> white = texture(twoBands(1, 1, 0, {}, {255, 255, 255, 255}));
+    Ptr<Texture> target = dev.createTarget(4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev.setTarget(target);
+        dev.clear(dst);
+        // Turned a little, so that the CPU path rasterises triangles too.
+        const Vertex v[4] = {{-1, 0.5f, 0, 1, src.r, src.g, src.b, src.a},
+                             {4.5f, -1, 1, 1, src.r, src.g, src.b, src.a},
+                             {5, 4.5f, 1, 0, src.r, src.g, src.b, src.a},
+                             {-0.5f, 5, 0, 0, src.r, src.g, src.b, src.a}};
+        dev.drawQuads(white, c.blend, v, 1);
+        Image img;
+        ASSERT_TRUE(dev.readPixels(img));
+        dev.setTarget(nullptr);
+        const float s[4] = {src.r / 255.0f, src.g / 255.0f, src.b / 255.0f, src.a / 255.0f};
+        const float d[4] = {dst.r / 255.0f, dst.g / 255.0f, dst.b / 255.0f, dst.a / 255.0f};
+        const F alphaSrc = c.blend.src == F::SrcAlpha ? F::One : c.blend.src;
+        uint8_t want[4];
+        for (int ch = 0; ch < 4; ++ch) {
+            const F sf = ch == 3 ? alphaSrc : c.blend.src;
+            const float out = s[ch] * factor(sf, s, d, ch) + d[ch] * factor(c.blend.dst, s, d, ch);
+            want[ch] = uint8_t(std::lround(std::clamp(out, 0.0f, 1.0f) * 255));
+        }
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                ASSERT_TRUE(near(img.at(x, y), {want[0], want[1], want[2], want[3]}, 2)) << x << "," << y;
+    }
 }
 
 TEST_P(Offscreen, ErasedTargetShowsItsHolesOnScreenAndTakesLaterDrawing) {
