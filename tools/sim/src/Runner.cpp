@@ -141,8 +141,9 @@ struct Runner::Impl {
     long screenFrame = -1;
     std::string scratch; // reused for messages
 
+    ProcessExitFn previousExit = nullptr; // put back when the runner goes
     static Impl* active;
-    static void processExit(int code) {
+    static void onProcessExit(int code) {
         (void)code;
         if (active) active->exited = true;
     }
@@ -200,7 +201,8 @@ struct Runner::Impl {
         ++generation;
         active = this;
         setHostActivity(&host);
-        setProcessExit(&Impl::processExit);
+        if (processExit() != &Impl::onProcessExit) previousExit = processExit();
+        setProcessExit(&Impl::onProcessExit);
 
         lumivale_app_init(nullptr);
         if (brio::Application* app = brio::Application::instance()) {
@@ -717,6 +719,7 @@ Runner::Runner(RunnerOptions options, std::ostream& out) : impl_(std::make_uniqu
 
 Runner::~Runner() {
     if (Impl::active == impl_.get()) Impl::active = nullptr;
+    if (impl_->previousExit) setProcessExit(impl_->previousExit);
 }
 
 int Runner::passed() const { return impl_->passed; }
