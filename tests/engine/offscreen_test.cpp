@@ -361,7 +361,7 @@ TEST_P(Offscreen, TextureKeptPastItsPlatformIsHarmless) {
     EXPECT_EQ(platform_->readScreen().at(8, 8), (Color4B{40, 80, 120, 255}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, Offscreen, ::testing::Values("software", "opengl"),
+INSTANTIATE_TEST_SUITE_P(Renderers, Offscreen, ::testing::Values("software", "opengl", "opengles2"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The overlay's text, scale 1 at (0, 0) on a blue screen: every font pixel of every glyph is lit
