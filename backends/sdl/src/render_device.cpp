@@ -239,7 +239,8 @@ struct SdlRenderDevice::Impl {
     // only the others (rotated, skewed) as geometry; the order of drawing stays.
     bool blitOrGeometry(TexData* src, const Vertex* v, int quads, float height) {
         bool ok = true;
-        int run = 0; // quads waiting for one geometry call
+        int run = 0;                           // quads waiting for one geometry call
+        uint8_t mod[4] = {255, 255, 255, 255}; // the texture's colour and alpha modulation now
         auto flushRun = [&](int upTo) {
             if (run > 0) ok = geometry(src, v + (upTo - run) * 4, run, height) && ok;
             run = 0;
@@ -258,8 +259,11 @@ struct SdlRenderDevice::Impl {
             int flip = SDL_FLIP_NONE;
             if ((xb - xa > 0) != (c[1].u - c[0].u > 0)) flip |= SDL_FLIP_HORIZONTAL;
             if ((yt - yb < 0) != (c[3].v - c[0].v < 0)) flip |= SDL_FLIP_VERTICAL;
-            SDL_SetTextureColorMod(src->tex, c[0].r, c[0].g, c[0].b);
-            SDL_SetTextureAlphaMod(src->tex, c[0].a);
+            if (std::memcmp(&c[0].r, mod, 4) != 0) {
+                std::memcpy(mod, &c[0].r, 4);
+                SDL_SetTextureColorMod(src->tex, mod[0], mod[1], mod[2]);
+                SDL_SetTextureAlphaMod(src->tex, mod[3]);
+            }
             const int rc = flip == SDL_FLIP_NONE ? SDL_RenderCopyF(r, src->tex, &from, &to)
                                                  : SDL_RenderCopyExF(r, src->tex, &from, &to, 0, nullptr,
                                                                      SDL_RendererFlip(flip));

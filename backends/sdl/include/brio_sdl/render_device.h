@@ -8,8 +8,14 @@
 //
 // A renderer that lacks a blend mode (the software renderer has only the built-in ones) gets it
 // on the CPU: the target's pixels are read back once into a shadow copy, the quads are composited
-// there, and the copy is uploaded only when the target is next drawn with the GPU, drawn from, or
-// switched away from the shadow by a clear. Results match the GPU path within rounding.
+// there, and the copy is uploaded only when the GPU next draws into the target or from it (a clear
+// keeps the copy in step). Results match the GPU path within rounding. On a window's back buffer
+// only colour shows, so a built-in mode with the same colour factors is used there when it exists.
+//
+// stats.drawCalls counts the batches the renderer drew: one SDL_RenderGeometry call each (the
+// software renderer blits the upright quads of a batch one by one, being many times faster at
+// that). Quads composited on the CPU count in stats.quads and cpuQuads(), not as draw calls.
+
 #pragma once
 
 #include "brio/render.h"
