@@ -2,6 +2,7 @@
 #include "brio/brio.h"
 #include "brio_headless/headless_platform.h"
 #include "brio_sdl/audio.h"
+#include "brio_sdl/image_codec.h"
 #include "brio_sdl/input.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,44 @@ TEST_F(InputRouting, HostFilterSeesKeysFirst) {
     router_.key(KeyCode::F3, true);
     router_.key(KeyCode::Unknown, true);
     EXPECT_EQ(game_, (std::vector<std::string>{"press " + std::to_string(int(KeyCode::F3))}));
+}
+
+// PNG out and back in with no video subsystem (the renderer-off runs decode their art this way):
+// the same size and the same straight-alpha bytes, half-transparent colours included.
+TEST(SdlImageCodec, PngRoundTripKeepsStraightAlpha) {
+    HeadlessPlatform platform; // renderer off
+    const auto dir = std::filesystem::temp_directory_path() / ("brio-codec-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Image img;
+    img.width = 7;
+    img.height = 3;
+    img.pixels.resize(7 * 3 * 4);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            img.set(x, y, {uint8_t(x * 36), uint8_t(y * 120), 200, uint8_t(x * 40 + 10)});
+    const std::string path = (dir / "round.png").string();
+    SdlImageCodec codec;
+    ASSERT_TRUE(codec.savePng(path, img));
+    Image back;
+    ASSERT_TRUE(codec.load(path, back));
+    EXPECT_EQ(back.width, 7);
+    EXPECT_EQ(back.height, 3);
+    EXPECT_EQ(back.pixels, img.pixels);
+
+    // Failures leave the output alone and say so.
+    const std::string damaged = (dir / "damaged.png").string();
+    FILE* f = std::fopen(damaged.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\x89PNG not really", f);
+    std::fclose(f);
+    for (const std::string& bad : {damaged, (dir / "missing.png").string()}) {
+        Image out = img;
+        EXPECT_FALSE(codec.load(bad, out)) << bad;
+        EXPECT_EQ(out.pixels, img.pixels) << bad;
+    }
+    EXPECT_FALSE(codec.savePng((dir / "empty.png").string(), Image{}));
+    EXPECT_FALSE(codec.savePng((dir / "no-such-dir" / "x.png").string(), img));
+    std::filesystem::remove_all(dir);
 }
 
 // A short mono 16-bit WAV of a square wave.
