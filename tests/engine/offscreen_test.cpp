@@ -246,10 +246,16 @@ TEST_P(Offscreen, ErasedTargetShowsItsHolesOnScreenAndTakesLaterDrawing) {
         };
         for (const Case& c : cases)
             EXPECT_TRUE(near(screen.at(c.x, c.y), c.want, 3)) << c.what;
-        // The stroke's soft rim mixes the cover with the screen below.
-        const Color4B rim = screen.at(20, 17);
-        EXPECT_GT(rim.r, 20);
-        EXPECT_GT(rim.g, 20);
+        // The stroke's soft rim mixes the cover with the screen below. The target holds its colour
+        // multiplied by its alpha; alpha blending multiplies it once more.
+        const Color4B cover = rt->readImage().at(20, 17);
+        const float a = cover.a / 255.0f;
+        ASSERT_GT(cover.a, 40);
+        ASSERT_LT(cover.a, 215);
+        const float stored = cover.r * a;
+        const float red = shownWith == BlendFunc::alpha() ? stored * a : stored;
+        EXPECT_TRUE(near(screen.at(20, 17),
+                         {uint8_t(std::lround(red)), uint8_t(std::lround(255 * (1 - a))), 0, 255}, 3));
         rt->sprite()->removeFromParent();
     }
 }

@@ -26,6 +26,11 @@ struct TexData {
     Image pixels;
     // For targets: whether `pixels` is the same as the texture, or newer than it.
     enum class Shadow : uint8_t { None, Same, Ahead } shadow = Shadow::None;
+    // For targets: bumped by every change of the contents; and a straight-alpha copy of them as
+    // of `straightVersion`, for showing the target with premultiplied blending on a renderer that
+    // only has SDL's built-in modes.
+    uint64_t version = 0, straightVersion = 0;
+    SDL_Texture* straight = nullptr;
 };
 
 TexData* dataOf(Texture* t) {
@@ -203,6 +208,31 @@ struct SdlRenderDevice::Impl {
     void composite(Image& dst, const Image* src, BlendFunc blend, const Vertex* v, int quads, float height,
                    float sx, float sy);
 
+    // The target's contents with straight alpha in a texture of its own, brought up to date.
+    SDL_Texture* straightCopy(TexData* t, TexData* bound) {
+        if (!t->straight) {
+            t->straight = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, t->w, t->h);
+            if (!t->straight) return nullptr;
+            SDL_SetTextureScaleMode(t->straight, SDL_ScaleModeNearest);
+            t->straightVersion = t->version - 1;
+        }
+        if (t->straightVersion != t->version) {
+            syncToCpu(t, bound);
+            straightScratch = t->pixels;
+            uint8_t* p = straightScratch.pixels.data();
+            for (size_t i = 0, n = straightScratch.pixels.size(); i < n; i += 4) {
+                const unsigned a = p[i + 3];
+                if (a == 0 || a == 255) continue;
+                for (size_t k = 0; k < 3; ++k)
+                    p[i + k] = uint8_t(std::min(255u, (p[i + k] * 255u + a / 2) / a));
+            }
+            if (!upload(t->straight, straightScratch)) return nullptr;
+            t->straightVersion = t->version;
+        }
+        return t->straight;
+    }
+    Image straightScratch;
+
     // One SDL_RenderGeometry call for the quads, y flipped to SDL's y-down.
     bool geometry(TexData* src, const Vertex* v, int quads, float height) {
         const int n = quads * 4;
@@ -353,6 +383,13 @@ inline void sourceAt(const Image* src, int tx, int ty, const uint8_t colour[4], 
         for (int ch = 0; ch < 4; ++ch)
             out[ch] = mul255(tp[ch], colour[ch]);
     }
+}
+
+// Whether every corner is fully opaque (no opacity to fold into a premultiplied picture).
+bool opaqueVertices(const Vertex* v, int quads) {
+    for (int i = 0; i < quads * 4; ++i)
+        if (v[i].a != 255) return false;
+    return true;
 }
 
 // An upright quad of one colour whose texture runs along its sides (flips allowed).
@@ -541,6 +578,7 @@ SdlRenderDevice::~SdlRenderDevice() {
     for (Texture* t : m.live) {
         TexData* d = dataOf(t);
         if (d && d->tex) SDL_DestroyTexture(d->tex);
+        if (d && d->straight) SDL_DestroyTexture(d->straight);
         delete d;
         t->detachFromDevice();
     }
@@ -631,6 +669,7 @@ void SdlRenderDevice::destroyTexture(Texture& t) {
     if (target_ == &t) setTarget(nullptr);
     TexData* d = dataOf(&t);
     if (d && d->tex) SDL_DestroyTexture(d->tex);
+    if (d && d->straight) SDL_DestroyTexture(d->straight);
     delete d;
     t.handle = nullptr;
     m.live.erase(&t);
@@ -659,6 +698,7 @@ void SdlRenderDevice::clear(Color4B c) {
     SDL_SetRenderDrawBlendMode(m.r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m.r, c.r, c.g, c.b, c.a);
     SDL_RenderClear(m.r);
+    if (d) ++d->version;
     if (d && d->shadow != TexData::Shadow::None) {
         // Keep the shadow in step rather than reading the target back for the next CPU blend.
         for (size_t i = 0; i < d->pixels.pixels.size(); i += 4) {
@@ -683,6 +723,26 @@ void SdlRenderDevice::drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, 
     const bool onScreen = target_ == nullptr;
     const bool gpu = onScreen && !m.screenTexture ? m.gpuOnScreen[bi] : m.gpuOnTarget[bi];
 
+    if (dst) ++dst->version;
+    if (!gpu && m.blitQuads && blend == BlendFunc::premultiplied() && src && src->target &&
+        opaqueVertices(v, quads)) {
+        // A target shown with its own premultiplied blending: the same picture comes from its
+        // straight-alpha copy drawn with SDL's alpha blending, on the GPU, without reading back
+        // what it is drawn over.
+        if (SDL_Texture* straight = m.straightCopy(src, dst)) {
+            m.syncToGpu(dst);
+            TexData copy = {};
+            copy.tex = straight;
+            copy.w = src->w;
+            copy.h = src->h;
+            SDL_SetTextureBlendMode(straight, SDL_BLENDMODE_BLEND);
+            const bool ok = m.blitOrGeometry(&copy, v, quads, float(targetHeight()));
+            copy.tex = nullptr;
+            if (ok) ++stats.drawCalls;
+            if (dst) dst->shadow = TexData::Shadow::None;
+            return;
+        }
+    }
     if (!gpu) {
         m.cpuQuads += quads;
         const float h = float(targetHeight());
