@@ -118,6 +118,11 @@ HeadlessPlatform::~HeadlessPlatform() {
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;
     if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (options_.render) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        SDL_ResetHint(SDL_HINT_RENDER_BATCHING);
+    }
     if (g_untracked) untrackGlDriver(false);
     g_untracked = false;
 }

@@ -9,7 +9,9 @@
 // A renderer that lacks a blend mode (the software renderer has only the built-in ones) gets it
 // on the CPU: the target's pixels are read back once into a shadow copy, the quads are composited
 // there, and the copy is uploaded only when the GPU next draws into the target or from it (a clear
-// keeps the copy in step). Results match the GPU path within rounding. On a window's back buffer
+// keeps the copy in step). Results match the GPU path within rounding. A target shown with its
+// premultiplied blending is drawn there from a straight-alpha copy with SDL's alpha blending, which
+// gives the same picture without reading back the screen. On a window's back buffer
 // only colour shows, so a built-in mode with the same colour factors is used there when it exists.
 //
 // stats.drawCalls counts the batches the renderer drew: one SDL_RenderGeometry call each (the
