@@ -1,0 +1,494 @@
+#include "shapes.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace artgen {
+
+namespace {
+
+using ShapeFn = std::function<void(cairo_t*, double w, double h, const ShapeColours&)>;
+
+PathFn rr(double x, double y, double w, double h, double r) {
+    return [=](cairo_t* cr) { roundRect(cr, x, y, w, h, r); };
+}
+PathFn el(double cx, double cy, double rx, double ry) {
+    return [=](cairo_t* cr) { ellipsePath(cr, cx, cy, rx, ry); };
+}
+PathFn poly(std::vector<std::pair<double, double>> pts) {
+    return [pts](cairo_t* cr) {
+        cairo_new_sub_path(cr);
+        for (size_t i = 0; i < pts.size(); ++i)
+            (i ? cairo_line_to : cairo_move_to)(cr, pts[i].first, pts[i].second);
+        cairo_close_path(cr);
+    };
+}
+
+void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, const Rgb& c, double a = 1) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    setColour(cr, c, a);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void arcLine(cairo_t* cr, double cx, double cy, double r, double a0, double a1, double width, const Rgb& c,
+             double a = 1) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r, a0, a1);
+    setColour(cr, c, a);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+const Rgb kWhite{1, 1, 1};
+const Rgb kSilver = parseColour("silver");
+const Rgb kInk = parseColour("ink");
+const Rgb kWater = parseColour("water");
+const Rgb kSkin = parseColour("skin");
+
+std::map<std::string, ShapeFn> buildShapes() {
+    std::map<std::string, ShapeFn> s;
+
+    s["toothbrush"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.04, h * 0.55, w * 0.66, h * 0.22, h * 0.11), c.fill);
+        shape(cr, rr(w * 0.66, h * 0.58, w * 0.3, h * 0.16, h * 0.08), c.fill);
+        for (int i = 0; i < 6; ++i)
+            shape(cr, rr(w * (0.7 + i * 0.04), h * 0.3, w * 0.03, h * 0.3, 2), kWhite, {1.2, 0.1, 0});
+    };
+    s["toothpaste"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, poly({{w * 0.08, h * 0.25}, {w * 0.72, h * 0.35}, {w * 0.72, h * 0.65}, {w * 0.08, h * 0.75}}),
+              c.fill);
+        shape(cr, rr(w * 0.02, h * 0.22, w * 0.08, h * 0.56, 3), darker(c.fill, 0.1));
+        shape(cr, rr(w * 0.72, h * 0.38, w * 0.1, h * 0.24, 3), kSilver);
+        shape(cr, rr(w * 0.82, h * 0.33, w * 0.14, h * 0.34, 5), c.accent);
+        shape(cr, rr(w * 0.25, h * 0.42, w * 0.34, h * 0.16, 6), kWhite, {1, 0.1, 0});
+    };
+    s["glass"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        auto body = poly({{w * 0.14, h * 0.06}, {w * 0.86, h * 0.06}, {w * 0.76, h * 0.96}, {w * 0.24, h * 0.96}});
+        shape(cr, body, lighter(c.fill, 0.6), {3, 0.2, 0.5, 0.55});
+        line(cr, w * 0.26, h * 0.16, w * 0.33, h * 0.82, w * 0.05, kWhite, 0.7);
+    };
+    s["bowl"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr,
+              [=](cairo_t* cr2) {
+                  cairo_new_sub_path(cr2);
+                  cairo_move_to(cr2, w * 0.04, h * 0.32);
+                  cairo_curve_to(cr2, w * 0.08, h * 1.02, w * 0.92, h * 1.02, w * 0.96, h * 0.32);
+                  cairo_close_path(cr2);
+              },
+              c.fill);
+        shape(cr, el(w * 0.5, h * 0.32, w * 0.46, h * 0.14), kWater, {2, 0.3, 0.4});
+    };
+    s["nailcleaner"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_rotate(cr, -0.6);
+        double L = std::hypot(w, h) * 0.42;
+        shape(cr, rr(-L, -h * 0.07, L * 2, h * 0.14, h * 0.07), c.fill);
+        shape(cr, poly({{-L - h * 0.1, 0}, {-L + h * 0.05, -h * 0.07}, {-L + h * 0.05, h * 0.07}}), c.accent);
+        cairo_restore(cr);
+    };
+    s["polish"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.38, h * 0.04, w * 0.24, h * 0.36, 6), c.accent);
+        shape(cr, rr(w * 0.2, h * 0.36, w * 0.6, h * 0.6, w * 0.14), c.fill);
+    };
+    s["soap"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.06, h * 0.2, w * 0.88, h * 0.64, h * 0.3), c.fill);
+        for (int i = 0; i < 3; ++i)
+            shape(cr, el(w * (0.22 + 0.2 * i), h * (0.18 - 0.04 * (i % 2)), h * 0.1, h * 0.1), kWhite,
+                  {1.2, 0.1, 0.6, 0.8});
+    };
+    s["tray"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.03, h * 0.3, w * 0.94, h * 0.6, h * 0.25), c.fill);
+        shape(cr, rr(w * 0.1, h * 0.38, w * 0.8, h * 0.22, h * 0.1), lighter(c.fill, 0.4), {1.5, 0.2, 0});
+    };
+    s["plate"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.55, w * 0.47, h * 0.38), c.fill);
+        shape(cr, el(w * 0.5, h * 0.53, w * 0.34, h * 0.24), lighter(c.fill, 0.5), {1.5, 0.1, 0});
+    };
+    s["shower"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.42, h * 0.3, w * 0.52, h * 0.16, h * 0.08), c.accent);
+        shape(cr, el(w * 0.3, h * 0.38, w * 0.22, h * 0.3), c.fill);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                shape(cr, el(w * (0.22 + 0.08 * i), h * (0.28 + 0.1 * j), 2.2, 2.2), darker(c.fill, 0.3), {0});
+        for (int i = 0; i < 4; ++i) line(cr, w * (0.12 + 0.06 * i), h * 0.7, w * (0.06 + 0.06 * i), h * 0.92, 3, kWater);
+    };
+    s["towel"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.05, h * 0.45, w * 0.9, h * 0.45, 10), c.fill);
+        shape(cr, rr(w * 0.1, h * 0.15, w * 0.8, h * 0.38, 10), lighter(c.fill, 0.2));
+        line(cr, w * 0.12, h * 0.72, w * 0.88, h * 0.72, 3, lighter(c.fill, 0.6));
+        line(cr, w * 0.16, h * 0.28, w * 0.84, h * 0.28, 3, lighter(c.fill, 0.6));
+    };
+    s["steamer"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.22, h * 0.5, w * 0.56, h * 0.44, 14), c.fill);
+        shape(cr, poly({{w * 0.36, h * 0.52}, {w * 0.64, h * 0.52}, {w * 0.76, h * 0.3}, {w * 0.24, h * 0.3}}),
+              c.accent);
+        for (int i = 0; i < 3; ++i)
+            arcLine(cr, w * (0.36 + 0.14 * i), h * 0.16, h * 0.08, M_PI * 0.6, M_PI * 1.5, 3, kWhite, 0.9);
+        shape(cr, el(w * 0.5, h * 0.72, w * 0.08, w * 0.08), kWhite, {1.5, 0, 0});
+    };
+    s["nosestrip"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr,
+              [=](cairo_t* cr2) {
+                  cairo_new_sub_path(cr2);
+                  cairo_move_to(cr2, w * 0.04, h * 0.3);
+                  cairo_curve_to(cr2, w * 0.3, h * 0.5, w * 0.7, h * 0.5, w * 0.96, h * 0.3);
+                  cairo_line_to(cr2, w * 0.96, h * 0.7);
+                  cairo_curve_to(cr2, w * 0.7, h * 0.85, w * 0.3, h * 0.85, w * 0.04, h * 0.7);
+                  cairo_close_path(cr2);
+              },
+              c.fill);
+    };
+    s["cucumber"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        double r = std::min(w, h) * 0.46;
+        shape(cr, el(w / 2, h / 2, r, r), parseColour("leaf"));
+        shape(cr, el(w / 2, h / 2, r * 0.84, r * 0.84), c.fill, {1, 0.3, 0.3});
+        for (int i = 0; i < 6; ++i) {
+            double a = i * M_PI / 3;
+            shape(cr, el(w / 2 + r * 0.45 * std::cos(a), h / 2 + r * 0.45 * std::sin(a), r * 0.09, r * 0.14),
+                  lighter(c.fill, 0.5), {0, 0, 0});
+        }
+    };
+    s["puff"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.56, w * 0.44, h * 0.34), c.fill);
+        shape(cr, rr(w * 0.36, h * 0.14, w * 0.28, h * 0.18, 6), c.accent);
+    };
+    s["compact"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.55, w * 0.46, h * 0.36), c.accent);
+        shape(cr, el(w * 0.5, h * 0.5, w * 0.36, h * 0.26), c.fill, {1.5, 0.3, 0.5});
+    };
+    s["bottle"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.36, h * 0.04, w * 0.28, h * 0.2, 5), c.accent);
+        shape(cr, rr(w * 0.16, h * 0.2, w * 0.68, h * 0.76, w * 0.18), c.fill);
+        shape(cr, rr(w * 0.26, h * 0.46, w * 0.48, h * 0.26, 6), kWhite, {1, 0.1, 0});
+    };
+    s["spabrush"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_rotate(cr, M_PI / 4);
+        double L = std::hypot(w, h) * 0.4;
+        shape(cr, rr(-h * 0.05, -L * 0.2, h * 0.1, L * 1.15, h * 0.05), c.accent);
+        shape(cr, rr(-h * 0.12, -L, h * 0.24, L * 0.8, h * 0.1), c.fill);
+        cairo_restore(cr);
+    };
+    s["pimpletool"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_rotate(cr, -M_PI / 4);
+        double L = std::hypot(w, h) * 0.42;
+        shape(cr, rr(-L * 0.75, -h * 0.06, L * 1.5, h * 0.12, h * 0.06), c.fill);
+        arcLine(cr, -L * 0.8, 0, h * 0.1, 0, 2 * M_PI, 4, kSilver);
+        arcLine(cr, L * 0.8, 0, h * 0.07, 0, 2 * M_PI, 4, kSilver);
+        cairo_restore(cr);
+    };
+    s["waxpot"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.15, h * 0.4, w * 0.6, h * 0.56, 12), c.accent);
+        shape(cr, el(w * 0.45, h * 0.42, w * 0.3, h * 0.1), c.fill, {2, 0.4, 0.5});
+        cairo_save(cr);
+        cairo_translate(cr, w * 0.62, h * 0.32);
+        cairo_rotate(cr, 0.7);
+        shape(cr, rr(-w * 0.05, -h * 0.3, w * 0.1, h * 0.5, 6), parseColour("wood"));
+        cairo_restore(cr);
+    };
+    s["waxstrip"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.04, h * 0.18, w * 0.92, h * 0.64, h * 0.14), c.fill, {2.5, 0.3, 0.35, 0.92});
+        line(cr, w * 0.14, h * 0.5, w * 0.86, h * 0.5, 2, darker(c.fill, 0.15), 0.6);
+    };
+    s["stones"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.78, w * 0.42, h * 0.16), c.fill);
+        shape(cr, el(w * 0.5, h * 0.52, w * 0.34, h * 0.14), lighter(c.fill, 0.1));
+        shape(cr, el(w * 0.5, h * 0.3, w * 0.24, h * 0.12), lighter(c.fill, 0.2));
+    };
+    s["stone"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.5, w * 0.46, h * 0.42), c.fill, {3, 0.25, 0.35});
+    };
+    s["shampoo"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.4, h * 0.02, w * 0.2, h * 0.12, 4), c.accent);
+        shape(cr, rr(w * 0.3, h * 0.1, w * 0.4, h * 0.12, 5), c.accent);
+        shape(cr, rr(w * 0.2, h * 0.2, w * 0.6, h * 0.76, w * 0.16), c.fill);
+        for (int i = 0; i < 3; ++i)
+            shape(cr, el(w * (0.32 + 0.18 * i), h * (0.36 + 0.05 * (i % 2)), w * 0.06, w * 0.06), kWhite,
+                  {1, 0, 0.4, 0.8});
+    };
+    s["blower"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.45, h * 0.42, w * 0.16, h * 0.52, 8), c.accent);
+        shape(cr, rr(w * 0.06, h * 0.12, w * 0.7, h * 0.34, h * 0.17), c.fill);
+        shape(cr, el(w * 0.8, h * 0.29, w * 0.14, h * 0.2), darker(c.fill, 0.1));
+        shape(cr, el(w * 0.8, h * 0.29, w * 0.08, h * 0.12), kSilver, {1.5, 0, 0});
+        for (int i = 0; i < 3; ++i) line(cr, w * 0.01, h * (0.2 + 0.09 * i), w * -0.08, h * (0.2 + 0.09 * i), 3, kWater);
+    };
+    s["scissor"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, poly({{w * 0.5, h * 0.52}, {w * 0.9, h * 0.04}, {w * 0.56, h * 0.5}}), kSilver);
+        shape(cr, poly({{w * 0.5, h * 0.52}, {w * 0.1, h * 0.04}, {w * 0.44, h * 0.5}}), kSilver);
+        arcLine(cr, w * 0.3, h * 0.76, std::min(w, h) * 0.15, 0, 2 * M_PI, std::min(w, h) * 0.07, c.fill);
+        arcLine(cr, w * 0.7, h * 0.76, std::min(w, h) * 0.15, 0, 2 * M_PI, std::min(w, h) * 0.07, c.fill);
+        line(cr, w * 0.42, h * 0.6, w * 0.5, h * 0.5, std::min(w, h) * 0.06, c.fill);
+        line(cr, w * 0.58, h * 0.6, w * 0.5, h * 0.5, std::min(w, h) * 0.06, c.fill);
+        shape(cr, el(w * 0.5, h * 0.52, 4, 4), darker(c.fill), {1, 0, 0});
+    };
+    s["trimmer"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.3, h * 0.2, w * 0.4, h * 0.76, w * 0.16), c.fill);
+        shape(cr, rr(w * 0.26, h * 0.06, w * 0.48, h * 0.16, 4), kSilver);
+        for (int i = 0; i < 6; ++i) line(cr, w * (0.3 + 0.08 * i), h * 0.04, w * (0.3 + 0.08 * i), h * 0.1, 2, darker(kSilver, 0.3));
+        shape(cr, el(w * 0.5, h * 0.5, w * 0.07, w * 0.07), c.accent, {1.5, 0.2, 0});
+    };
+    s["razor"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.44, h * 0.3, w * 0.12, h * 0.66, w * 0.06), c.fill);
+        shape(cr, rr(w * 0.18, h * 0.08, w * 0.64, h * 0.24, 8), c.accent);
+        line(cr, w * 0.24, h * 0.12, w * 0.76, h * 0.12, 3, kSilver);
+    };
+    s["spray"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.26, h * 0.36, w * 0.48, h * 0.6, w * 0.14), c.fill);
+        shape(cr, rr(w * 0.36, h * 0.22, w * 0.28, h * 0.16, 4), c.accent);
+        shape(cr, rr(w * 0.2, h * 0.1, w * 0.44, h * 0.12, 5), c.accent);
+        for (int i = 0; i < 3; ++i) shape(cr, el(w * 0.1, h * (0.08 + 0.08 * i), 3, 3), kWater, {0, 0, 0});
+    };
+    s["comb"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.06, h * 0.22, w * 0.88, h * 0.2, 8), c.fill);
+        for (int i = 0; i < 12; ++i)
+            shape(cr, rr(w * (0.09 + i * 0.07), h * 0.38, w * 0.035, h * 0.44, 2), c.fill, {1.2, 0.2, 0});
+    };
+    s["curler"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.4, h * 0.52, w * 0.2, h * 0.44, 8), c.accent);
+        shape(cr, rr(w * 0.36, h * 0.04, w * 0.28, h * 0.5, w * 0.14), c.fill);
+        for (int i = 0; i < 4; ++i) arcLine(cr, w * 0.5, h * (0.12 + i * 0.11), w * 0.14, 0.2, M_PI - 0.2, 2.5, darker(c.fill, 0.3));
+    };
+    s["straightener"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, poly({{w * 0.42, h * 0.96}, {w * 0.3, h * 0.06}, {w * 0.44, h * 0.04}, {w * 0.5, h * 0.96}}), c.fill);
+        shape(cr, poly({{w * 0.5, h * 0.96}, {w * 0.56, h * 0.04}, {w * 0.7, h * 0.06}, {w * 0.58, h * 0.96}}), c.fill);
+        shape(cr, rr(w * 0.31, h * 0.06, w * 0.12, h * 0.3, 3), kSilver, {1.5, 0.2, 0});
+        shape(cr, rr(w * 0.57, h * 0.06, w * 0.12, h * 0.3, 3), kSilver, {1.5, 0.2, 0});
+    };
+    s["rollers"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        for (int i = 0; i < 3; ++i) {
+            double x = w * (0.12 + 0.27 * i);
+            shape(cr, rr(x, h * (0.2 + 0.08 * (i % 2)), w * 0.22, h * 0.62, w * 0.1), i == 1 ? c.accent : c.fill);
+            for (int k = 0; k < 4; ++k)
+                line(cr, x + w * 0.03, h * (0.3 + 0.12 * k + 0.08 * (i % 2)), x + w * 0.19,
+                     h * (0.3 + 0.12 * k + 0.08 * (i % 2)), 2, kWhite, 0.7);
+        }
+    };
+    s["lipstick"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.3, h * 0.5, w * 0.4, h * 0.46, 6), c.accent);
+        shape(cr, rr(w * 0.34, h * 0.34, w * 0.32, h * 0.18, 4), kSilver);
+        shape(cr, poly({{w * 0.37, h * 0.35}, {w * 0.37, h * 0.14}, {w * 0.63, h * 0.04}, {w * 0.63, h * 0.35}}), c.fill);
+    };
+    s["mirror"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.44, h * 0.62, w * 0.12, h * 0.34, 5), c.accent);
+        shape(cr, el(w * 0.5, h * 0.36, w * 0.36, h * 0.32), c.accent);
+        shape(cr, el(w * 0.5, h * 0.36, w * 0.28, h * 0.25), parseColour("sky"), {1.5, 0.5, 0.6});
+    };
+    s["dress"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr,
+              poly({{w * 0.36, h * 0.06}, {w * 0.64, h * 0.06}, {w * 0.62, h * 0.4}, {w * 0.92, h * 0.94},
+                    {w * 0.08, h * 0.94}, {w * 0.38, h * 0.4}}),
+              c.fill);
+        shape(cr, rr(w * 0.36, h * 0.38, w * 0.28, h * 0.06, 3), c.accent, {1, 0, 0});
+    };
+    s["hanger"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        arcLine(cr, w * 0.5, h * 0.16, h * 0.08, M_PI, 2.4 * M_PI, 3, kSilver);
+        shape(cr, poly({{w * 0.5, h * 0.22}, {w * 0.94, h * 0.6}, {w * 0.06, h * 0.6}}), c.fill, {3, 0.2, 0});
+    };
+    s["camera"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.06, h * 0.26, w * 0.88, h * 0.64, 12), c.fill);
+        shape(cr, rr(w * 0.32, h * 0.14, w * 0.3, h * 0.16, 5), c.fill);
+        shape(cr, el(w * 0.5, h * 0.58, w * 0.22, w * 0.22), c.accent);
+        shape(cr, el(w * 0.5, h * 0.58, w * 0.13, w * 0.13), parseColour("ocean"), {2, 0.5, 0.6});
+        shape(cr, el(w * 0.82, h * 0.38, w * 0.05, w * 0.05), parseColour("sun"), {1, 0, 0});
+    };
+    s["bed"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.06, h * 0.08, w * 0.88, h * 0.22, 14), parseColour("wood"));
+        shape(cr, rr(w * 0.1, h * 0.24, w * 0.8, h * 0.7, 16), kWhite);
+        shape(cr, rr(w * 0.24, h * 0.28, w * 0.52, h * 0.16, 14), lighter(c.accent, 0.5));
+        shape(cr, rr(w * 0.1, h * 0.5, w * 0.8, h * 0.44, 16), c.fill);
+        shape(cr, el(w * 0.5, h * 0.42, w * 0.12, h * 0.08), kSkin);
+    };
+    s["clock"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        double r = std::min(w, h) * 0.36;
+        shape(cr, el(w * 0.3, h * 0.2, r * 0.35, r * 0.3), c.accent);
+        shape(cr, el(w * 0.7, h * 0.2, r * 0.35, r * 0.3), c.accent);
+        shape(cr, el(w * 0.5, h * 0.56, r, r), c.fill);
+        shape(cr, el(w * 0.5, h * 0.56, r * 0.78, r * 0.78), kWhite, {1.5, 0.1, 0});
+        line(cr, w * 0.5, h * 0.56, w * 0.5, h * 0.56 - r * 0.6, 4, kInk);
+        line(cr, w * 0.5, h * 0.56, w * 0.5 + r * 0.4, h * 0.56, 4, kInk);
+    };
+    s["tooth"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr,
+              [=](cairo_t* cr2) {
+                  cairo_new_sub_path(cr2);
+                  cairo_move_to(cr2, w * 0.2, h * 0.2);
+                  cairo_curve_to(cr2, w * 0.35, h * 0.05, w * 0.65, h * 0.05, w * 0.8, h * 0.2);
+                  cairo_curve_to(cr2, w * 0.9, h * 0.4, w * 0.8, h * 0.6, w * 0.72, h * 0.92);
+                  cairo_curve_to(cr2, w * 0.62, h * 0.96, w * 0.58, h * 0.6, w * 0.5, h * 0.6);
+                  cairo_curve_to(cr2, w * 0.42, h * 0.6, w * 0.38, h * 0.96, w * 0.28, h * 0.92);
+                  cairo_curve_to(cr2, w * 0.2, h * 0.6, w * 0.1, h * 0.4, w * 0.2, h * 0.2);
+                  cairo_close_path(cr2);
+              },
+              c.fill);
+    };
+    s["crown"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr,
+              poly({{w * 0.08, h * 0.86}, {w * 0.08, h * 0.3}, {w * 0.28, h * 0.56}, {w * 0.5, h * 0.14},
+                    {w * 0.72, h * 0.56}, {w * 0.92, h * 0.3}, {w * 0.92, h * 0.86}}),
+              c.fill);
+        for (int i = 0; i < 3; ++i) shape(cr, el(w * (0.3 + 0.2 * i), h * 0.72, w * 0.05, w * 0.05), c.accent, {1, 0.3, 0.5});
+    };
+    s["glasses"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.06, h * 0.3, w * 0.38, h * 0.46, h * 0.2), c.fill, {3, 0.4, 0.5, 0.9});
+        shape(cr, rr(w * 0.56, h * 0.3, w * 0.38, h * 0.46, h * 0.2), c.fill, {3, 0.4, 0.5, 0.9});
+        arcLine(cr, w * 0.5, h * 0.42, w * 0.07, M_PI * 1.1, M_PI * 1.9, 4, c.accent);
+    };
+    s["earring"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        arcLine(cr, w * 0.5, h * 0.16, w * 0.08, 0, 2 * M_PI, 3, c.accent);
+        line(cr, w * 0.5, h * 0.24, w * 0.5, h * 0.44, 3, c.accent);
+        shape(cr, poly({{w * 0.5, h * 0.42}, {w * 0.72, h * 0.66}, {w * 0.5, h * 0.94}, {w * 0.28, h * 0.66}}), c.fill);
+    };
+    s["necklace"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        for (int i = 0; i <= 14; ++i) {
+            double a = M_PI * (0.1 + 0.8 * i / 14.0);
+            shape(cr, el(w * 0.5 + w * 0.4 * std::cos(a), h * 0.15 + h * 0.55 * std::sin(a), w * 0.035, w * 0.035),
+                  c.accent, {1, 0.3, 0.5});
+        }
+        shape(cr, poly({{w * 0.5, h * 0.66}, {w * 0.62, h * 0.78}, {w * 0.5, h * 0.94}, {w * 0.38, h * 0.78}}), c.fill);
+    };
+    s["bag"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        arcLine(cr, w * 0.5, h * 0.4, w * 0.24, M_PI, 2 * M_PI, 5, darker(c.fill, 0.2));
+        shape(cr, rr(w * 0.1, h * 0.38, w * 0.8, h * 0.56, 12), c.fill);
+        shape(cr, rr(w * 0.42, h * 0.46, w * 0.16, h * 0.1, 3), c.accent, {1, 0.3, 0});
+    };
+    s["shoe"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr,
+              [=](cairo_t* cr2) {
+                  cairo_new_sub_path(cr2);
+                  cairo_move_to(cr2, w * 0.1, h * 0.3);
+                  cairo_line_to(cr2, w * 0.3, h * 0.3);
+                  cairo_curve_to(cr2, w * 0.4, h * 0.5, w * 0.7, h * 0.55, w * 0.9, h * 0.6);
+                  cairo_curve_to(cr2, w * 0.98, h * 0.64, w * 0.96, h * 0.78, w * 0.88, h * 0.78);
+                  cairo_line_to(cr2, w * 0.18, h * 0.78);
+                  cairo_close_path(cr2);
+              },
+              c.fill);
+        shape(cr, rr(w * 0.1, h * 0.74, w * 0.1, h * 0.22, 3), c.accent, {1.5, 0.2, 0});
+    };
+    s["bracelet"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        arcLine(cr, w * 0.5, h * 0.5, std::min(w, h) * 0.34, 0, 2 * M_PI, std::min(w, h) * 0.12, c.fill);
+        for (int i = 0; i < 6; ++i) {
+            double a = i * M_PI / 3;
+            shape(cr, el(w * 0.5 + std::min(w, h) * 0.34 * std::cos(a), h * 0.5 + std::min(w, h) * 0.34 * std::sin(a),
+                         4, 4),
+                  c.accent, {1, 0, 0});
+        }
+    };
+    s["palette"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.06, h * 0.2, w * 0.88, h * 0.6, 12), parseColour("charcoal"));
+        const Rgb cs[] = {c.fill, c.accent, lighter(c.fill, 0.4), darker(c.accent, 0.1)};
+        for (int i = 0; i < 4; ++i)
+            shape(cr, el(w * (0.2 + 0.2 * i), h * 0.5, w * 0.08, h * 0.16), cs[i], {1.5, 0.3, 0.4});
+    };
+    s["eye"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.5, w * 0.44, h * 0.28), kWhite, {2.5, 0.1, 0});
+        shape(cr, el(w * 0.5, h * 0.5, h * 0.24, h * 0.24), c.fill, {1.5, 0.3, 0});
+        shape(cr, el(w * 0.5, h * 0.5, h * 0.11, h * 0.11), kInk, {0, 0, 0});
+        shape(cr, el(w * 0.45, h * 0.42, h * 0.05, h * 0.05), kWhite, {0, 0, 0});
+    };
+    s["lashes"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        arcLine(cr, w * 0.5, h * 0.9, w * 0.38, M_PI * 1.15, M_PI * 1.85, 4, c.fill);
+        for (int i = 0; i < 7; ++i) {
+            double a = M_PI * (1.2 + 0.1 * i);
+            double x = w * 0.5 + w * 0.38 * std::cos(a), y = h * 0.9 + w * 0.38 * std::sin(a);
+            line(cr, x, y, x + std::cos(a) * h * 0.3, y + std::sin(a) * h * 0.3, 3, c.fill);
+        }
+    };
+    s["blush"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        softSpot(cr, w * 0.5, h * 0.5, std::min(w, h) * 0.45, c.fill, 0.9, 0.3);
+    };
+    s["hand"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.3, h * 0.55, w * 0.4, h * 0.42, 14), kSkin);
+        for (int i = 0; i < 4; ++i) {
+            shape(cr, rr(w * (0.3 + 0.1 * i), h * (0.16 + (i == 0 || i == 3 ? 0.06 : 0)), w * 0.09, h * 0.46, w * 0.045),
+                  kSkin);
+            shape(cr, rr(w * (0.31 + 0.1 * i), h * (0.17 + (i == 0 || i == 3 ? 0.06 : 0)), w * 0.07, h * 0.09, w * 0.03),
+                  c.fill, {1, 0.3, 0.3});
+        }
+        shape(cr, rr(w * 0.12, h * 0.5, w * 0.26, h * 0.1, w * 0.05), kSkin);
+    };
+    s["foot"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.6, w * 0.26, h * 0.34), kSkin);
+        for (int i = 0; i < 5; ++i) {
+            double r = w * (0.07 - 0.008 * i);
+            double x = w * (0.34 + 0.08 * i), y = h * (0.24 + 0.02 * i);
+            shape(cr, el(x, y, r, r * 1.1), kSkin);
+            shape(cr, el(x, y - r * 0.3, r * 0.6, r * 0.5), c.fill, {1, 0.3, 0.3});
+        }
+    };
+    s["face"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.52, w * 0.38, h * 0.44), kSkin);
+        shape(cr, el(w * 0.5, h * 0.56, w * 0.3, h * 0.3), c.fill, {2, 0.3, 0.2, 0.9});
+        shape(cr, el(w * 0.36, h * 0.46, w * 0.08, w * 0.08), parseColour("cucumber"));
+        shape(cr, el(w * 0.64, h * 0.46, w * 0.08, w * 0.08), parseColour("cucumber"));
+        arcLine(cr, w * 0.5, h * 0.62, w * 0.08, 0.3, M_PI - 0.3, 3, parseColour("lip"));
+    };
+    s["back"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.2, h * 0.1, w * 0.6, h * 0.86, w * 0.2), kSkin);
+        for (int i = 0; i < 3; ++i) shape(cr, el(w * 0.5, h * (0.3 + 0.2 * i), w * 0.16, h * 0.07), c.fill);
+    };
+    s["hairdo"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.44, w * 0.4, h * 0.38), c.fill);
+        shape(cr, rr(w * 0.1, h * 0.4, w * 0.8, h * 0.54, w * 0.2), c.fill);
+        shape(cr, el(w * 0.5, h * 0.56, w * 0.24, h * 0.28), kSkin);
+        shape(cr, el(w * 0.5, h * 0.3, w * 0.3, h * 0.14), c.fill, {0, 0.3, 0.3});
+    };
+    s["colourbottle"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, rr(w * 0.32, h * 0.04, w * 0.36, h * 0.2, 5), c.accent);
+        shape(cr, rr(w * 0.12, h * 0.2, w * 0.76, h * 0.76, w * 0.22), c.fill);
+    };
+    s["lens"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        shape(cr, el(w * 0.5, h * 0.5, w * 0.4, h * 0.4), c.fill, {2.5, 0.4, 0.5, 0.85});
+        shape(cr, el(w * 0.5, h * 0.5, w * 0.16, h * 0.16), kInk, {0, 0, 0});
+    };
+    s["sparkles"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        const double pts[][3] = {{0.3, 0.35, 0.22}, {0.7, 0.3, 0.14}, {0.62, 0.72, 0.18}, {0.28, 0.75, 0.1}};
+        for (const auto& p : pts) {
+            cairo_new_path(cr);
+            starPath(cr, w * p[0], h * p[1], std::min(w, h) * p[2], std::min(w, h) * p[2] * 0.35, 4);
+            shape(cr, [&](cairo_t* cr2) { starPath(cr2, w * p[0], h * p[1], std::min(w, h) * p[2], std::min(w, h) * p[2] * 0.35, 4); },
+                  c.fill, {1.5, 0.4, 0});
+        }
+    };
+    return s;
+}
+
+const std::map<std::string, ShapeFn>& shapes() {
+    static const std::map<std::string, ShapeFn> s = buildShapes();
+    return s;
+}
+
+} // namespace
+
+bool drawShape(cairo_t* cr, const std::string& name, double x, double y, double w, double h, const ShapeColours& c) {
+    auto it = shapes().find(name);
+    if (it == shapes().end()) return false;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    it->second(cr, w, h, c);
+    cairo_restore(cr);
+    return true;
+}
+
+std::vector<std::string> shapeNames() {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : shapes()) out.push_back(k);
+    return out;
+}
+
+} // namespace artgen
