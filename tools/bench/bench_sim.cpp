@@ -9,7 +9,8 @@
 
 namespace {
 
-void runScript(benchmark::State& state, const std::string& body, long frames) {
+// `mustPass`: every check of the script holds (the route reached its screen), else the run is void.
+void runScript(benchmark::State& state, const std::string& body, long frames, bool mustPass) {
     sim::RunnerOptions options; // with the default art pack, as the command line has it
     const std::string text = "launch\n" + body;
     long total = 0;
@@ -18,26 +19,49 @@ void runScript(benchmark::State& state, const std::string& body, long frames) {
         sim::Runner runner(options, out);
         int code = runner.run({{"bench.scn", text, true}});
         benchmark::DoNotOptimize(code);
-        if (code == 2) state.SkipWithError(out.str().c_str());
+        if (code == 2 || (mustPass && code != 0)) {
+            state.SkipWithError(out.str().c_str());
+            break;
+        }
         total += frames;
     }
     state.counters["frames_per_second"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
 }
 
-// The loading screen hands over to the main menu after 3 s; most of the run is on the menu.
-void BM_SimFrames(benchmark::State& state) {
-    const long frames = state.range(0);
-    runScript(state, "frames " + std::to_string(frames) + "\n", frames);
-}
-BENCHMARK(BM_SimFrames)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// How to reach each screen from the launch (a few hundred frames, not counted).
+struct Route {
+    const char* scene; // where the frames are spent
+    const char* lines;
+};
+const Route kRoutes[] = {
+    {"MainScreen", "until scene MainScreen timeout 4\n"},
+    {"LevelScreen", "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+                    "tap @playButton\nuntil scene LevelScreen timeout 8\n"},
+    {"SleepingView", "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+                     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+                     "tap @levelCards[0]\nuntil scene SleepingView timeout 8\n"},
+};
 
-// The same frames spent inside an `until` whose condition is looked up every frame (a node by name
-// and a member), which never holds.
-void BM_SimUntilEveryFrame(benchmark::State& state) {
-    const long frames = state.range(0);
-    const std::string seconds = std::to_string(double(frames) / 60);
-    runScript(state, "until node background opacity == 7 timeout " + seconds + "\n", frames);
+void BM_SimFrames(benchmark::State& state) {
+    const long frames = 20000;
+    const Route& route = kRoutes[state.range(0)];
+    state.SetLabel(route.scene);
+    runScript(state,
+              std::string(route.lines) + "frames " + std::to_string(frames) + "\nexpect scene " + route.scene + "\n",
+              frames, true);
 }
-BENCHMARK(BM_SimUntilEveryFrame)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimFrames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frames spent inside an `until` whose condition (a node found by name) is evaluated every
+// frame and never holds.
+void BM_SimUntilEveryFrame(benchmark::State& state) {
+    const long frames = 20000;
+    const std::string seconds = std::to_string(double(frames) / 60);
+    const Route& route = kRoutes[state.range(0)];
+    state.SetLabel(route.scene);
+    runScript(state, std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
+              frames, false);
+}
+BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
