@@ -45,7 +45,9 @@ void unlockTool(const ToolLockRules& rules, int n);
 // Puts the rewarded-video screen over the running scene.
 void pushRewardedVideoScreen();
 
-// The scene pattern with tool locks. Derived is the scene class itself.
+// The scene pattern with tool locks. Derived is the scene class itself. A scene whose Next button
+// skips the full-screen advertisement after it offered videos overrides nextShowsAd() to return
+// showAdOnNext.
 template <class Derived> class LockableScene : public GameScene<Derived> {
   public:
     LockableScene(SceneTraits traits, ToolLockRules rules)

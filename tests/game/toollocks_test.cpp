@@ -218,7 +218,7 @@ TEST_F(ToolLockTest, RewardedVideoRoundTrip) {
         const char* name;
         double rewardedAfter; // -1: no video
         sim::VideoMode video;
-        bool staleClosed; // "isVideoClosed" still true from an earlier video
+        bool stale; // "RewardedVideoAdStatus" and "isVideoClosed" still true from an earlier video
         double poppedAt;  // seconds after the tap
         bool unlocked;
         bool stillPolling;
@@ -240,7 +240,8 @@ TEST_F(ToolLockTest, RewardedVideoRoundTrip) {
         scripted.settings.video = c.video;
         scripted.settings.videoAfter = 0.5;
         lockAll(true);
-        brio::Store::instance().setBool("isVideoClosed", c.staleClosed);
+        brio::Store::instance().setBool("RewardedVideoAdStatus", c.stale);
+        brio::Store::instance().setBool("isVideoClosed", c.stale);
         brio::Store::instance().setBool("isVideoCompleted", false);
         start();
 
