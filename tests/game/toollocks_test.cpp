@@ -218,8 +218,8 @@ TEST_F(ToolLockTest, RewardedVideoRoundTrip) {
         const char* name;
         double rewardedAfter; // -1: no video
         sim::VideoMode video;
-        bool stale; // "RewardedVideoAdStatus" and "isVideoClosed" still true from an earlier video
-        double poppedAt;  // seconds after the tap
+        bool stale;      // "RewardedVideoAdStatus" and "isVideoClosed" still true from an earlier video
+        double poppedAt; // seconds after the tap
         bool unlocked;
         bool stillPolling;
     };
