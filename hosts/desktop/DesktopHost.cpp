@@ -437,7 +437,7 @@ void DesktopHost::draw(brio::Renderer& r) {
     }
 
     if (s.fullScreenAd) {
-        p.fill(screen, {24, 18, 36, 240});
+        p.fill(screen, {24, 18, 36, 255});
         if (!p.fitted("host_interstitial.png", inset(screen, view.width * 0.06f, view.height * 0.06f)))
             p.text("ADVERTISEMENT", inset(screen, view.width * 0.1f, 0), m * 0.08f, white);
         p.label("Advertisement - closes in " + std::to_string(int(std::ceil(s.adLeft))) + " s", m * 0.04f,
@@ -446,7 +446,7 @@ void DesktopHost::draw(brio::Renderer& r) {
     }
 
     if (s.video) {
-        p.fill(screen, {8, 8, 12, 250});
+        p.fill(screen, {8, 8, 12, 255});
         if (!p.fitted("host_video.png", inset(screen, view.width * 0.05f, view.height * 0.12f)))
             p.text("REWARDED VIDEO", inset(screen, view.width * 0.1f, 0), m * 0.08f, white);
         const int left = int(std::ceil(s.videoLeft));
