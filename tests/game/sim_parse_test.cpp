@@ -235,6 +235,29 @@ TEST(SimRun, UntilAdvancesExactlyToTheFirstFrameThatHolds) {
     EXPECT_EQ(lastLine(r.out), "3 passed, 0 failed");
 }
 
+TEST(SimRun, InputLinesTakeTheirFrames) {
+    struct Case {
+        const char* line;
+        int frames;
+    };
+    const Case cases[] = {
+        {"tap 10,10", 1},        {"down 10,10", 1},          {"move 10,10", 1},       {"up 10,10", 1},
+        {"cancel 10,10", 1},     {"drag 10,10 50,50", 21},   {"drag 10,10 50,50 4", 5}, {"path 1,1 2,2 3,3", 3},
+        {"key back", 0},         {"wait 0.01", 1},           {"wait 1", 60},          {"frames 0", 0},
+        {"background", 0},       {"callback callSetAppType 1", 0},
+    };
+    // One game: each line, then the time it must have brought the clock to.
+    std::string text = "launch\n";
+    int frames = 0;
+    for (const Case& c : cases) {
+        frames += c.frames;
+        text += std::string(c.line) + "\nexpect time == " + std::to_string(frames / 60.0) + "\n";
+    }
+    Result r = run("t.scn", text);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(lastLine(r.out), std::to_string(std::size(cases)) + " passed, 0 failed");
+}
+
 TEST(SimRun, CallbacksWriteTheStoreAsALaterLaunchReadsIt) {
     Result r = run("c.scn", R"(launch
 frames 1
@@ -291,9 +314,19 @@ TEST(SimRun, DumpAndShotWriteTheStateAndTheScreenAtTheDesignSize) {
     ASSERT_TRUE(codec.load((dir / "screen.png").string(), shot));
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
-    // Landscape squeezes the layer sideways; the band it uncovers at the left edge is black.
-    EXPECT_EQ(shot.at(2, 384).r, 0);
-    EXPECT_EQ(shot.at(2, 384).a, 255);
+    // The band along the bottom edge is opaque black; above it the loading picture shows, squeezed
+    // sideways to 0.8 about the centre: screen (100, 700) is the picture's (145, 344) from its top left
+    // (it is 1320 square and centred).
+    EXPECT_EQ(shot.at(512, 760).r, 0);
+    EXPECT_EQ(shot.at(512, 760).a, 255);
+    brio::Image art;
+    ASSERT_TRUE(codec.load(sim::builtInArtDir() + "/LoadingScreen.png", art));
+    ASSERT_EQ(art.width, 1320);
+    const brio::Color4B seen = shot.at(100, 768 - 700), drawn = art.at(145, 344);
+    EXPECT_NEAR(seen.r, drawn.r, 12);
+    EXPECT_NEAR(seen.g, drawn.g, 12);
+    EXPECT_NEAR(seen.b, drawn.b, 12);
+    EXPECT_EQ(seen.a, 255);
     std::filesystem::remove_all(dir);
 }
 
