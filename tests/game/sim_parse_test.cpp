@@ -31,11 +31,14 @@ Result run(std::vector<sim::ScenarioSource> files) {
     return {code, out.str()};
 }
 
-Result run(const std::string& name, const std::string& text) { return run({{name, text, true}}); }
+Result run(const std::string& name, const std::string& text) {
+    return run({{name, text, true}});
+}
 
 std::string lastLine(const std::string& out) {
     std::string s = out;
-    while (!s.empty() && s.back() == '\n') s.pop_back();
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
     size_t nl = s.rfind('\n');
     return nl == std::string::npos ? s : s.substr(nl + 1);
 }
@@ -102,14 +105,18 @@ TEST(SimParse, PointsAndReferences) {
         {"@panelItems[3]-12,4", true, {{"panelItems[3]", -1}}, -12, 4},
         {"@\"Setting_Next.png\"", true, {{"Setting_Next.png", 0}}, 0, 0},
         {"@\"A b-c+1,2.png\"#2+5,-3", true, {{"A b-c+1,2.png", 2}}, 5, -3},
-        {"@bottomPanel/panelItems[0]/\"HS_Lock.png\"#1", true,
-         {{"bottomPanel", -1}, {"panelItems[0]", -1}, {"HS_Lock.png", 1}}, 0, 0},
+        {"@bottomPanel/panelItems[0]/\"HS_Lock.png\"#1",
+         true,
+         {{"bottomPanel", -1}, {"panelItems[0]", -1}, {"HS_Lock.png", 1}},
+         0,
+         0},
     };
     for (const PointCase& c : cases) {
         SCOPED_TRACE(c.text);
         sim::Script script;
         std::string error;
-        ASSERT_TRUE(sim::parseScript("p.scn", std::string("launch\ntap ") + c.text + "\n", script, error)) << error;
+        ASSERT_TRUE(sim::parseScript("p.scn", std::string("launch\ntap ") + c.text + "\n", script, error))
+            << error;
         ASSERT_EQ(script.lines.size(), 2u);
         const sim::Point& p = script.lines[1].points.at(0);
         EXPECT_EQ(p.isRef, c.isRef);
@@ -241,10 +248,20 @@ TEST(SimRun, InputLinesTakeTheirFrames) {
         int frames;
     };
     const Case cases[] = {
-        {"tap 10,10", 1},        {"down 10,10", 1},          {"move 10,10", 1},       {"up 10,10", 1},
-        {"cancel 10,10", 1},     {"drag 10,10 50,50", 21},   {"drag 10,10 50,50 4", 5}, {"path 1,1 2,2 3,3", 3},
-        {"key back", 0},         {"wait 0.01", 1},           {"wait 1", 60},          {"frames 0", 0},
-        {"background", 0},       {"callback callSetAppType 1", 0},
+        {"tap 10,10", 1},
+        {"down 10,10", 1},
+        {"move 10,10", 1},
+        {"up 10,10", 1},
+        {"cancel 10,10", 1},
+        {"drag 10,10 50,50", 21},
+        {"drag 10,10 50,50 4", 5},
+        {"path 1,1 2,2 3,3", 3},
+        {"key back", 0},
+        {"wait 0.01", 1},
+        {"wait 1", 60},
+        {"frames 0", 0},
+        {"background", 0},
+        {"callback callSetAppType 1", 0},
     };
     // One game: each line, then the time it must have brought the clock to.
     std::string text = "launch\n";
@@ -281,12 +298,13 @@ TEST(SimRun, PersistedDirectoryCarriesTheStoreToTheNextFile) {
     std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim-persist-test";
     std::filesystem::remove_all(dir);
     const std::string persist = "persist \"" + dir.string() + "\"\n";
-    Result r = run({{"first.scn", persist + "launch\nframes 1\ncallback callCheckFullScreenAdStatus\n", true},
-                    {"second.scn",
-                     persist + "store Extra int 4\nlaunch\nexpect store FullScreenAdStatus == true\n"
-                               "expect store isFirstLoad == true\nexpect store Extra == 4\n",
-                     true},
-                    {"third.scn", "launch\nexpect store Extra absent\nexpect store FullScreenAdStatus absent\n", true}});
+    Result r = run(
+        {{"first.scn", persist + "launch\nframes 1\ncallback callCheckFullScreenAdStatus\n", true},
+         {"second.scn",
+          persist + "store Extra int 4\nlaunch\nexpect store FullScreenAdStatus == true\n"
+                    "expect store isFirstLoad == true\nexpect store Extra == 4\n",
+          true},
+         {"third.scn", "launch\nexpect store Extra absent\nexpect store FullScreenAdStatus absent\n", true}});
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(lastLine(r.out), "5 passed, 0 failed") << r.out;
     std::filesystem::remove_all(dir);
@@ -298,15 +316,17 @@ TEST(SimRun, DumpAndShotWriteTheStateAndTheScreenAtTheDesignSize) {
     std::filesystem::remove_all(dir);
     const std::string dump = (dir / "state.json").string();
     Result r = run("d.scn", "render\nwindow 512 384\nlaunch\nwait 0.5\ncallback callCheckFullScreenAdStatus\n"
-                            "dump \"" + dump + "\"\nshot \"" + (dir / "screen.png").string() + "\"\n");
+                            "dump \"" +
+                                dump + "\"\nshot \"" + (dir / "screen.png").string() + "\"\n");
     ASSERT_EQ(r.code, 0) << r.out;
 
     std::ifstream f(dump);
     std::string json((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    for (const char* part : {"{\"time\":0.5,\"frame\":30,\"orientation\":\"landscape\",\"scene\":\"LoadingScreen\"",
-                             "\"depth\":1,", "\"whichLevel\":1", "\"members\":{\"sceneId\":0,",
-                             "\"FullScreenAdStatus\":true", "\"audio\":{\"music\":\"playing\"",
-                             "\"tree\":{\"name\":\"\",\"class\":\"Scene\"", "\"name\":\"loadingDots[2]\""})
+    for (const char* part :
+         {"{\"time\":0.5,\"frame\":30,\"orientation\":\"landscape\",\"scene\":\"LoadingScreen\"",
+          "\"depth\":1,", "\"whichLevel\":1", "\"members\":{\"sceneId\":0,", "\"FullScreenAdStatus\":true",
+          "\"audio\":{\"music\":\"playing\"", "\"tree\":{\"name\":\"\",\"class\":\"Scene\"",
+          "\"name\":\"loadingDots[2]\""})
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json.substr(0, 600);
 
     brio::SdlImageCodec codec;
@@ -333,7 +353,7 @@ TEST(SimRun, DumpAndShotWriteTheStateAndTheScreenAtTheDesignSize) {
 // The scripted host on its own: each answer comes when it is due, from the settings in force when
 // the game asked.
 class ScriptedHostTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::path(testing::TempDir()) / "sim-host-test";
         std::filesystem::remove_all(dir);

@@ -35,11 +35,13 @@ struct Route {
 };
 const Route kRoutes[] = {
     {"MainScreen", "until scene MainScreen timeout 4\n"},
-    {"LevelScreen", "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
-                    "tap @playButton\nuntil scene LevelScreen timeout 8\n"},
-    {"SleepingView", "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
-                     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
-                     "tap @levelCards[0]\nuntil scene SleepingView timeout 8\n"},
+    {"LevelScreen",
+     "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\n"},
+    {"SleepingView",
+     "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @levelCards[0]\nuntil scene SleepingView timeout 8\n"},
 };
 
 void BM_SimFrames(benchmark::State& state) {
@@ -47,7 +49,8 @@ void BM_SimFrames(benchmark::State& state) {
     const Route& route = kRoutes[state.range(0)];
     state.SetLabel(route.scene);
     runScript(state,
-              std::string(route.lines) + "frames " + std::to_string(frames) + "\nexpect scene " + route.scene + "\n",
+              std::string(route.lines) + "frames " + std::to_string(frames) + "\nexpect scene " +
+                  route.scene + "\n",
               frames, true);
 }
 BENCHMARK(BM_SimFrames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -59,7 +62,8 @@ void BM_SimUntilEveryFrame(benchmark::State& state) {
     const std::string seconds = std::to_string(double(frames) / 60);
     const Route& route = kRoutes[state.range(0)];
     state.SetLabel(route.scene);
-    runScript(state, std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
+    runScript(state,
+              std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
               frames, false);
 }
 BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

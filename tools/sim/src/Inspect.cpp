@@ -109,7 +109,9 @@ int countImage(const std::string& image) {
     return n;
 }
 
-brio::Vec2 screenCentre(const brio::Node* n) { return n->worldBoundingBox().center(); }
+brio::Vec2 screenCentre(const brio::Node* n) {
+    return n->worldBoundingBox().center();
+}
 
 bool numberProp(const brio::Node* n, Prop p, double& out) {
     switch (p) {
@@ -177,7 +179,9 @@ bool numberProp(const brio::Node* n, Prop p, double& out) {
     return false;
 }
 
-const std::string& textProp(const brio::Node* n, Prop p) { return p == Prop::Image ? imageOf(n) : n->name(); }
+const std::string& textProp(const brio::Node* n, Prop p) {
+    return p == Prop::Image ? imageOf(n) : n->name();
+}
 
 std::string describe(const brio::Node* n) {
     std::string s = std::string("class=") + n->className();
@@ -293,7 +297,8 @@ void jsonTree(std::string& out, const brio::Node* n) {
     brio::Rect box = n->worldBoundingBox();
     key("box");
     out += "{\"x\":" + formatNumber(box.origin.x) + ",\"y\":" + formatNumber(box.origin.y) +
-           ",\"width\":" + formatNumber(box.size.width) + ",\"height\":" + formatNumber(box.size.height) + "},";
+           ",\"width\":" + formatNumber(box.size.width) + ",\"height\":" + formatNumber(box.size.height) +
+           "},";
     key("children");
     out += '[';
     bool first = true;

@@ -1,9 +1,9 @@
 #include "sim/Runner.h"
 
 #include "Inspect.h"
+#include "SimPlatform.h"
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
-#include "SimPlatform.h"
 
 #include "app/Globals.h"
 #include "app/StartHook.h"
@@ -26,6 +26,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace sim {
@@ -35,15 +37,25 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr const char* kStoreFile = "lumivale.store";
 
-long framesFor(double seconds) { return long(std::ceil(seconds * 60 - 1e-6)); }
+long framesFor(double seconds) {
+    return long(std::ceil(seconds * 60 - 1e-6));
+}
 
-std::string boolText(bool b) { return b ? "true" : "false"; }
+std::string boolText(bool b) {
+    return b ? "true" : "false";
+}
 
-std::string valueText(double v, bool isBool) { return isBool ? boolText(v != 0) : formatNumber(v); }
+std::string valueText(double v, bool isBool) {
+    return isBool ? boolText(v != 0) : formatNumber(v);
+}
 
-std::string namedText(const NamedValue& v) { return valueText(v.number(), v.type == NamedValue::Type::Bool); }
+std::string namedText(const NamedValue& v) {
+    return valueText(v.number(), v.type == NamedValue::Type::Bool);
+}
 
-std::string storeText(const brio::Store::Value& v) { return valueText(v.number, v.type == 'b'); }
+std::string storeText(const brio::Store::Value& v) {
+    return valueText(v.number, v.type == 'b');
+}
 
 const char* musicText(brio::MusicState s) {
     switch (s) {
@@ -57,7 +69,9 @@ const char* musicText(brio::MusicState s) {
     return "stopped";
 }
 
-brio::RecordingAudio* recorder() { return dynamic_cast<brio::RecordingAudio*>(brio::Audio::instance().backend()); }
+brio::RecordingAudio* recorder() {
+    return dynamic_cast<brio::RecordingAudio*>(brio::Audio::instance().backend());
+}
 
 bool makeTempDir(std::string& out) {
     std::error_code ec;
@@ -97,7 +111,9 @@ brio::Image resample(const brio::Image& src, int w, int h) {
             int x0 = std::clamp(int(std::floor(fx)), 0, src.width - 1), x1 = std::min(x0 + 1, src.width - 1);
             float tx = std::clamp(fx - x0, 0.f, 1.f);
             for (int c = 0; c < 4; ++c) {
-                auto px = [&](int xx, int yy) { return float(src.pixels[(size_t(yy) * src.width + xx) * 4 + c]); };
+                auto px = [&](int xx, int yy) {
+                    return float(src.pixels[(size_t(yy) * src.width + xx) * 4 + c]);
+                };
                 float top = px(x0, y0) * (1 - tx) + px(x1, y0) * tx;
                 float bottom = px(x0, y1) * (1 - tx) + px(x1, y1) * tx;
                 out.pixels[(size_t(y) * w + x) * 4 + c] = uint8_t(std::lround(top * (1 - ty) + bottom * ty));
@@ -139,7 +155,17 @@ struct Runner::Impl {
     brio::Image screen;
     uint64_t screenGeneration = 0;
     long screenFrame = -1;
-    std::string scratch; // reused for messages
+    std::string scratch;  // reused for messages
+    std::string filePath; // reused by `file` checks
+    struct FileStamp {
+        bool exists = false;
+        uint64_t inode = 0;
+        int64_t size = 0, modified = 0, changed = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp storeStamp;
+    std::string storeRead; // the path storeEntries came from
+    std::vector<std::pair<std::string, brio::Store::Value>> storeEntries;
 
     ProcessExitFn previousExit = nullptr; // put back when the runner goes
     static Impl* active;
@@ -177,9 +203,12 @@ struct Runner::Impl {
         store.open(storePath);
         if (!pendingStore.empty()) {
             for (const auto& v : pendingStore) {
-                if (v.type == 'b') store.setBool(v.key, v.value != 0);
-                else if (v.type == 'i') store.setInt(v.key, int(v.value));
-                else store.setFloat(v.key, float(v.value));
+                if (v.type == 'b')
+                    store.setBool(v.key, v.value != 0);
+                else if (v.type == 'i')
+                    store.setInt(v.key, int(v.value));
+                else
+                    store.setFloat(v.key, float(v.value));
             }
             store.flush();
             pendingStore.clear();
@@ -308,10 +337,8 @@ struct Runner::Impl {
         }
         case CheckKind::Store:
         case CheckKind::StoreAbsent: {
-            std::vector<std::pair<std::string, brio::Store::Value>> entries;
-            brio::Store::readFile(storePath, entries);
             const brio::Store::Value* found = nullptr;
-            for (const auto& [k, v] : entries)
+            for (const auto& [k, v] : storeFile())
                 if (k == c.name) found = &v;
             if (actual) *actual = found ? storeText(*found) : "absent";
             if (c.kind == CheckKind::StoreAbsent) return !found;
@@ -333,7 +360,8 @@ struct Runner::Impl {
                 if (actual) *actual = std::string(n->className()) + " is not a progress bar";
                 return false;
             }
-            if (actual) *actual = valueText(v, c.prop == Prop::Visible || c.value.kind == Expected::Kind::Bool);
+            if (actual)
+                *actual = valueText(v, c.prop == Prop::Visible || c.value.kind == Expected::Kind::Bool);
             return compare(v, c.op, c.value.number);
         }
         case CheckKind::Exists:
@@ -388,7 +416,8 @@ struct Runner::Impl {
             return t == (c.value.number != 0);
         }
         case CheckKind::File: {
-            bool e = brio::FileUtils::exists(brio::FileUtils::instance().writablePath() + c.name);
+            filePath.assign(brio::FileUtils::instance().writablePath()).append(c.name);
+            bool e = brio::FileUtils::exists(filePath);
             if (actual) *actual = boolText(e);
             return e == (c.value.number != 0);
         }
@@ -405,7 +434,8 @@ struct Runner::Impl {
             }
             brio::Size ds = design();
             int px = std::clamp(int(std::floor(at.x * screen.width / ds.width)), 0, screen.width - 1);
-            int py = std::clamp(int(std::floor((ds.height - at.y) * screen.height / ds.height)), 0, screen.height - 1);
+            int py = std::clamp(int(std::floor((ds.height - at.y) * screen.height / ds.height)), 0,
+                                screen.height - 1);
             brio::Color4B col = screen.at(px, py);
             const uint8_t channels[] = {col.r, col.g, col.b, col.a};
             double v = channels[c.index];
@@ -414,6 +444,24 @@ struct Runner::Impl {
         }
         }
         return false;
+    }
+
+    // The store file as a later launch would read it. Read again only when the file changed: every
+    // flush writes a new file and renames it over the old one.
+    const std::vector<std::pair<std::string, brio::Store::Value>>& storeFile() {
+        struct stat st {};
+        bool exists = ::stat(storePath.c_str(), &st) == 0;
+        auto stamp = [&](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        const FileStamp current = exists ? FileStamp{true, uint64_t(st.st_ino), int64_t(st.st_size),
+                                                     stamp(st.st_mtim), stamp(st.st_ctim)}
+                                         : FileStamp{};
+        if (!(current == storeStamp) || storeRead != storePath) {
+            storeEntries.clear();
+            if (exists) brio::Store::readFile(storePath, storeEntries);
+            storeStamp = current;
+            storeRead = storePath;
+        }
+        return storeEntries;
     }
 
     bool readScreen() {
@@ -427,7 +475,8 @@ struct Runner::Impl {
     // ---- output --------------------------------------------------------------------------------
 
     void failure(const Line& l, const std::string& actual) {
-        out << script->file << ':' << l.number << ": " << l.text << " -- actual: " << actual << '\n' << std::flush;
+        out << script->file << ':' << l.number << ": " << l.text << " -- actual: " << actual << '\n'
+            << std::flush;
     }
 
     void check(const Line& l, bool ok, const std::string& actual) {
@@ -469,12 +518,13 @@ struct Runner::Impl {
         key("globals");
         values(programGlobals());
         key("members");
-        if (InspectableLayer* l = runningLayer()) values(l->members());
-        else s += "{},";
+        if (InspectableLayer* l = runningLayer())
+            values(l->members());
+        else
+            s += "{},";
         key("store");
         {
-            std::vector<std::pair<std::string, brio::Store::Value>> entries;
-            brio::Store::readFile(storePath, entries);
+            std::vector<std::pair<std::string, brio::Store::Value>> entries = storeFile();
             std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
             s += '{';
             for (size_t i = 0; i < entries.size(); ++i) {
@@ -526,8 +576,10 @@ struct Runner::Impl {
         key("touch");
         s += boolText(touchReachesScene()) + ",";
         key("tree");
-        if (brio::Scene* sc = topScene()) jsonTree(s, sc);
-        else s += "null";
+        if (brio::Scene* sc = topScene())
+            jsonTree(s, sc);
+        else
+            s += "null";
         s += "}\n";
         return s;
     }
@@ -713,7 +765,8 @@ struct Runner::Impl {
 
 Runner::Impl* Runner::Impl::active = nullptr;
 
-Runner::Runner(RunnerOptions options, std::ostream& out) : impl_(std::make_unique<Impl>(std::move(options), out)) {
+Runner::Runner(RunnerOptions options, std::ostream& out)
+    : impl_(std::make_unique<Impl>(std::move(options), out)) {
     brio::setLogQuiet(!impl_->options.log);
 }
 
@@ -722,8 +775,12 @@ Runner::~Runner() {
     if (impl_->previousExit) setProcessExit(impl_->previousExit);
 }
 
-int Runner::passed() const { return impl_->passed; }
-int Runner::failed() const { return impl_->failed; }
+int Runner::passed() const {
+    return impl_->passed;
+}
+int Runner::failed() const {
+    return impl_->failed;
+}
 
 int Runner::run(const std::vector<ScenarioSource>& files) {
     Impl& m = *impl_;
@@ -760,8 +817,9 @@ int runnerMain(int argc, char** argv) {
     RunnerOptions options;
     std::vector<std::string> names;
     auto usage = [] {
-        std::cerr << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] FILE.scn... ('-' reads standard "
-                     "input)\n";
+        std::cerr
+            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] FILE.scn... ('-' reads standard "
+               "input)\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

@@ -25,7 +25,8 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& reaso
     out.clear();
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         if (i >= line.size()) break;
         Token t;
         bool inQuote = false;
@@ -47,7 +48,9 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& reaso
     return true;
 }
 
-std::string unquote(const Token& t) { return t.quoted ? t.text.substr(1, t.text.size() - 2) : t.text; }
+std::string unquote(const Token& t) {
+    return t.quoted ? t.text.substr(1, t.text.size() - 2) : t.text;
+}
 
 bool parseDouble(std::string_view s, double& v) {
     if (s.empty()) return false;
@@ -65,7 +68,7 @@ bool parseLong(std::string_view s, long& v) {
 }
 
 class LineParser {
-public:
+  public:
     LineParser(std::vector<Token>& tokens) : t_(tokens) {}
 
     size_t size() const { return t_.size(); }
@@ -172,7 +175,8 @@ public:
                     break;
                 }
             }
-            p.ref = ref(std::string_view(s).substr(1, cut == std::string::npos ? std::string::npos : cut - 1));
+            p.ref =
+                ref(std::string_view(s).substr(1, cut == std::string::npos ? std::string::npos : cut - 1));
             return p;
         }
         size_t comma = s.find(',');
@@ -196,7 +200,7 @@ public:
         return e;
     }
 
-private:
+  private:
     std::vector<Token>& t_;
 };
 
@@ -205,11 +209,26 @@ struct PropName {
     Prop prop;
 };
 constexpr PropName kProps[] = {
-    {"x", Prop::X},           {"y", Prop::Y},         {"sx", Prop::SX},         {"sy", Prop::SY},
-    {"scaleX", Prop::ScaleX}, {"scaleY", Prop::ScaleY}, {"rotation", Prop::Rotation}, {"opacity", Prop::Opacity},
-    {"tag", Prop::Tag},       {"z", Prop::Z},         {"visible", Prop::Visible}, {"actions", Prop::Actions},
-    {"width", Prop::Width},   {"height", Prop::Height}, {"image", Prop::Image},   {"name", Prop::Name},
-    {"r", Prop::R},           {"g", Prop::G},         {"b", Prop::B},           {"percent", Prop::Percent},
+    {"x", Prop::X},
+    {"y", Prop::Y},
+    {"sx", Prop::SX},
+    {"sy", Prop::SY},
+    {"scaleX", Prop::ScaleX},
+    {"scaleY", Prop::ScaleY},
+    {"rotation", Prop::Rotation},
+    {"opacity", Prop::Opacity},
+    {"tag", Prop::Tag},
+    {"z", Prop::Z},
+    {"visible", Prop::Visible},
+    {"actions", Prop::Actions},
+    {"width", Prop::Width},
+    {"height", Prop::Height},
+    {"image", Prop::Image},
+    {"name", Prop::Name},
+    {"r", Prop::R},
+    {"g", Prop::G},
+    {"b", Prop::B},
+    {"percent", Prop::Percent},
 };
 
 // `tokens[first..]` is a check without the word `expect`.
@@ -313,16 +332,23 @@ Check parseCheck(const LineParser& p, size_t first, bool& needsRender) {
         needN(2, "music playing|paused|stopped");
         c.kind = CheckKind::Music;
         const std::string& s = tok(1).text;
-        if (s == "stopped") c.index = 0;
-        else if (s == "playing") c.index = 1;
-        else if (s == "paused") c.index = 2;
-        else LP::fail("expected playing, paused or stopped, not '" + s + "'");
+        if (s == "stopped")
+            c.index = 0;
+        else if (s == "playing")
+            c.index = 1;
+        else if (s == "paused")
+            c.index = 2;
+        else
+            LP::fail("expected playing, paused or stopped, not '" + s + "'");
     } else if (what == "volume") {
         needN(4, "volume music|effects OP VALUE");
         c.kind = CheckKind::Volume;
-        if (tok(1).text == "music") c.index = 0;
-        else if (tok(1).text == "effects") c.index = 1;
-        else LP::fail("expected music or effects, not '" + tok(1).text + "'");
+        if (tok(1).text == "music")
+            c.index = 0;
+        else if (tok(1).text == "effects")
+            c.index = 1;
+        else
+            LP::fail("expected music or effects, not '" + tok(1).text + "'");
         c.op = LP::op(tok(2));
         c.value.number = LP::number(tok(3));
     } else if (what == "touch") {
@@ -417,7 +443,8 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
             l.number2 = LP::boolean(p.at(3)) ? 1 : 0;
         } else if (type == "int") {
             l.storeType = 'i';
-            l.number2 = double(LP::integer(p.at(3), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+            l.number2 = double(
+                LP::integer(p.at(3), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         } else if (type == "float") {
             l.storeType = 'f';
             l.number2 = LP::number(p.at(3));
@@ -460,9 +487,12 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
         } else if (what == "exit") {
             p.need(3, "host exit confirm|cancel");
             l.cmd = Cmd::HostExit;
-            if (p.at(2).text == "confirm") l.flag = true;
-            else if (p.at(2).text == "cancel") l.flag = false;
-            else LP::fail("expected confirm or cancel, not '" + p.at(2).text + "'");
+            if (p.at(2).text == "confirm")
+                l.flag = true;
+            else if (p.at(2).text == "cancel")
+                l.flag = false;
+            else
+                LP::fail("expected confirm or cancel, not '" + p.at(2).text + "'");
         } else {
             LP::fail("unknown host setting '" + what + "'");
         }
@@ -511,7 +541,8 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
     } else if (cmd == "path") {
         p.needAtLeast(3, "path POINT POINT ...");
         l.cmd = Cmd::Path;
-        for (size_t i = 1; i < p.size(); ++i) l.points.push_back(LP::point(p.at(i)));
+        for (size_t i = 1; i < p.size(); ++i)
+            l.points.push_back(LP::point(p.at(i)));
     } else if (cmd == "key") {
         p.need(2, "key back");
         if (p.at(1).text != "back") LP::fail("unknown key '" + p.at(1).text + "'");
@@ -531,11 +562,13 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
             p.need(2, "callback NAME (this one takes no argument)");
         } else {
             p.need(3, "callback NAME ARG");
-            if (found->arg == 'b') l.number2 = LP::boolean(p.at(2)) ? 1 : 0;
+            if (found->arg == 'b')
+                l.number2 = LP::boolean(p.at(2)) ? 1 : 0;
             else if (found->arg == 'i')
-                l.number2 = double(LP::integer(p.at(2), std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
-            else l.number2 = LP::number(p.at(2));
+                l.number2 = double(
+                    LP::integer(p.at(2), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+            else
+                l.number2 = LP::number(p.at(2));
         }
     } else if (cmd == "dump" || cmd == "shot") {
         p.need(2, "dump FILE or shot FILE");
@@ -555,8 +588,10 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
 
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -590,7 +625,8 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
             if (l.cmd == Cmd::Launch) launched = true;
             if (!launched && needsGame(l.cmd)) throw ParseError{"'" + tokens[0].text + "' before launch"};
             if (render) {
-                if (l.cmd == Cmd::Render || l.cmd == Cmd::Shot) out.render = true;
+                if (l.cmd == Cmd::Render || l.cmd == Cmd::Shot)
+                    out.render = true;
                 else if (!pixelCheck) {
                     pixelCheck = true;
                     pixelLine = number;
@@ -613,9 +649,16 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
 
 const std::vector<std::string>& hostMethods() {
     static const std::vector<std::string> methods = {
-        "requestBannerAd",         "showBannerAd",      "requestNewInterstitial", "ShowFullScreenAd",
-        "requestNewRewardedVideo", "ShowRewardedVideo", "openShare",              "moreApps",
-        "RateUs",                  "exitGameAdPopup",
+        "requestBannerAd",
+        "showBannerAd",
+        "requestNewInterstitial",
+        "ShowFullScreenAd",
+        "requestNewRewardedVideo",
+        "ShowRewardedVideo",
+        "openShare",
+        "moreApps",
+        "RateUs",
+        "exitGameAdPopup",
     };
     return methods;
 }
@@ -632,7 +675,8 @@ std::string formatNumber(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3f", v);
     std::string s = buf;
-    while (!s.empty() && s.back() == '0') s.pop_back();
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     if (s == "-0") s = "0";
     return s;

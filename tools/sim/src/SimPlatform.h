@@ -10,7 +10,7 @@
 namespace sim {
 
 class SimPlatform {
-public:
+  public:
     SimPlatform();
     ~SimPlatform();
     SimPlatform(const SimPlatform&) = delete;
@@ -23,7 +23,7 @@ public:
     // The screen after the last frame, first row at the top (false without the renderer).
     bool readScreen(brio::Image& out);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -13,10 +13,10 @@ namespace sim {
 std::string builtInArtDir();
 
 struct RunnerOptions {
-    std::string shotsDir = ".";          // where `shot` writes relative names
-    std::vector<std::string> artDirs;    // searched before the default pack, in order
+    std::string shotsDir = ".";                  // where `shot` writes relative names
+    std::vector<std::string> artDirs;            // searched before the default pack, in order
     std::string defaultArtDir = builtInArtDir(); // searched after artDirs ("" = none)
-    bool log = false;                    // let the engine's log lines through to stderr
+    bool log = false;                            // let the engine's log lines through to stderr
 };
 
 // One scenario file: its name (for messages) and its text. `readable` false: it could not be read.
@@ -27,7 +27,7 @@ struct ScenarioSource {
 };
 
 class Runner {
-public:
+  public:
     Runner(RunnerOptions options, std::ostream& out);
     ~Runner();
     Runner(const Runner&) = delete;
@@ -40,7 +40,7 @@ public:
     int passed() const;
     int failed() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -147,19 +147,19 @@ struct Line {
     int number = 0;   // 1-based line in the file
     std::string text; // trimmed, for messages
     // Arguments, by command.
-    int width = 0, height = 0;      // window
-    uint32_t seed = 1;              // seed
-    std::string word;               // store key, persist/dump/shot file
-    char storeType = 0;             // 'b', 'i', 'f'
-    double number2 = 0;             // store value, callback argument
-    double seconds = 0;             // wait, until timeout, host delays (-1 = never)
-    long frames = 0;                // frames, drag steps
+    int width = 0, height = 0; // window
+    uint32_t seed = 1;         // seed
+    std::string word;          // store key, persist/dump/shot file
+    char storeType = 0;        // 'b', 'i', 'f'
+    double number2 = 0;        // store value, callback argument
+    double seconds = 0;        // wait, until timeout, host delays (-1 = never)
+    long frames = 0;           // frames, drag steps
     VideoMode video = VideoMode::None;
-    bool flag = false;              // host exit confirm
+    bool flag = false; // host exit confirm
     Callback callback = Callback::SetAppType;
-    std::vector<Point> points;      // tap ... path
-    NodeRef ref;                    // print
-    Check check;                    // expect, until
+    std::vector<Point> points; // tap ... path
+    NodeRef ref;               // print
+    Check check;               // expect, until
 };
 
 struct Script {

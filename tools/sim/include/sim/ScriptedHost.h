@@ -2,8 +2,8 @@
 // file's `host` lines say, and makes its callbacks from a thread of its own, as the phone does.
 #pragma once
 
-#include "sim/Script.h"
 #include "bridge/HostActivity.h"
+#include "sim/Script.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace sim {
 
 // A thread that runs one job at a time for the caller and hands control back when it is done.
 class HostThread {
-public:
+  public:
     HostThread();
     ~HostThread();
     HostThread(const HostThread&) = delete;
@@ -25,7 +25,7 @@ public:
     // Runs fn on the host thread and returns once it has returned.
     void run(const std::function<void()>& fn);
 
-private:
+  private:
     void loop();
     std::mutex mutex_;
     std::condition_variable cv_;
@@ -43,7 +43,7 @@ struct HostSettings {
 };
 
 class ScriptedHost : public HostActivity {
-public:
+  public:
     struct Call {
         std::string method;
         double time;
@@ -70,7 +70,7 @@ public:
     // Calls one native callback from the host thread and waits for it.
     void callback(Callback which, double arg);
 
-private:
+  private:
     struct Pending {
         double due;
         uint64_t order;
