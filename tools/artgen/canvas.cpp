@@ -9,11 +9,17 @@ Rgb mix(const Rgb& a, const Rgb& b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Rgb darker(const Rgb& c, double amount) { return {c.r * (1 - amount), c.g * (1 - amount), c.b * (1 - amount)}; }
+Rgb darker(const Rgb& c, double amount) {
+    return {c.r * (1 - amount), c.g * (1 - amount), c.b * (1 - amount)};
+}
 
-Rgb lighter(const Rgb& c, double amount) { return mix(c, {1, 1, 1}, amount); }
+Rgb lighter(const Rgb& c, double amount) {
+    return mix(c, {1, 1, 1}, amount);
+}
 
-void setColour(cairo_t* cr, const Rgb& c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void setColour(cairo_t* cr, const Rgb& c, double alpha) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 double Rng::next() {
     // xorshift32
@@ -122,22 +128,17 @@ void shape(cairo_t* cr, const PathFn& path, const Rgb& fill, const ShapeStyle& s
 
 namespace {
 
-// Text is always set in device space, so drawings in a flipped (y-up) frame still read upright.
-struct DeviceText {
-    double dx, dy, scale;
-};
-
-DeviceText toDevice(cairo_t* cr, double cx, double cy) {
-    DeviceText t{cx, cy, 1};
-    cairo_user_to_device(cr, &t.dx, &t.dy);
-    double ux = 1, uy = 0;
-    cairo_user_to_device_distance(cr, &ux, &uy);
-    t.scale = std::sqrt(ux * ux + uy * uy);
-    return t;
+// Text is set in user space, so that it follows rotations; in a flipped (y-up) frame it is
+// flipped back about its own centre so that it still reads upright.
+void enterText(cairo_t* cr, double cx, double cy) {
+    cairo_translate(cr, cx, cy);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx * m.yy - m.xy * m.yx < 0) cairo_scale(cr, 1, -1);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
 }
 
 double fitSize(cairo_t* cr, const std::string& s, double maxW, double maxH) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 100);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
@@ -145,79 +146,77 @@ double fitSize(cairo_t* cr, const std::string& s, double maxW, double maxH) {
     cairo_font_extents(cr, &fe);
     double byW = e.x_advance > 0 ? maxW / e.x_advance * 100 : maxH;
     double byH = maxH / (fe.ascent * 0.95) * 100 * 0.72;
-    return std::max(4.0, std::min(byW, byH));
+    return std::max(1.0, std::min(byW, byH));
 }
 
-void placeText(cairo_t* cr, const std::string& s, double dx, double dy) {
+void placeText(cairo_t* cr, const std::string& s) {
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
-    cairo_move_to(cr, dx - e.x_advance / 2, dy - (e.y_bearing + e.height / 2));
+    cairo_move_to(cr, -e.x_advance / 2, -(e.y_bearing + e.height / 2));
 }
 
 } // namespace
 
-double text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH, const Rgb& colour,
-            double alpha) {
+double text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH,
+            const Rgb& colour, double alpha) {
     if (s.empty()) return 0;
-    DeviceText t = toDevice(cr, cx, cy);
     cairo_save(cr);
-    cairo_identity_matrix(cr);
-    double size = fitSize(cr, s, maxW * t.scale, maxH * t.scale);
+    enterText(cr, cx, cy);
+    double size = fitSize(cr, s, maxW, maxH);
     cairo_set_font_size(cr, size);
-    placeText(cr, s, t.dx, t.dy);
+    placeText(cr, s);
     setColour(cr, colour, alpha);
     cairo_show_text(cr, s.c_str());
     cairo_new_path(cr);
     cairo_restore(cr);
-    return size / t.scale;
+    return size;
 }
 
 double textOutlined(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH,
                     const Rgb& colour, const Rgb& edge, double edgeWidth) {
     if (s.empty()) return 0;
-    DeviceText t = toDevice(cr, cx, cy);
     cairo_save(cr);
-    cairo_identity_matrix(cr);
-    double size = fitSize(cr, s, (maxW - edgeWidth * 2) * t.scale, (maxH - edgeWidth * 2) * t.scale);
+    enterText(cr, cx, cy);
+    double size = fitSize(cr, s, maxW - edgeWidth * 2, maxH - edgeWidth * 2);
     cairo_set_font_size(cr, size);
-    placeText(cr, s, t.dx, t.dy);
+    placeText(cr, s);
     cairo_text_path(cr, s.c_str());
     setColour(cr, edge);
-    cairo_set_line_width(cr, edgeWidth * 2 * t.scale);
+    cairo_set_line_width(cr, edgeWidth * 2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke_preserve(cr);
     setColour(cr, colour);
     cairo_fill(cr);
     cairo_restore(cr);
-    return size / t.scale;
+    return size;
 }
 
-void labelPill(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double h, const Rgb& fill,
-               const Rgb& ink) {
+void labelPill(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double h,
+               const Rgb& fill, const Rgb& ink) {
     if (s.empty()) return;
-    // Size the pill to the text.
-    DeviceText t = toDevice(cr, cx, cy);
+    // The pill is sized to the text.
     cairo_save(cr);
-    cairo_identity_matrix(cr);
-    double size = fitSize(cr, s, (maxW - h * 0.6) * t.scale, h * 0.78 * t.scale);
+    enterText(cr, cx, cy);
+    double size = fitSize(cr, s, maxW - h * 0.6, h * 0.78);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
-    double pw = e.x_advance + h * 0.6 * t.scale, ph = h * t.scale;
-    roundRect(cr, t.dx - pw / 2, t.dy - ph / 2, pw, ph, ph / 2);
+    double pw = e.x_advance + h * 0.6;
+    roundRect(cr, -pw / 2, -h / 2, pw, h, h / 2);
     setColour(cr, fill, 0.92);
     cairo_fill_preserve(cr);
     setColour(cr, darker(fill, 0.25));
-    cairo_set_line_width(cr, std::max(1.0, ph * 0.06));
+    cairo_set_line_width(cr, std::max(1.0, h * 0.06));
     cairo_stroke(cr);
-    placeText(cr, s, t.dx, t.dy);
+    placeText(cr, s);
     setColour(cr, ink);
     cairo_show_text(cr, s.c_str());
     cairo_new_path(cr);
     cairo_restore(cr);
 }
 
-void softSpot(cairo_t* cr, double cx, double cy, double r, const Rgb& c, double alphaCentre, double hardness) {
+void softSpot(cairo_t* cr, double cx, double cy, double r, const Rgb& c, double alphaCentre,
+              double hardness) {
     if (r <= 0) return;
     cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
     cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, alphaCentre);

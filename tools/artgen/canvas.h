@@ -18,12 +18,12 @@ void setColour(cairo_t* cr, const Rgb& c, double alpha = 1.0);
 
 // A small deterministic random source, so that every build draws the same pixels.
 class Rng {
-public:
+  public:
     explicit Rng(uint32_t seed) : s_(seed ? seed : 0x9E3779B9u) {}
     double next(); // [0, 1)
     double range(double lo, double hi) { return lo + (hi - lo) * next(); }
 
-private:
+  private:
     uint32_t s_;
 };
 
@@ -54,16 +54,17 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
 void heartPath(cairo_t* cr, double cx, double cy, double size);
 
 // Centred text in DejaVu Sans Bold, shrunk to fit maxW x maxH; the font size used is returned.
-double text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH, const Rgb& colour,
-            double alpha = 1.0);
+double text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH,
+            const Rgb& colour, double alpha = 1.0);
 // The same with a soft darker (or lighter) edge so it reads on any background.
 double textOutlined(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH,
                     const Rgb& colour, const Rgb& edge, double edgeWidth);
 // A rounded pill with a label on it: the name a tool carries.
-void labelPill(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double h, const Rgb& fill,
-               const Rgb& ink);
+void labelPill(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double h,
+               const Rgb& fill, const Rgb& ink);
 
 // A soft radial spot (for shadows, glows and soft stamps).
-void softSpot(cairo_t* cr, double cx, double cy, double r, const Rgb& c, double alphaCentre, double hardness = 0.0);
+void softSpot(cairo_t* cr, double cx, double cy, double r, const Rgb& c, double alphaCentre,
+              double hardness = 0.0);
 
 } // namespace artgen

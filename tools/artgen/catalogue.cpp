@@ -77,7 +77,8 @@ std::string substitute(const std::string& v, int n, int m, int nIndex, int mInde
             std::vector<std::string> options;
             std::stringstream ss(body);
             std::string part;
-            while (std::getline(ss, part, '|')) options.push_back(part);
+            while (std::getline(ss, part, '|'))
+                options.push_back(part);
             if (options.empty()) {
                 error = "empty choice in '" + v + "'";
                 return v;

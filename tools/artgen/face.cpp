@@ -11,7 +11,9 @@ namespace face {
 namespace {
 
 const Rgb kWhite{1, 1, 1};
-Rgb col(const char* n) { return parseColour(n); }
+Rgb col(const char* n) {
+    return parseColour(n);
+}
 
 void strokeLine(cairo_t* cr, const Rgb& c, double width, double alpha = 1) {
     setColour(cr, c, alpha);
@@ -47,24 +49,30 @@ struct Lens {
     const char* iris;
     int pattern; // 0 plain, 1 star pupil, 2 heart pupil, 3 ring
 };
-constexpr Lens kLenses[] = {{"cocoa", 0},  {"ocean", 0},  {"leaf", 0}, {"grape", 0},  {"sky", 3},   {"rose", 2},
-                            {"gold", 1},   {"teal", 3},   {"plum", 0}, {"aqua", 1},   {"cherry", 2}};
+constexpr Lens kLenses[] = {{"cocoa", 0}, {"ocean", 0}, {"leaf", 0}, {"grape", 0}, {"sky", 3},   {"rose", 2},
+                            {"gold", 1},  {"teal", 3},  {"plum", 0}, {"aqua", 1},  {"cherry", 2}};
 
 struct HairLook {
     const char* colour;
     int shape; // 0 long, 1 wavy, 2 bob, 3 ponytail, 4 pigtails, 5 curly, 6 bun, 7 braids, 8 pixie
     int bangs; // 0 parted, 1 fringe, 2 side-swept
 };
-constexpr HairLook kHair[] = {{"chestnut", 0, 0}, {"chestnut", 0, 0}, {"gold", 1, 2},   {"espresso", 2, 1},
-                              {"apricot", 3, 0},  {"pink", 4, 1},     {"cocoa", 5, 0},  {"lavender", 0, 2},
+constexpr HairLook kHair[] = {{"chestnut", 0, 0}, {"chestnut", 0, 0}, {"gold", 1, 2},  {"espresso", 2, 1},
+                              {"apricot", 3, 0},  {"pink", 4, 1},     {"cocoa", 5, 0}, {"lavender", 0, 2},
                               {"tan", 6, 0},      {"charcoal", 7, 1}, {"lemon", 8, 2}};
 
-const HairLook& hairLook(int style) { return kHair[std::clamp(style, 0, 10)]; }
+const HairLook& hairLook(int style) {
+    return kHair[std::clamp(style, 0, 10)];
+}
 
 } // namespace
 
-Rgb skin() { return col("skin"); }
-Rgb skinLine() { return col("skinshade"); }
+Rgb skin() {
+    return col("skin");
+}
+Rgb skinLine() {
+    return col("skinshade");
+}
 
 void enterFrame(cairo_t* cr, double W, double H, double ax, double ay, double scale) {
     cairo_translate(cr, W / 2, H / 2);
@@ -89,7 +97,8 @@ void eyePath(cairo_t* cr, double ex, double ey, double rx, double ry) {
     cairo_new_sub_path(cr);
     cairo_move_to(cr, ex - rx, ey - ry * 0.05);
     cairo_curve_to(cr, ex - rx * 0.55, ey + ry * 1.3, ex + rx * 0.5, ey + ry * 1.3, ex + rx, ey + ry * 0.12);
-    cairo_curve_to(cr, ex + rx * 0.5, ey - ry * 1.05, ex - rx * 0.55, ey - ry * 1.05, ex - rx, ey - ry * 0.05);
+    cairo_curve_to(cr, ex + rx * 0.5, ey - ry * 1.05, ex - rx * 0.55, ey - ry * 1.05, ex - rx,
+                   ey - ry * 0.05);
     cairo_close_path(cr);
 }
 
@@ -106,24 +115,25 @@ void drawEars(cairo_t* cr) {
         const double x = kCx + side * 172, y = 590;
         shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, y, 24, 44); }, skin(), {2.5, 0.08, 0});
         cairo_new_path(cr);
-        cairo_arc(cr, x + side * 2, y, 12, side < 0 ? M_PI * 0.6 : -M_PI * 0.4, side < 0 ? M_PI * 1.4 : M_PI * 0.4);
+        cairo_arc(cr, x + side * 2, y, 12, side < 0 ? M_PI * 0.6 : -M_PI * 0.4,
+                  side < 0 ? M_PI * 1.4 : M_PI * 0.4);
         strokeLine(cr, skinLine(), 3);
     }
 }
 
 void drawNose(cairo_t* cr) {
+    // A small button nose: one soft curve on its left side, two nostrils and a highlight.
     cairo_new_path(cr);
-    cairo_move_to(cr, kCx - 6, 600);
-    cairo_curve_to(cr, kCx - 10, 575, kCx - 14, 558, kCx - 16, 548);
-    strokeLine(cr, skinLine(), 3, 0.6);
+    cairo_move_to(cr, kCx - 9, 578);
+    cairo_curve_to(cr, kCx - 19, 558, kCx - 20, 543, kCx - 7, 536);
+    strokeLine(cr, skinLine(), 3, 0.75);
     for (int side = -1; side <= 1; side += 2) {
         cairo_new_path(cr);
-        cairo_arc(cr, kCx + side * 13, kNoseY - 4, 7, side < 0 ? M_PI * 0.3 : M_PI * -0.3 + M_PI,
-                  side < 0 ? M_PI * 1.1 : M_PI * 0.1 + 2 * M_PI);
-        strokeLine(cr, skinLine(), 3.2);
+        ellipsePath(cr, kCx + side * 11, kNoseY - 5, 5, 3.2);
+        fillPath(cr, darker(skinLine(), 0.1), 0.8);
     }
     cairo_new_path(cr);
-    ellipsePath(cr, kCx + 2, kNoseY + 6, 7, 5);
+    ellipsePath(cr, kCx + 3, kNoseY + 9, 8, 5);
     fillPath(cr, kWhite, 0.45);
 }
 
@@ -224,7 +234,8 @@ void drawLidLines(cairo_t* cr, double weight) {
         // Upper lid, thick, with three lashes flicking out at the outer corner.
         cairo_new_path(cr);
         cairo_move_to(cr, ex - rx, ey - ry * 0.05);
-        cairo_curve_to(cr, ex - rx * 0.55, ey + ry * 1.3, ex + rx * 0.5, ey + ry * 1.3, ex + rx, ey + ry * 0.12);
+        cairo_curve_to(cr, ex - rx * 0.55, ey + ry * 1.3, ex + rx * 0.5, ey + ry * 1.3, ex + rx,
+                       ey + ry * 0.12);
         strokeLine(cr, ink, 5 * weight);
         const double ox = right ? ex + rx : ex - rx, dir = right ? 1 : -1;
         for (int k = 0; k < 3; ++k) {
@@ -237,7 +248,8 @@ void drawLidLines(cairo_t* cr, double weight) {
         // Lower lid, thin and light.
         cairo_new_path(cr);
         cairo_move_to(cr, ex - rx * 0.8, ey - ry * 0.55);
-        cairo_curve_to(cr, ex - rx * 0.4, ey - ry * 1.05, ex + rx * 0.4, ey - ry * 1.05, ex + rx * 0.85, ey - ry * 0.45);
+        cairo_curve_to(cr, ex - rx * 0.4, ey - ry * 1.05, ex + rx * 0.4, ey - ry * 1.05, ex + rx * 0.85,
+                       ey - ry * 0.45);
         strokeLine(cr, skinLine(), 2.2, 0.9);
     });
 }
@@ -396,56 +408,67 @@ void drawMouth(cairo_t* cr, Mouth m, const Rgb& lip, bool gloss) {
 }
 
 void drawHairCap(cairo_t* cr) {
-    // Hair drawn back under a headband, leaving the forehead free for the masks.
+    // Hair drawn back under a headband, leaving the forehead free for the masks; at the sides it
+    // falls to the jaw.
     const Rgb hair = hairColour(1);
+    auto hairline = [](double x) {
+        double dx = std::clamp(x - kCx, -175.0, 175.0);
+        return 765 - 0.0028 * dx * dx;
+    };
     cairo_push_group(cr);
     cairo_new_path(cr);
     ellipsePath(cr, kCx, 690, 208, 218);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 900, 0, 600);
-    Rgb hi = lighter(hair, 0.25);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 900, 0, 480);
+    Rgb hi = lighter(hair, 0.25), lo = darker(hair, 0.1);
     cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, hair.r, hair.g, hair.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, lo.r, lo.g, lo.b);
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
     for (int k = -5; k <= 5; ++k) {
         cairo_new_path(cr);
-        cairo_move_to(cr, kCx + k * 34, 890);
-        cairo_curve_to(cr, kCx + k * 44, 840, kCx + k * 48, 760, kCx + k * 40, 640);
-        strokeLine(cr, lighter(hair, 0.3), 4, 0.5);
+        cairo_move_to(cr, kCx + k * 34, 900);
+        cairo_curve_to(cr, kCx + k * 44, 840, kCx + k * 48, 700, kCx + k * 40, 480);
+        strokeLine(cr, k % 2 ? lighter(hair, 0.3) : darker(hair, 0.15), 4, 0.5);
     }
-    // Everything below the hairline on the face is cleared.
+    cairo_restore(cr);
+    // The face stays clear below the hairline.
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_save(cr);
     cairo_new_path(cr);
-    cairo_move_to(cr, kCx - 260, 560);
-    for (double x = kCx - 260; x <= kCx + 260; x += 8) {
-        double dx = std::clamp(x - kCx, -175.0, 175.0);
-        cairo_line_to(cr, x, 765 - 0.0028 * dx * dx);
-    }
-    cairo_line_to(cr, kCx + 260, 560);
+    facePath(cr);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, kCx - 260, 300);
+    for (double x = kCx - 260; x <= kCx + 260; x += 6)
+        cairo_line_to(cr, x, hairline(x));
+    cairo_line_to(cr, kCx + 260, 300);
     cairo_close_path(cr);
     cairo_fill(cr);
+    cairo_restore(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_pop_group_to_source(cr);
-    cairo_paint(cr);
+    // The headband along the hairline, and a bow on it.
+    cairo_save(cr);
     cairo_new_path(cr);
     ellipsePath(cr, kCx, 690, 208, 218);
-    cairo_save(cr);
     cairo_clip(cr);
-    // The headband along the hairline.
     cairo_new_path(cr);
-    for (double x = kCx - 210; x <= kCx + 210; x += 6) {
-        double dx = std::clamp(x - kCx, -175.0, 175.0);
-        double y = 790 - 0.0028 * dx * dx;
-        (x == kCx - 210 ? cairo_move_to : cairo_line_to)(cr, x, y);
-    }
-    strokeLine(cr, col("pink"), 30);
+    for (double x = kCx - 210; x <= kCx + 210; x += 6)
+        (x == kCx - 210 ? cairo_move_to : cairo_line_to)(cr, x, hairline(x) + 25);
+    strokeLine(cr, darker(col("pink"), 0.15), 34);
+    cairo_new_path(cr);
+    for (double x = kCx - 210; x <= kCx + 210; x += 6)
+        (x == kCx - 210 ? cairo_move_to : cairo_line_to)(cr, x, hairline(x) + 25);
+    strokeLine(cr, col("pink"), 28);
     cairo_restore(cr);
-    // A bow on the band.
-    for (int side = -1; side <= 1; side += 2) {
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, kCx + 130 + side * 22, 770, 24, 16); }, col("rose"), {2, 0.3, 0});
-    }
+    for (int side = -1; side <= 1; side += 2)
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, kCx + 130 + side * 22, 770, 24, 16); }, col("rose"),
+              {2, 0.3, 0});
     shape(cr, [&](cairo_t* c2) { ellipsePath(c2, kCx + 130, 770, 10, 10); }, col("rose"), {2, 0.3, 0});
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
 }
 
 void drawHairBack(cairo_t* cr, const Rgb& hair) {
@@ -467,30 +490,45 @@ void drawHairBack(cairo_t* cr, const Rgb& hair) {
     }
 }
 
-Rgb hairColour(int style) { return parseColour(hairLook(style).colour); }
+Rgb hairColour(int style) {
+    return parseColour(hairLook(style).colour);
+}
 
 void drawHairdo(cairo_t* cr, int style) {
     const HairLook& look = hairLook(style);
     const Rgb hair = parseColour(look.colour);
     const double C = kCx;
     cairo_push_group(cr);
-    // The silhouette.
+    // The silhouette: the crown, and for the long styles curtains that end in strand tips.
     cairo_new_path(cr);
     const int sh = look.shape;
-    if (sh == 8) {
+    if (sh == 8)
         ellipsePath(cr, C, 672, 196, 202);
-    } else if (sh == 6 || sh == 3) {
+    else if (sh == 6 || sh == 3)
         ellipsePath(cr, C, 660, 200, 215);
-    } else {
+    else
         ellipsePath(cr, C, 655, 214, 236);
+    if (sh == 0 || sh == 1 || sh == 2) {
+        const double bottom = sh == 2 ? 430 : 130, wave = sh == 1 ? 16 : 0, half = sh == 2 ? 224 : 216;
+        cairo_new_sub_path(cr);
+        cairo_move_to(cr, C - half, 660);
+        for (double y = 640; y >= bottom + 30; y -= 10)
+            cairo_line_to(cr, C - half - wave * std::sin(y / 35), y);
+        // The tips along the bottom, longer at the sides.
+        for (int k = 0; k <= 16; ++k) {
+            double x = C - half + 2 * half * k / 16.0;
+            double y = bottom + (k % 2 ? 0 : 28) + 30 * std::fabs(k - 8) / 8.0 * (sh == 2 ? -0.6 : -1);
+            cairo_line_to(cr, x, y);
+        }
+        for (double y = bottom + 30; y <= 640; y += 10)
+            cairo_line_to(cr, C + half + wave * std::sin(y / 35), y);
+        cairo_line_to(cr, C + half, 660);
+        cairo_close_path(cr);
     }
-    if (sh == 0 || sh == 1) roundRect(cr, C - 214, 90, 428, 580, 90);
-    if (sh == 2) roundRect(cr, C - 222, 400, 444, 280, 70);
-    if (sh == 3) {
-        ellipsePath(cr, C + 225, 520, 58, 190);
-    }
+    if (sh == 3) ellipsePath(cr, C + 225, 520, 58, 190);
     if (sh == 4)
-        for (int side = -1; side <= 1; side += 2) ellipsePath(cr, C + side * 225, 440, 56, 170);
+        for (int side = -1; side <= 1; side += 2)
+            ellipsePath(cr, C + side * 225, 440, 56, 170);
     if (sh == 5)
         for (int k = 0; k < 22; ++k) {
             double a = M_PI * 2 * k / 22;
@@ -500,7 +538,9 @@ void drawHairdo(cairo_t* cr, int style) {
     if (sh == 6) ellipsePath(cr, C, 880, 86, 76);
     if (sh == 7)
         for (int side = -1; side <= 1; side += 2)
-            for (int k = 0; k < 8; ++k) ellipsePath(cr, C + side * (168 + k * 3), 560 - k * 55, 36, 34);
+            for (int k = 0; k < 8; ++k)
+                ellipsePath(cr, C + side * (168 + k * 3), 560 - k * 55, 36, 34);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 960, 0, 80);
     Rgb hi = lighter(hair, 0.3), lo = darker(hair, 0.12);
     cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
@@ -546,11 +586,14 @@ void drawHairdo(cairo_t* cr, int style) {
     cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     // Ties for tails, a band for the bun.
-    if (sh == 3) shape(cr, [&](cairo_t* c2) { ellipsePath(c2, C + 215, 690, 22, 16); }, col("rose"), {2, 0.3, 0});
+    if (sh == 3)
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, C + 215, 690, 22, 16); }, col("rose"), {2, 0.3, 0});
     if (sh == 4)
         for (int side = -1; side <= 1; side += 2)
-            shape(cr, [&](cairo_t* c2) { ellipsePath(c2, C + side * 222, 600, 22, 16); }, col("sun"), {2, 0.3, 0});
-    if (sh == 6) shape(cr, [&](cairo_t* c2) { roundRect(c2, C - 70, 808, 140, 20, 10); }, col("plum"), {2, 0.3, 0});
+            shape(cr, [&](cairo_t* c2) { ellipsePath(c2, C + side * 222, 600, 22, 16); }, col("sun"),
+                  {2, 0.3, 0});
+    if (sh == 6)
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, C - 70, 808, 140, 20, 10); }, col("plum"), {2, 0.3, 0});
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
 }
@@ -563,7 +606,8 @@ void drawLashes(cairo_t* cr, int style) {
         const double rx = kEyeRxr, ry = kEyeRyr, ey = kEyeY;
         cairo_new_path(cr);
         cairo_move_to(cr, ex - rx, ey - ry * 0.05);
-        cairo_curve_to(cr, ex - rx * 0.55, ey + ry * 1.3, ex + rx * 0.5, ey + ry * 1.3, ex + rx, ey + ry * 0.12);
+        cairo_curve_to(cr, ex - rx * 0.55, ey + ry * 1.3, ex + rx * 0.5, ey + ry * 1.3, ex + rx,
+                       ey + ry * 0.12);
         strokeLine(cr, ink, style == 0 ? 3 : 5);
         for (int k = 0; k < count; ++k) {
             double t = 0.12 + 0.8 * k / std::max(1, count - 1);
@@ -581,7 +625,8 @@ void drawLashes(cairo_t* cr, int style) {
 }
 
 void drawShadow(cairo_t* cr, int style) {
-    const char* colours[] = {"lavender", "lavender", "pink", "sky", "gold", "mint", "peach", "grape", "rose", "teal", "silver"};
+    const char* colours[] = {"lavender", "lavender", "pink", "sky",  "gold",  "mint",
+                             "peach",    "grape",    "rose", "teal", "silver"};
     const Rgb c = col(colours[std::clamp(style, 0, 10)]);
     bothEyes(cr, [&](double ex, bool) {
         cairo_save(cr);
@@ -606,7 +651,8 @@ void drawShadow(cairo_t* cr, int style) {
 }
 
 void drawBlush(cairo_t* cr, int style) {
-    const char* colours[] = {"pink", "pink", "rose", "salmon", "apricot", "berry", "blush", "coral", "pink", "lilac", "cherry"};
+    const char* colours[] = {"pink",  "pink",  "rose", "salmon", "apricot", "berry",
+                             "blush", "coral", "pink", "lilac",  "cherry"};
     const Rgb c = col(colours[std::clamp(style, 0, 10)]);
     for (double x : {kCheekLx, kCheekRx}) {
         cairo_save(cr);
@@ -627,8 +673,10 @@ void drawBlush(cairo_t* cr, int style) {
 }
 
 void drawGlasses(cairo_t* cr, int style) {
-    const char* frames[] = {"ink", "ink", "rose", "gold", "ocean", "berry", "ink", "teal", "plum", "coral", "silver"};
-    const char* lenses[] = {"charcoal", "charcoal", "pink", "cocoa", "sky", "lilac", "slate", "mint", "lavender", "sun", "grape"};
+    const char* frames[] = {"ink", "ink",  "rose", "gold",  "ocean", "berry",
+                            "ink", "teal", "plum", "coral", "silver"};
+    const char* lenses[] = {"charcoal", "charcoal", "pink",     "cocoa", "sky",  "lilac",
+                            "slate",    "mint",     "lavender", "sun",   "grape"};
     const int s = std::clamp(style, 0, 10);
     const Rgb fr = col(frames[s]), le = col(lenses[s]);
     bothEyes(cr, [&](double ex, bool) {
@@ -662,8 +710,10 @@ void drawGlasses(cairo_t* cr, int style) {
 }
 
 void drawCrown(cairo_t* cr, int style) {
-    const char* gold[] = {"gold", "gold", "silver", "gold", "pink", "gold", "silver", "rose", "gold", "lilac", "sun"};
-    const char* gems[] = {"rose", "rose", "sky", "teal", "grape", "cherry", "ocean", "sun", "leaf", "pink", "berry"};
+    const char* gold[] = {"gold",   "gold", "silver", "gold",  "pink", "gold",
+                          "silver", "rose", "gold",   "lilac", "sun"};
+    const char* gems[] = {"rose",  "rose", "sky",  "teal", "grape", "cherry",
+                          "ocean", "sun",  "leaf", "pink", "berry"};
     const int s = std::clamp(style, 0, 10);
     const Rgb g = col(gold[s]), gem = col(gems[s]);
     const double cx = 382, by = 806; // band sits on the top of the head
@@ -674,7 +724,8 @@ void drawCrown(cairo_t* cr, int style) {
         cairo_move_to(c2, cx - w, by);
         for (int k = 0; k <= points; ++k) {
             double x = cx - w + 2 * w * k / points;
-            double peak = by + hgt * (k % 2 == 0 ? 1.0 : 0.55) * (1 - 0.2 * std::fabs(k - points / 2.0) / points);
+            double peak =
+                by + hgt * (k % 2 == 0 ? 1.0 : 0.55) * (1 - 0.2 * std::fabs(k - points / 2.0) / points);
             if (k == 0)
                 cairo_line_to(c2, x, peak);
             else {
@@ -689,12 +740,15 @@ void drawCrown(cairo_t* cr, int style) {
     };
     shape(cr, outline, g, {3, 0.45, 0.4});
     for (int k = 0; k < 3; ++k)
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, cx - 55 + k * 55, by + 16, 12, 12); }, gem, {2, 0.5, 0.6});
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, cx - 55 + k * 55, by + 16, 12, 12); }, gem,
+              {2, 0.5, 0.6});
 }
 
 void drawEarrings(cairo_t* cr, int style) {
-    const char* metal[] = {"gold", "gold", "silver", "gold", "rose", "silver", "gold", "silver", "gold", "pink", "gold"};
-    const char* gems[] = {"sky", "sky", "rose", "teal", "grape", "cherry", "leaf", "ocean", "sun", "berry", "aqua"};
+    const char* metal[] = {"gold", "gold",   "silver", "gold", "rose", "silver",
+                           "gold", "silver", "gold",   "pink", "gold"};
+    const char* gems[] = {"sky",  "sky",   "rose", "teal",  "grape", "cherry",
+                          "leaf", "ocean", "sun",  "berry", "aqua"};
     const int s = std::clamp(style, 0, 10);
     const Rgb m = col(metal[s]), gem = col(gems[s]);
     for (int side = -1; side <= 1; side += 2) {
@@ -710,14 +764,16 @@ void drawEarrings(cairo_t* cr, int style) {
             cairo_line_to(cr, x, top - 40);
             strokeLine(cr, m, 3.5);
             if (s % 3 == 1)
-                shape(cr, [&](cairo_t* c2) {
-                    cairo_new_sub_path(c2);
-                    cairo_move_to(c2, x, top - 38);
-                    cairo_line_to(c2, x + 18, top - 64);
-                    cairo_line_to(c2, x, top - 96);
-                    cairo_line_to(c2, x - 18, top - 64);
-                    cairo_close_path(c2);
-                }, gem, {2.5, 0.5, 0.5});
+                shape(cr,
+                      [&](cairo_t* c2) {
+                          cairo_new_sub_path(c2);
+                          cairo_move_to(c2, x, top - 38);
+                          cairo_line_to(c2, x + 18, top - 64);
+                          cairo_line_to(c2, x, top - 96);
+                          cairo_line_to(c2, x - 18, top - 64);
+                          cairo_close_path(c2);
+                      },
+                      gem, {2.5, 0.5, 0.5});
             else
                 shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, top - 60, 20, 24); }, gem, {2.5, 0.5, 0.5});
         }
@@ -725,8 +781,10 @@ void drawEarrings(cairo_t* cr, int style) {
 }
 
 void drawNecklace(cairo_t* cr, int style, double neckY) {
-    const char* metal[] = {"gold", "gold", "silver", "gold", "rose", "silver", "gold", "silver", "gold", "pink", "gold"};
-    const char* gems[] = {"rose", "rose", "sky", "teal", "grape", "cherry", "leaf", "ocean", "sun", "berry", "aqua"};
+    const char* metal[] = {"gold", "gold",   "silver", "gold", "rose", "silver",
+                           "gold", "silver", "gold",   "pink", "gold"};
+    const char* gems[] = {"rose", "rose",  "sky", "teal",  "grape", "cherry",
+                          "leaf", "ocean", "sun", "berry", "aqua"};
     const int s = std::clamp(style, 0, 10);
     const Rgb m = col(metal[s]), gem = col(gems[s]);
     // A chain round the base of the neck, dipping to a pendant.
@@ -736,7 +794,8 @@ void drawNecklace(cairo_t* cr, int style, double neckY) {
             double t = k / 16.0;
             double x = x0 + (x1 - x0) * t - 10 * std::sin(M_PI * t) * (t < 0.5 ? 1 : -1) * 0;
             double y = neckY + (dip - neckY) * std::sin(M_PI * t);
-            shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, y, 7, 7); }, s % 4 == 0 ? kWhite : m, {1.5, 0.4, 0.5});
+            shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, y, 7, 7); }, s % 4 == 0 ? kWhite : m,
+                  {1.5, 0.4, 0.5});
         }
     } else {
         cairo_new_path(cr);
@@ -744,26 +803,29 @@ void drawNecklace(cairo_t* cr, int style, double neckY) {
         cairo_curve_to(cr, x0 + 10, dip - 10, x1 - 10, dip - 10, x1, neckY);
         strokeLine(cr, m, 4);
     }
-    shape(cr, [&](cairo_t* c2) {
-        if (s % 3 == 2) {
-            cairo_save(c2);
-            cairo_translate(c2, kCx, dip - 24);
-            cairo_scale(c2, 1, -1);
-            heartPath(c2, 0, 0, 44);
-            cairo_restore(c2);
-        } else {
-            cairo_new_sub_path(c2);
-            cairo_move_to(c2, kCx, dip - 2);
-            cairo_line_to(c2, kCx + 16, dip - 22);
-            cairo_line_to(c2, kCx, dip - 46);
-            cairo_line_to(c2, kCx - 16, dip - 22);
-            cairo_close_path(c2);
-        }
-    }, gem, {2.5, 0.5, 0.5});
+    shape(cr,
+          [&](cairo_t* c2) {
+              if (s % 3 == 2) {
+                  cairo_save(c2);
+                  cairo_translate(c2, kCx, dip - 24);
+                  cairo_scale(c2, 1, -1);
+                  heartPath(c2, 0, 0, 44);
+                  cairo_restore(c2);
+              } else {
+                  cairo_new_sub_path(c2);
+                  cairo_move_to(c2, kCx, dip - 2);
+                  cairo_line_to(c2, kCx + 16, dip - 22);
+                  cairo_line_to(c2, kCx, dip - 46);
+                  cairo_line_to(c2, kCx - 16, dip - 22);
+                  cairo_close_path(c2);
+              }
+          },
+          gem, {2.5, 0.5, 0.5});
 }
 
 Rgb lipstickColour(int style) {
-    const char* c[] = {"lip", "rose", "cherry", "coral", "berry", "pink", "plum", "salmon", "apricot", "grape", "rose"};
+    const char* c[] = {"lip",  "rose",   "cherry",  "coral", "berry", "pink",
+                       "plum", "salmon", "apricot", "grape", "rose"};
     return col(c[std::clamp(style, 0, 10)]);
 }
 

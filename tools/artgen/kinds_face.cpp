@@ -64,13 +64,14 @@ void kindFace(Canvas& c) {
         drawCheeks(cr, r.num("alpha", 0.55));
     } else if (part == "mouth") {
         const std::string m = r.str("mode", "smile");
-        Mouth mode = m == "smile" ? Mouth::Smile
-                     : m == "open" ? Mouth::Open
+        Mouth mode = m == "smile"    ? Mouth::Smile
+                     : m == "open"   ? Mouth::Open
                      : m == "sleepy" ? Mouth::Sleepy
-                     : m == "oh" ? Mouth::Oh
+                     : m == "oh"     ? Mouth::Oh
                      : m == "puffed" ? Mouth::Puffed
                                      : throw RecipeError("unknown mouth mode '" + m + "'");
-        const Rgb lip = r.has("lipstick") ? lipstickColour(r.integer("lipstick", 0)) : r.colour("colour", "lip");
+        const Rgb lip =
+            r.has("lipstick") ? lipstickColour(r.integer("lipstick", 0)) : r.colour("colour", "lip");
         drawMouth(cr, mode, lip, r.integer("gloss", 0) != 0);
     } else if (part == "haircap") {
         drawHairCap(cr);
@@ -117,17 +118,36 @@ void kindLookThumb(Canvas& c) {
     };
     Region g;
     switch (cat) {
-    case 1: g = {90, 120, 656, 960}; break;   // hair: the whole head
-    case 2: g = {190, 520, 556, 700}; break;  // sunglasses
-    case 3: g = {200, 420, 546, 620}; break;  // blush
-    case 4: g = {250, 780, 514, 900}; break;  // crown
-    case 5: g = {230, 560, 350, 664}; break;  // eye lens: one eye
+    case 1:
+        g = {90, 120, 656, 960};
+        break; // hair: the whole head
+    case 2:
+        g = {190, 520, 556, 700};
+        break; // sunglasses
+    case 3:
+        g = {200, 420, 546, 620};
+        break; // blush
+    case 4:
+        g = {250, 780, 514, 900};
+        break; // crown
+    case 5:
+        g = {230, 560, 350, 664};
+        break; // eye lens: one eye
     case 6:
-    case 7: g = {228, 560, 352, 690}; break;  // lashes, shadow
-    case 8: g = {310, 390, 438, 480}; break;  // lipstick
-    case 9: g = {150, 420, 250, 600}; break;  // one earring
-    case 10: g = {290, 150, 456, 340}; break; // necklace
-    default: throw RecipeError("category must be 1..10");
+    case 7:
+        g = {228, 560, 352, 690};
+        break; // lashes, shadow
+    case 8:
+        g = {310, 390, 438, 480};
+        break; // lipstick
+    case 9:
+        g = {150, 420, 250, 600};
+        break; // one earring
+    case 10:
+        g = {290, 150, 456, 340};
+        break; // necklace
+    default:
+        throw RecipeError("category must be 1..10");
     }
     const double m = 10, tw = W - 2 * m, th = H - 2 * m;
     const double s = std::min(tw / (g.x1 - g.x0), th / (g.y1 - g.y0));
@@ -145,15 +165,32 @@ void kindLookThumb(Canvas& c) {
         drawMouth(cr, Mouth::Smile, cat == 8 ? lipstickColour(item) : parseColour("lip"), cat == 8);
     }
     switch (cat) {
-    case 1: drawHairdo(cr, item); break;
-    case 2: drawGlasses(cr, item); break;
-    case 3: drawBlush(cr, item); break;
-    case 4: drawCrown(cr, item); break;
-    case 6: drawLashes(cr, item); break;
-    case 7: drawShadow(cr, item); break;
-    case 9: drawEarrings(cr, item); break;
-    case 10: drawNecklace(cr, item, 318); break;
-    default: break;
+    case 1:
+        drawHairdo(cr, item);
+        break;
+    case 2:
+        drawGlasses(cr, item);
+        break;
+    case 3:
+        drawBlush(cr, item);
+        break;
+    case 4:
+        drawCrown(cr, item);
+        break;
+    case 6:
+        drawLashes(cr, item);
+        break;
+    case 7:
+        drawShadow(cr, item);
+        break;
+    case 9:
+        drawEarrings(cr, item);
+        break;
+    case 10:
+        drawNecklace(cr, item, 318);
+        break;
+    default:
+        break;
     }
     cairo_restore(cr);
 }

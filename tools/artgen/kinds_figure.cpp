@@ -17,7 +17,9 @@ namespace artgen {
 namespace {
 
 const Rgb kWhite{1, 1, 1};
-Rgb col(const char* n) { return parseColour(n); }
+Rgb col(const char* n) {
+    return parseColour(n);
+}
 
 void stroke(cairo_t* cr, const Rgb& c, double w, double a = 1) {
     setColour(cr, c, a);
@@ -29,7 +31,8 @@ void stroke(cairo_t* cr, const Rgb& c, double w, double a = 1) {
 
 void anchorFrame(Canvas& c) {
     double ax = 0, ay = 0;
-    if (!c.recipe->vec("anchor", ax, ay)) throw RecipeError("needs anchor=x,y (the layer point at the image's centre)");
+    if (!c.recipe->vec("anchor", ax, ay))
+        throw RecipeError("needs anchor=x,y (the layer point at the image's centre)");
     face::enterFrame(c.cr, c.w, c.h, ax, ay, c.recipe->num("scale", 1.0));
 }
 
@@ -37,7 +40,7 @@ void anchorFrame(Canvas& c) {
 // skin, so that the outline runs only round the outside.
 struct Piece {
     std::function<void(cairo_t*)> path; // a closed path, or an open one to be stroked
-    double strokeWidth;                  // 0: fill the path; > 0: stroke it this wide (a capsule)
+    double strokeWidth;                 // 0: fill the path; > 0: stroke it this wide (a capsule)
 };
 
 void limb(cairo_t* cr, const std::vector<Piece>& pieces, const Rgb& skin, const Rgb& line) {
@@ -73,16 +76,23 @@ struct Nail {
 };
 
 // Hand 1 (the right one on screen; hand 2 is the same images mirrored): thumb, index .. little.
-constexpr Nail kHandNails[5] = {{399, 553, 480, 660, 19, 23}, {532, 344, 540, 560, 16, 21}, {586, 315, 592, 575, 16, 22},
-                                {648, 338, 642, 565, 15, 21}, {725, 403, 690, 545, 13, 17}};
+constexpr Nail kHandNails[5] = {{399, 553, 480, 660, 19, 23},
+                                {532, 344, 540, 560, 16, 21},
+                                {586, 315, 592, 575, 16, 22},
+                                {648, 338, 642, 565, 15, 21},
+                                {725, 403, 690, 545, 13, 17}};
 // The leg's toes, little toe to big toe.
-constexpr Nail kToeNails[5] = {{75, 425, 84, 480, 10, 11}, {141, 387, 146, 460, 11, 12}, {194, 375, 196, 460, 12, 13},
-                               {249, 370, 250, 460, 13, 14}, {319, 378, 326, 470, 21, 22}};
+constexpr Nail kToeNails[5] = {{75, 425, 84, 480, 10, 11},
+                               {141, 387, 146, 460, 11, 12},
+                               {194, 375, 196, 460, 12, 13},
+                               {249, 370, 250, 460, 13, 14},
+                               {319, 378, 326, 470, 21, 22}};
 
 struct NailDesign {
     const char* base;
     const char* accent;
-    int pattern; // 0 natural, 1 solid, 2 dots, 3 stripe, 4 star, 5 glitter, 6 heart, 7 tips, 8 fade, 9 bands, 10 flower
+    int pattern; // 0 natural, 1 solid, 2 dots, 3 stripe, 4 star, 5 glitter, 6 heart, 7 tips, 8 fade, 9 bands,
+                 // 10 flower
 };
 constexpr NailDesign kDesigns[11] = {{"blush", "white", 0}, {"coral", "white", 1},  {"pink", "white", 2},
                                      {"teal", "gold", 3},   {"lavender", "sun", 4}, {"gold", "white", 5},
@@ -183,7 +193,8 @@ void nailShape(cairo_t* cr, double rx, double ry, int design) {
         setColour(cr, col("sun"));
         cairo_fill(cr);
         break;
-    default: break;
+    default:
+        break;
     }
     cairo_new_path(cr);
     ellipsePath(cr, -rx * 0.35, -ry * 0.2, rx * 0.18, ry * 0.4);
@@ -211,7 +222,8 @@ void kindNails(Canvas& c) {
     cairo_save(c.cr);
     anchorFrame(c);
     const bool toes = r.str("limb", "hand") == "foot";
-    for (const Nail& n : toes ? kToeNails : kHandNails) placeNail(c.cr, n, r.integer("design", 0));
+    for (const Nail& n : toes ? kToeNails : kHandNails)
+        placeNail(c.cr, n, r.integer("design", 0));
     cairo_restore(c.cr);
 }
 
@@ -220,12 +232,13 @@ void kindNailThumb(Canvas& c) {
     const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, 20); }, r.colour("fill", "ivory"), {3, 0.2, 0.3});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, 20); }, r.colour("fill", "ivory"),
+          {3, 0.2, 0.3});
     cairo_save(cr);
     roundRect(cr, 8, 8, W - 16, H - 16, 16);
     cairo_clip(cr);
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.28, H * 0.12, W * 0.44, H * 1.1, W * 0.22); }, face::skin(),
-          {3, 0.1, 0});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.28, H * 0.12, W * 0.44, H * 1.1, W * 0.22); },
+          face::skin(), {3, 0.1, 0});
     cairo_translate(cr, W / 2, H * 0.38);
     cairo_scale(cr, 1, 1);
     nailShape(cr, W * 0.16, H * 0.2, r.integer("design", 1));
@@ -351,7 +364,8 @@ void kindBackBody(Canvas& c) {
     stroke(cr, line, 3, 0.45);
     for (int side = -1; side <= 1; side += 2) {
         cairo_new_path(cr);
-        cairo_arc(cr, C + side * 70, 560, 50, side < 0 ? M_PI * 0.6 : -M_PI * 0.1, side < 0 ? M_PI * 1.1 : M_PI * 0.4);
+        cairo_arc(cr, C + side * 70, 560, 50, side < 0 ? M_PI * 0.6 : -M_PI * 0.1,
+                  side < 0 ? M_PI * 1.1 : M_PI * 0.4);
         stroke(cr, line, 3, 0.45);
     }
     // The back of the head with a bun.
@@ -365,7 +379,14 @@ void kindBackBody(Canvas& c) {
 // The sleeper's arm, lying along the image: shoulder (pyjama sleeve) at the left, hand at the right.
 void kindArm(Canvas& c) {
     cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
+    // along=up: the arm runs from the bottom edge (shoulder) to the top edge (hand) rather than
+    // from left to right, for a sprite that is turned so that its own y is the arm's length.
+    const bool up = c.recipe && c.recipe->str("along", "right") == "up";
+    if (up) {
+        cairo_translate(cr, 0, c.h);
+        cairo_rotate(cr, -M_PI / 2);
+    }
+    const double W = up ? c.h : c.w, H = up ? c.w : c.h;
     const Rgb skin = face::skin(), line = face::skinLine();
     std::vector<Piece> p;
     p.push_back({[=](cairo_t* c2) {
@@ -381,7 +402,8 @@ void kindArm(Canvas& c) {
                      },
                      H * 0.13});
     limb(cr, p, skin, line);
-    shape(cr, [=](cairo_t* c2) { roundRect(c2, 0, H * 0.16, W * 0.44, H * 0.68, H * 0.3); }, col("lavender"), {3, 0.3, 0.3});
+    shape(cr, [=](cairo_t* c2) { roundRect(c2, 0, H * 0.16, W * 0.44, H * 0.68, H * 0.3); }, col("lavender"),
+          {3, 0.3, 0.3});
     for (int k = 0; k < 4; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, W * (0.06 + 0.1 * k), H * (0.38 + 0.22 * (k % 2)), 4, 0, 2 * M_PI);
@@ -419,9 +441,11 @@ void kindBlanket(Canvas& c) {
     // The folded hem with a soft wave.
     cairo_new_path(cr);
     cairo_move_to(cr, -10, hemH * 0.25);
-    for (double x = -10; x <= W + 10; x += 20) cairo_line_to(cr, x, hemH * 0.25 + 6 * std::sin(x / 60));
+    for (double x = -10; x <= W + 10; x += 20)
+        cairo_line_to(cr, x, hemH * 0.25 + 6 * std::sin(x / 60));
     cairo_line_to(cr, W + 10, hemH);
-    for (double x = W + 10; x >= -10; x -= 20) cairo_line_to(cr, x, hemH + 6 * std::sin(x / 60 + 1));
+    for (double x = W + 10; x >= -10; x -= 20)
+        cairo_line_to(cr, x, hemH + 6 * std::sin(x / 60 + 1));
     cairo_close_path(cr);
     cairo_path_t* hp = cairo_copy_path(cr);
     shape(cr, [&](cairo_t* c2) { cairo_append_path(c2, hp); }, hem, {2.5, 0.1, 0.2});
@@ -444,7 +468,8 @@ void kindAlarmClock(Canvas& c) {
         stroke(cr, darker(body, 0.3), 9);
     }
     for (int side = -1; side <= 1; side += 2)
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx + side * 46, fy - R - 8, 30, 24); }, bells, {3, 0.45, 0.45});
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx + side * 46, fy - R - 8, 30, 24); }, bells,
+              {3, 0.45, 0.45});
     cairo_new_path(cr);
     cairo_move_to(cr, fx, fy - R);
     cairo_line_to(cr, fx, fy - R - 26);
@@ -455,7 +480,8 @@ void kindAlarmClock(Canvas& c) {
         double a = k * M_PI / 6;
         cairo_new_path(cr);
         cairo_move_to(cr, fx + std::cos(a) * (R - 12), fy + std::sin(a) * (R - 12));
-        cairo_line_to(cr, fx + std::cos(a) * (R - (k % 3 ? 18 : 24)), fy + std::sin(a) * (R - (k % 3 ? 18 : 24)));
+        cairo_line_to(cr, fx + std::cos(a) * (R - (k % 3 ? 18 : 24)),
+                      fy + std::sin(a) * (R - (k % 3 ? 18 : 24)));
         stroke(cr, col("ink"), k % 3 ? 2.5 : 4);
     }
     // The hour hand is part of the face; the minute hand is the separate sprite that spins.
@@ -505,13 +531,15 @@ void portrait(cairo_t* cr, double px, double py, double s, int hair, const Rgb& 
     cairo_restore(cr);
 }
 
+// Three friends; in portrait the Play button lands on the right one's shoulder (image 603, 427
+// from the top), under her face, and the title over their bodies.
 void kindGirls(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
-    softSpot(cr, W / 2, H * 0.55, W * 0.5, kWhite, 0.45);
-    portrait(cr, W * 0.22, H * 0.45, 0.36, 2, col("mint"), 1);
-    portrait(cr, W * 0.78, H * 0.45, 0.36, 9, col("sky"), 2);
-    portrait(cr, W * 0.5, H * 0.36, 0.44, 1, col("pink"), 0);
+    softSpot(cr, W / 2, H * 0.35, W * 0.55, kWhite, 0.45);
+    portrait(cr, W * 0.2, H * 0.33, 0.4, 2, col("mint"), 1);
+    portrait(cr, W * 0.8, H * 0.33, 0.4, 9, col("sky"), 2);
+    portrait(cr, W * 0.5, H * 0.27, 0.5, 1, col("pink"), 0);
 }
 
 // ---- the full figure and what she wears ------------------------------------------------------------
@@ -526,8 +554,16 @@ void kindFigure(Canvas& c) {
     const Rgb skin = face::skin(), line = face::skinLine();
     std::vector<Piece> p;
     // Legs, arms (left hangs to the bracelet's wrist, right bends to carry the bag), torso, neck.
-    p.push_back({[](cairo_t* c2) { cairo_move_to(c2, 345, 470); cairo_line_to(c2, 343, 80); }, 58});
-    p.push_back({[](cairo_t* c2) { cairo_move_to(c2, 415, 470); cairo_line_to(c2, 414, 80); }, 58});
+    p.push_back({[](cairo_t* c2) {
+                     cairo_move_to(c2, 345, 470);
+                     cairo_line_to(c2, 343, 80);
+                 },
+                 58});
+    p.push_back({[](cairo_t* c2) {
+                     cairo_move_to(c2, 415, 470);
+                     cairo_line_to(c2, 414, 80);
+                 },
+                 58});
     p.push_back({[](cairo_t* c2) {
                      cairo_move_to(c2, 300, 725);
                      cairo_line_to(c2, 252, 630);
@@ -582,10 +618,10 @@ struct DressLook {
     int pattern;  // 0 plain, 1 dots, 2 stars, 3 stripes, 4 sparkles
 };
 constexpr DressLook kDresses[11] = {
-    {"lilac", "white", 430, 95, 0},  {"rose", "gold", 300, 150, 0},  {"sky", "white", 70, 230, 4},
-    {"coral", "ink", 420, 110, 0},   {"teal", "gold", 70, 150, 2},   {"lemon", "leaf", 280, 140, 1},
-    {"pink", "white", 200, 190, 3},  {"grape", "gold", 250, 120, 4}, {"mint", "white", 300, 160, 1},
-    {"berry", "gold", 90, 200, 4},   {"peach", "rose", 260, 180, 3}};
+    {"lilac", "white", 430, 95, 0}, {"rose", "gold", 300, 150, 0},  {"sky", "white", 70, 230, 4},
+    {"coral", "ink", 420, 110, 0},  {"teal", "gold", 70, 150, 2},   {"lemon", "leaf", 280, 140, 1},
+    {"pink", "white", 200, 190, 3}, {"grape", "gold", 250, 120, 4}, {"mint", "white", 300, 160, 1},
+    {"berry", "gold", 90, 200, 4},  {"peach", "rose", 260, 180, 3}};
 
 void drawDress(cairo_t* cr, int style) {
     const DressLook& d = kDresses[std::clamp(style, 0, 10)];
@@ -651,7 +687,8 @@ void drawDress(cairo_t* cr, int style) {
             cairo_new_path(cr);
             cairo_save(cr);
             cairo_scale(cr, 1, -1);
-            starPath(cr, rng.range(150, 610), -rng.range(d.hem, 740), d.pattern == 2 ? 12 : 7, d.pattern == 2 ? 5 : 2.5, d.pattern == 2 ? 5 : 4);
+            starPath(cr, rng.range(150, 610), -rng.range(d.hem, 740), d.pattern == 2 ? 12 : 7,
+                     d.pattern == 2 ? 5 : 2.5, d.pattern == 2 ? 5 : 4);
             cairo_restore(cr);
             setColour(cr, d.pattern == 2 ? acc : kWhite, 0.9);
             cairo_fill(cr);
@@ -676,7 +713,8 @@ void drawDress(cairo_t* cr, int style) {
 }
 
 void drawShoes(cairo_t* cr, int style) {
-    const char* fills[] = {"white", "rose", "gold", "ink", "sky", "berry", "silver", "coral", "lilac", "leaf", "plum"};
+    const char* fills[] = {"white",  "rose",  "gold",  "ink",  "sky", "berry",
+                           "silver", "coral", "lilac", "leaf", "plum"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
     const bool heel = style % 2 == 1, boot = style == 4 || style == 9;
     for (int side = 0; side < 2; ++side) {
@@ -692,7 +730,9 @@ void drawShoes(cairo_t* cr, int style) {
                   cairo_close_path(c2);
               },
               f, {3, 0.35, 0.35});
-        if (heel) shape(cr, [&](cairo_t* c2) { roundRect(c2, x - dir * 24 - 5, 14, 10, 34, 3); }, darker(f, 0.2), {2, 0.2, 0});
+        if (heel)
+            shape(cr, [&](cairo_t* c2) { roundRect(c2, x - dir * 24 - 5, 14, 10, 34, 3); }, darker(f, 0.2),
+                  {2, 0.2, 0});
         if (style == 0) {
             cairo_new_path(cr);
             cairo_move_to(cr, x - 14, 44);
@@ -705,7 +745,8 @@ void drawShoes(cairo_t* cr, int style) {
 }
 
 void drawBag(cairo_t* cr, int style) {
-    const char* fills[] = {"rose", "rose", "gold", "sky", "berry", "mint", "ink", "coral", "lilac", "tan", "teal"};
+    const char* fills[] = {"rose", "rose",  "gold",  "sky", "berry", "mint",
+                           "ink",  "coral", "lilac", "tan", "teal"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
     // Hung on the bent right forearm, near (512, 640).
     cairo_new_path(cr);
@@ -730,7 +771,8 @@ void drawBag(cairo_t* cr, int style) {
 }
 
 void drawBracelet(cairo_t* cr, int style) {
-    const char* fills[] = {"gold", "gold", "silver", "rose", "teal", "pink", "sun", "grape", "sky", "leaf", "berry"};
+    const char* fills[] = {"gold", "gold",  "silver", "rose", "teal", "pink",
+                           "sun",  "grape", "sky",    "leaf", "berry"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
     cairo_new_path(cr);
     ellipsePath(cr, 221, 538, 26, 12);
@@ -740,7 +782,8 @@ void drawBracelet(cairo_t* cr, int style) {
     stroke(cr, f, 7);
     for (int k = 0; k < 5; ++k) {
         double a = M_PI * (1.1 + 0.2 * k);
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, 221 + 26 * std::cos(a), 538 + 12 * std::sin(a), 4.5, 4.5); },
+        shape(cr,
+              [&](cairo_t* c2) { ellipsePath(c2, 221 + 26 * std::cos(a), 538 + 12 * std::sin(a), 4.5, 4.5); },
               style % 2 ? kWhite : col("rose"), {1, 0.3, 0.3});
     }
 }
@@ -771,17 +814,27 @@ void kindWearThumb(Canvas& c) {
     const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, 22); }, r.colour("fill", "ivory"), {3, 0.2, 0.3});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, 22); }, r.colour("fill", "ivory"),
+          {3, 0.2, 0.3});
     const int cat = r.integer("category"), item = r.integer("item");
     struct Region {
         double x0, y0, x1, y1;
     } g;
     switch (cat) {
-    case 2: g = {150, 60, 610, 760}; break;
-    case 3: g = {186, 518, 256, 558}; break;
-    case 4: g = {462, 520, 594, 660}; break;
-    case 5: g = {300, 0, 460, 110}; break;
-    default: throw RecipeError("dress-up category must be 2..5");
+    case 2:
+        g = {150, 60, 610, 760};
+        break;
+    case 3:
+        g = {186, 518, 256, 558};
+        break;
+    case 4:
+        g = {462, 520, 594, 660};
+        break;
+    case 5:
+        g = {300, 0, 460, 110};
+        break;
+    default:
+        throw RecipeError("dress-up category must be 2..5");
     }
     const double m = 10, tw = W - 2 * m, th = H - 2 * m;
     const double s = std::min(tw / (g.x1 - g.x0), th / (g.y1 - g.y0));
@@ -873,15 +926,16 @@ void kindDyeBottle(Canvas& c) {
     const double W = c.w, H = c.h;
     const std::string part = r.str("part", "body");
     if (part == "body") {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.34, H * 0.14, W * 0.32, H * 0.16, 6); }, {0.96, 0.96, 0.97},
-              {2.5, 0.05, 0});
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.1, H * 0.26, W * 0.8, H * 0.72, W * 0.24); }, {0.98, 0.98, 0.98},
-              {2.5, 0.05, 0.55});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.34, H * 0.14, W * 0.32, H * 0.16, 6); },
+              {0.96, 0.96, 0.97}, {2.5, 0.05, 0});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.1, H * 0.26, W * 0.8, H * 0.72, W * 0.24); },
+              {0.98, 0.98, 0.98}, {2.5, 0.05, 0.55});
     } else if (part == "cap") {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.3, H * 0.02, W * 0.4, H * 0.16, 7); }, r.colour("fill", "plum"),
-              {2.5, 0.4, 0.4});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.3, H * 0.02, W * 0.4, H * 0.16, 7); },
+              r.colour("fill", "plum"), {2.5, 0.4, 0.4});
     } else if (part == "text") {
-        labelPill(cr, r.str("label", "Dye"), W / 2, H / 2, W - 2, H - 2, r.colour("fill", "ivory"), r.colour("ink", "ink"));
+        labelPill(cr, r.str("label", "Dye"), W / 2, H / 2, W - 2, H - 2, r.colour("fill", "ivory"),
+                  r.colour("ink", "ink"));
     } else {
         throw RecipeError("unknown dye bottle part '" + part + "'");
     }
@@ -889,22 +943,27 @@ void kindDyeBottle(Canvas& c) {
 
 // ---- the bowl ----------------------------------------------------------------------------------
 
+// The soaking bowl, seen a little from above: its rim near the top, the fingertips hang into it.
 void kindBowl(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
     const Rgb f = c.recipe->colour("fill", "aqua");
+    const double rimY = H * 0.16, rimRy = H * 0.13;
     shape(cr,
           [&](cairo_t* c2) {
               cairo_new_sub_path(c2);
-              cairo_move_to(c2, 8, H * 0.22);
-              cairo_curve_to(c2, 20, H * 1.05, W - 20, H * 1.05, W - 8, H * 0.22);
+              cairo_move_to(c2, 6, rimY);
+              cairo_curve_to(c2, 14, H * 1.02, W - 14, H * 1.02, W - 6, rimY);
               cairo_close_path(c2);
           },
           f, {3, 0.35, 0.3});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, H * 0.22, W / 2 - 8, H * 0.16); }, lighter(f, 0.6), {4, 0.1, 0});
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY, W / 2 - 6, rimRy); }, lighter(f, 0.7),
+          {4, 0.1, 0});
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY + 6, W / 2 - 30, rimRy - 12); },
+          lighter(f, 0.45), {2, 0.1, 0});
     for (int k = 0; k < 5; ++k) {
         cairo_new_path(cr);
-        heartPath(cr, W * (0.2 + 0.15 * k), H * 0.62 + 10 * std::sin(k), 26);
+        heartPath(cr, W * (0.2 + 0.15 * k), H * 0.7 + 10 * std::sin(k), 28);
         setColour(cr, kWhite, 0.6);
         cairo_fill(cr);
     }

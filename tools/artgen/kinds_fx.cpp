@@ -9,7 +9,9 @@ namespace artgen {
 namespace {
 
 const Rgb kWhite{1, 1, 1};
-Rgb col(const char* n) { return parseColour(n); }
+Rgb col(const char* n) {
+    return parseColour(n);
+}
 
 // A translucent white bubble with a rim and a highlight.
 void kindBubble(Canvas& c) {
@@ -67,7 +69,8 @@ void kindFoam(Canvas& c) {
     const int puffs = c.recipe->integer("puffs", 14);
     for (int i = 0; i < puffs; ++i) {
         double a = 2 * M_PI * i / puffs, rx = W * 0.36, ry = H * 0.3;
-        double x = W / 2 + rx * std::cos(a) * rng.range(0.5, 1.0), y = H / 2 + ry * std::sin(a) * rng.range(0.5, 1.0);
+        double x = W / 2 + rx * std::cos(a) * rng.range(0.5, 1.0),
+               y = H / 2 + ry * std::sin(a) * rng.range(0.5, 1.0);
         double r = std::min(W, H) * rng.range(0.16, 0.24);
         softSpot(cr, x, y, r * 1.15, darker(tint, 0.12), 0.5, 0.75);
         softSpot(cr, x, y, r, tint, 1.0, 0.8);
@@ -151,7 +154,8 @@ void kindSpecks(Canvas& c) {
     if (haze > 0) softSpot(cr, W / 2, H / 2, std::min(W, H) * 0.48, ink, haze, 0.3);
     for (int i = 0; i < count; ++i) {
         double a = rng.range(0, 2 * M_PI), d = std::sqrt(rng.next()) * 0.46;
-        double x = W / 2 + std::cos(a) * W * d, y = H / 2 + std::sin(a) * H * d, r = rng.range(size * 0.4, size);
+        double x = W / 2 + std::cos(a) * W * d, y = H / 2 + std::sin(a) * H * d,
+               r = rng.range(size * 0.4, size);
         cairo_new_path(cr);
         ellipsePath(cr, x, y, r, r * rng.range(0.6, 1));
         setColour(cr, ink, rng.range(0.45, 0.9));
@@ -164,7 +168,8 @@ void kindPimple(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h, r = std::min(W, H) / 2;
     softSpot(cr, W / 2, H / 2, r, col("cherry"), 0.45, 0.4);
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, H / 2, r * 0.48, r * 0.48); }, col("rose"), {1.5, 0.3, 0.3});
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, H / 2, r * 0.48, r * 0.48); }, col("rose"),
+          {1.5, 0.3, 0.3});
     cairo_new_path(cr);
     ellipsePath(cr, W / 2, H / 2 - r * 0.08, r * 0.18, r * 0.18);
     setColour(cr, col("lemon"));
@@ -178,12 +183,16 @@ void kindPimplePop(Canvas& c) {
     const int frame = c.recipe->integer("frame", 1); // 1..4
     const double t = (frame - 1) / 3.0;
     softSpot(cr, W / 2, H / 2, r * (1 - 0.4 * t), col("cherry"), 0.4 * (1 - t * 0.6), 0.4);
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, H / 2, r * 0.45 * (1 - 0.7 * t), r * 0.45 * (1 - 0.7 * t)); },
+    shape(cr,
+          [&](cairo_t* c2) {
+              ellipsePath(c2, W / 2, H / 2, r * 0.45 * (1 - 0.7 * t), r * 0.45 * (1 - 0.7 * t));
+          },
           col("rose"), {1.5, 0.3, 0});
     for (int i = 0; i < 6; ++i) {
         double a = i * M_PI / 3 + 0.3, d = r * (0.35 + 0.45 * t);
         cairo_new_path(cr);
-        ellipsePath(cr, W / 2 + std::cos(a) * d, H / 2 + std::sin(a) * d, r * 0.1 * (1 - 0.4 * t), r * 0.1 * (1 - 0.4 * t));
+        ellipsePath(cr, W / 2 + std::cos(a) * d, H / 2 + std::sin(a) * d, r * 0.1 * (1 - 0.4 * t),
+                    r * 0.1 * (1 - 0.4 * t));
         setColour(cr, col("lemon"), 0.9 - 0.5 * t);
         cairo_fill(cr);
     }
@@ -244,7 +253,8 @@ void kindRing(Canvas& c) {
     cairo_fill(cr);
 }
 
-// Water in a container, as a flat translucent shape (the glass's water, the bowl's water).
+// Water in a container, as a translucent shape: the glass's water, or the bowl's water (a body
+// under a surface, which the game grows from nothing when the bowl is filled).
 void kindWater(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
@@ -262,11 +272,21 @@ void kindWater(Canvas& c) {
         };
         shape(cr, path, w, {0, 0.35, 0.3, 0.8});
     } else {
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, H / 2, W / 2 - 4, H / 2 - 4); }, w, {3, 0.35, 0.3, 0.55});
+        const double top = H * 0.12;
+        shape(cr,
+              [&](cairo_t* c2) {
+                  cairo_new_sub_path(c2);
+                  cairo_move_to(c2, 4, top);
+                  cairo_curve_to(c2, 14, H * 1.05, W - 14, H * 1.05, W - 4, top);
+                  cairo_close_path(c2);
+              },
+              w, {0, 0.3, 0, 0.5});
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, top, W / 2 - 4, H * 0.1); }, lighter(w, 0.4),
+              {2.5, 0.3, 0.3, 0.6});
         for (int i = 0; i < 4; ++i) {
             cairo_new_path(cr);
-            ellipsePath(cr, W * (0.3 + 0.14 * i), H * (0.38 + 0.08 * (i % 2)), W * 0.08, H * 0.03);
-            setColour(cr, kWhite, 0.6);
+            ellipsePath(cr, W * (0.3 + 0.14 * i), top + H * (0.02 + 0.03 * (i % 2)), W * 0.07, H * 0.015);
+            setColour(cr, kWhite, 0.7);
             cairo_fill(cr);
         }
     }
@@ -354,8 +374,9 @@ void kindHairPatch(Canvas& c) {
         double ang = rng.range(-0.9, 0.9) - M_PI / 2, len = rng.range(7, 14);
         cairo_new_path(cr);
         cairo_move_to(cr, x, y);
-        cairo_curve_to(cr, x + std::cos(ang) * len * 0.5 + 2, y + std::sin(ang) * len * 0.5, x + std::cos(ang) * len,
-                       y + std::sin(ang) * len, x + std::cos(ang) * len, y + std::sin(ang) * len);
+        cairo_curve_to(cr, x + std::cos(ang) * len * 0.5 + 2, y + std::sin(ang) * len * 0.5,
+                       x + std::cos(ang) * len, y + std::sin(ang) * len, x + std::cos(ang) * len,
+                       y + std::sin(ang) * len);
         setColour(cr, ink, 0.85);
         cairo_set_line_width(cr, 2);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -369,21 +390,23 @@ void kindGauge(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
     if (r.str("part", "back") == "back") {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, W / 2 - 3); }, r.colour("fill", "plum"),
-              {3, 0.35, 0.3});
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.2, H * 0.06, W * 0.6, H * 0.88, W * 0.3); }, col("ivory"),
-              {2, 0.1, 0});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, W / 2 - 3); },
+              r.colour("fill", "plum"), {3, 0.35, 0.3});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.2, H * 0.06, W * 0.6, H * 0.88, W * 0.3); },
+              col("ivory"), {2, 0.1, 0});
+        // The name runs up the gauge, under the bar (which fills from the bottom and hides it
+        // as the powder is rubbed in).
         const std::string label = r.str("label");
         if (!label.empty()) {
             cairo_save(cr);
             cairo_translate(cr, W / 2, H / 2);
             cairo_rotate(cr, -M_PI / 2);
-            textOutlined(cr, label, 0, 0, H * 0.6, W * 0.45, col("plum"), col("ivory"), 2);
+            textOutlined(cr, label, 0, 0, H * 0.7, W * 0.5, col("plum"), col("ivory"), 2);
             cairo_restore(cr);
         }
     } else {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, 2, 2, W - 4, H - 4, W / 2 - 2); }, r.colour("fill", "gold"),
-              {2, 0.45, 0.4, 0.9});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, 2, 2, W - 4, H - 4, W / 2 - 2); },
+              r.colour("fill", "gold"), {2, 0.45, 0.4, 0.9});
     }
 }
 

@@ -10,7 +10,9 @@ namespace artgen {
 namespace {
 
 const Rgb kWhite{1, 1, 1};
-Rgb col(const char* n) { return parseColour(n); }
+Rgb col(const char* n) {
+    return parseColour(n);
+}
 
 void toolLabel(cairo_t* cr, const Recipe& r, double cx, double cy, double maxW, double h) {
     const std::string label = r.str("label");
@@ -75,13 +77,18 @@ void kindToothbrush(Canvas& c) {
     }
     const Rgb fill = r.colour("fill", "teal");
     const double hy = H - 22; // handle centre line, from the top
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 8, hy - 12, 268, 24, 12); }, fill);
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 262, hy - 9, 40, 18, 9); }, fill);
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 296, hy - 11, 92, 22, 11); }, fill);
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, 8, hy - 12, 268, 24, 12); }, fill);
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, 262, hy - 9, 40, 18, 9); }, fill);
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, 296, hy - 11, 92, 22, 11); }, fill);
     for (int i = 0; i < 9; ++i)
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, 302 + i * 9.5, H - 46, 7, 18, 2); }, kWhite, {1.2, 0.1, 0});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, 302 + i * 9.5, H - 46, 7, 18, 2); }, kWhite,
+              {1.2, 0.1, 0});
     if (r.num("foam", 0) > 0) {
-        for (int i = 0; i < 6; ++i) softSpot(cr, 306 + i * 15, H - 54 + (i % 2) * 4, 16, kWhite, 0.95, 0.6);
+        for (int i = 0; i < 6; ++i)
+            softSpot(cr, 306 + i * 15, H - 54 + (i % 2) * 4, 16, kWhite, 0.95, 0.6);
     }
     cairo_restore(cr);
     const std::string label = r.str("label");
@@ -114,7 +121,8 @@ void kindShowerUse(Canvas& c) {
     cairo_save(cr);
     cairo_translate(cr, 66, 36);
     cairo_rotate(cr, M_PI / 4);
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, 0, 0, 46, 30); }, fill);
+    shape(
+        cr, [&](cairo_t* c2) { ellipsePath(c2, 0, 0, 46, 30); }, fill);
     for (int i = -2; i <= 2; ++i)
         for (int j = -1; j <= 1; ++j) {
             cairo_new_path(cr);
@@ -139,27 +147,32 @@ void kindCornerTool(Canvas& c) {
     double tx, ty;
     if (!r.vec("tip", tx, ty)) tx = ty = 12; // working point, from the top left
     const double ex = W - 10, ey = H - 10;   // the end under the finger
-    const double ang = std::atan2(ey - ty, ex - tx), len = std::hypot(ex - tx, ey - ty);
+    const double ang = std::atan2(ey - ty, ex - tx), len = std::hypot(ex - tx, ey - ty) * 0.92;
     cairo_save(cr);
     cairo_translate(cr, tx, ty);
     cairo_rotate(cr, ang);
     if (form == "brush") {
         // Bristles around the working point, a ferrule, then the handle.
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, len * 0.36, -9, len * 0.64, 18, 9); }, accent);
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, len * 0.24, -13, len * 0.14, 26, 5); }, col("silver"));
-        shape(cr,
-              [&](cairo_t* c2) {
-                  cairo_new_sub_path(c2);
-                  cairo_move_to(c2, len * 0.25, -16);
-                  cairo_curve_to(c2, len * 0.1, -22, -14, -14, -16, 0);
-                  cairo_curve_to(c2, -14, 14, len * 0.1, 22, len * 0.25, 16);
-                  cairo_close_path(c2);
-              },
-              fill);
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, len * 0.36, -9, len * 0.64, 18, 9); }, accent);
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, len * 0.24, -13, len * 0.14, 26, 5); }, col("silver"));
+        shape(
+            cr,
+            [&](cairo_t* c2) {
+                cairo_new_sub_path(c2);
+                cairo_move_to(c2, len * 0.25, -16);
+                cairo_curve_to(c2, len * 0.1, -22, -14, -14, -16, 0);
+                cairo_curve_to(c2, -14, 14, len * 0.1, 22, len * 0.25, 16);
+                cairo_close_path(c2);
+            },
+            fill);
     } else if (form == "pick") {
         // A thin steel stick with a small loop at the tip and a coloured grip.
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, 6, -3.5, len * 0.62, 7, 3.5); }, col("silver"));
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, len * 0.5, -10, len * 0.5, 20, 10); }, fill);
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, 6, -3.5, len * 0.62, 7, 3.5); }, col("silver"));
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, len * 0.5, -10, len * 0.5, 20, 10); }, fill);
         cairo_new_path(cr);
         cairo_arc(cr, 5, 0, 6, 0, 2 * M_PI);
         setColour(cr, darker(col("silver"), 0.3));
@@ -169,18 +182,20 @@ void kindCornerTool(Canvas& c) {
         // An orange-wood cuticle stick with a slanted tip; frame 2 shows it flicking the dirt out.
         const bool flick = r.integer("frame", 1) == 2;
         if (flick) cairo_rotate(cr, -0.12);
-        shape(cr,
-              [&](cairo_t* c2) {
-                  cairo_new_sub_path(c2);
-                  cairo_move_to(c2, 0, 0);
-                  cairo_line_to(c2, 22, -7);
-                  cairo_line_to(c2, len, -7);
-                  cairo_line_to(c2, len, 7);
-                  cairo_line_to(c2, 22, 7);
-                  cairo_close_path(c2);
-              },
-              fill);
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, len * 0.55, -11, len * 0.42, 22, 11); }, accent);
+        shape(
+            cr,
+            [&](cairo_t* c2) {
+                cairo_new_sub_path(c2);
+                cairo_move_to(c2, 0, 0);
+                cairo_line_to(c2, 22, -7);
+                cairo_line_to(c2, len, -7);
+                cairo_line_to(c2, len, 7);
+                cairo_line_to(c2, 22, 7);
+                cairo_close_path(c2);
+            },
+            fill);
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, len * 0.55, -11, len * 0.42, 22, 11); }, accent);
         if (flick)
             for (int i = 0; i < 3; ++i) {
                 cairo_new_path(cr);
@@ -194,7 +209,8 @@ void kindCornerTool(Canvas& c) {
     }
     cairo_restore(cr);
     const std::string label = r.str("label");
-    if (!label.empty()) labelPill(cr, label, W * 0.6, H * 0.8, W * 0.72, std::min(22.0, H * 0.18), col("ink"), kWhite);
+    if (!label.empty())
+        labelPill(cr, label, W * 0.6, H * 0.8, W * 0.72, std::min(22.0, H * 0.18), col("ink"), kWhite);
 }
 
 // The facial steamer held over the face: its hood is the upper half of the image, where the game
@@ -204,17 +220,21 @@ void kindSteamerUse(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
     const Rgb fill = r.colour("fill", "lavender"), accent = r.colour("accent", "plum");
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.38, H * 0.5, W * 0.24, H * 0.46, 12); }, accent);
-    shape(cr,
-          [&](cairo_t* c2) {
-              cairo_new_sub_path(c2);
-              cairo_move_to(c2, W * 0.06, H * 0.5);
-              cairo_curve_to(c2, W * 0.06, H * 0.06, W * 0.94, H * 0.06, W * 0.94, H * 0.5);
-              cairo_close_path(c2);
-          },
-          fill);
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W * 0.5, H * 0.5, W * 0.44, H * 0.06); }, lighter(fill, 0.5), {2, 0.2, 0});
-    for (int i = 0; i < 3; ++i) softSpot(cr, W * (0.3 + 0.2 * i), H * 0.14, W * 0.1, kWhite, 0.8, 0.3);
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, W * 0.38, H * 0.5, W * 0.24, H * 0.46, 12); }, accent);
+    shape(
+        cr,
+        [&](cairo_t* c2) {
+            cairo_new_sub_path(c2);
+            cairo_move_to(c2, W * 0.06, H * 0.5);
+            cairo_curve_to(c2, W * 0.06, H * 0.06, W * 0.94, H * 0.06, W * 0.94, H * 0.5);
+            cairo_close_path(c2);
+        },
+        fill);
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W * 0.5, H * 0.5, W * 0.44, H * 0.06); }, lighter(fill, 0.5),
+          {2, 0.2, 0});
+    for (int i = 0; i < 3; ++i)
+        softSpot(cr, W * (0.3 + 0.2 * i), H * 0.14, W * 0.1, kWhite, 0.8, 0.3);
     const std::string label = r.str("label");
     if (!label.empty()) labelPill(cr, label, W / 2, H * 0.8, W * 0.9, 22, col("ink"), kWhite);
 }

@@ -11,7 +11,9 @@ namespace {
 
 const Rgb kWhite{1, 1, 1};
 
-Rgb col(const char* name) { return parseColour(name); }
+Rgb col(const char* name) {
+    return parseColour(name);
+}
 
 // ---- backgrounds -----------------------------------------------------------------------------
 //
@@ -53,7 +55,8 @@ void softBlobs(cairo_t* cr, double W, double H, uint32_t seed, const Rgb& c, int
         softSpot(cr, rng.range(0, W), rng.range(0, H), rng.range(120, 320), c, alpha, 0.2);
 }
 
-void tiles(cairo_t* cr, double x0, double y0, double x1, double y1, double size, const Rgb& grout, double alpha) {
+void tiles(cairo_t* cr, double x0, double y0, double x1, double y1, double size, const Rgb& grout,
+           double alpha) {
     cairo_save(cr);
     setColour(cr, grout, alpha);
     cairo_set_line_width(cr, 3);
@@ -76,10 +79,13 @@ void plant(cairo_t* cr, double x, double y, double s) {
         cairo_save(cr);
         cairo_translate(cr, x, y - s * 0.5);
         cairo_rotate(cr, a + M_PI / 2);
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, 0, -s * 0.45, s * 0.12, s * 0.42); }, col("leaf"), {2, 0.3, 0.2});
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, 0, -s * 0.45, s * 0.12, s * 0.42); }, col("leaf"),
+              {2, 0.3, 0.2});
         cairo_restore(cr);
     }
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, x - s * 0.3, y - s * 0.55, s * 0.6, s * 0.55, s * 0.1); }, col("coral"));
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, x - s * 0.3, y - s * 0.55, s * 0.6, s * 0.55, s * 0.1); },
+        col("coral"));
 }
 
 void bgLoading(Bg& b, const Recipe& r) {
@@ -125,9 +131,11 @@ void bgStudio(Bg& b) {
     for (int side = -1; side <= 1; side += 2) {
         double x = b.px(side * 470), y = b.py(330);
         softSpot(cr, x, y + 80, 360, kWhite, 0.35);
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 90, y - 70, 180, 140, 16); }, col("silver"));
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 90, y - 70, 180, 140, 16); }, col("silver"));
         shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 72, y - 54, 144, 108, 10); }, kWhite, {1.5, 0.1, 0});
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 6, y + 70, 12, 520, 6); }, col("slate"));
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 6, y + 70, 12, 520, 6); }, col("slate"));
     }
     sparkleField(cr, b.W, b.H, 23, 40, 0.7, 14);
 }
@@ -153,12 +161,14 @@ void bgBeach(Bg& b) {
     setColour(cr, col("lemon"));
     cairo_fill(cr);
     // A palm on the left.
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, b.px(-520), b.py(300), 30, 440, 14); }, col("wood"));
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, b.px(-520), b.py(300), 30, 440, 14); }, col("wood"));
     for (int i = 0; i < 5; ++i) {
         cairo_save(cr);
         cairo_translate(cr, b.px(-505), b.py(300));
         cairo_rotate(cr, -1.2 + i * 0.6);
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, 0, -110, 40, 120); }, col("leaf"));
+        shape(
+            cr, [&](cairo_t* c2) { ellipsePath(c2, 0, -110, 40, 120); }, col("leaf"));
         cairo_restore(cr);
     }
 }
@@ -177,7 +187,8 @@ void bgStage(Bg& b) {
     }
     for (int k = 0; k < 9; ++k) {
         double x = k * b.W / 8;
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, b.py(630), 110, 70); }, col("cherry"), {2.5, 0.3, 0.2});
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, b.py(630), 110, 70); }, col("cherry"),
+              {2.5, 0.3, 0.2});
     }
     // A string of lights.
     for (int k = 0; k < 16; ++k) {
@@ -204,7 +215,8 @@ void bgGarden(Bg& b) {
     cairo_t* cr = b.cr;
     gradientFill(cr, b.W, b.H, col("mint"), lighter(col("leaf"), 0.3));
     for (int k = 0; k < 9; ++k)
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, k * b.W / 8, b.py(-200), 130, 110); }, col("leaf"), {2.5, 0.3, 0.15});
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, k * b.W / 8, b.py(-200), 130, 110); }, col("leaf"),
+              {2.5, 0.3, 0.15});
     cairo_new_path(cr);
     cairo_rectangle(cr, 0, b.py(-240), b.W, b.H);
     setColour(cr, lighter(col("olive"), 0.3));
@@ -232,18 +244,24 @@ void bgBedroom(Bg& b) {
     }
     // A round rug, a night stand with a lamp, and the bed: head at the top, the pillow behind the
     // sleeper's head, the sheet running off the bottom.
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, b.px(-64), b.py(-380), 620, 260); }, col("lilac"), {3, 0.2, 0});
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, b.px(-64), b.py(-380), 620, 260); }, col("lilac"),
+          {3, 0.2, 0});
     const double bx = b.px(-64), bw = 820;
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, bx - bw / 2 - 30, b.py(660), bw + 60, 150, 40); }, col("wood"));
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, bx - bw / 2, b.py(600), bw, b.H, 50); }, col("cream"));
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, bx - 220, b.py(560), 440, 240, 90); }, kWhite);
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, bx - bw / 2 - 30, b.py(660), bw + 60, 150, 40); }, col("wood"));
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, bx - bw / 2, b.py(600), bw, b.H, 50); }, col("cream"));
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, bx - 280, b.py(560), 560, 250, 100); }, kWhite);
     shape(cr, [&](cairo_t* c2) { roundRect(c2, bx - bw / 2 + 10, b.py(140), bw - 20, b.H, 40); },
           lighter(col("sky"), 0.45), {2.5, 0.15, 0});
     for (int side = -1; side <= 1; side += 2) {
         double nx = bx + side * (bw / 2 + 150);
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, nx - 100, b.py(560), 200, 200, 24); }, col("wood"));
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, nx - 100, b.py(560), 200, 200, 24); }, col("wood"));
         softSpot(cr, nx, b.py(460), 110, col("lemon"), 0.6);
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, nx, b.py(460), 58, 58); }, col("sun"));
+        shape(
+            cr, [&](cairo_t* c2) { ellipsePath(c2, nx, b.py(460), 58, 58); }, col("sun"));
     }
     sparkleField(cr, b.W, b.H, 41, 14, 0.35, 10);
 }
@@ -254,9 +272,10 @@ void bgBathroom(Bg& b) {
     tiles(cr, 0, 0, b.W, b.H, 110, kWhite, 0.55);
     // A big round mirror behind the head and a light above it.
     softSpot(cr, b.px(-75), b.py(170), 460, kWhite, 0.45);
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, b.px(-75), b.py(170), 330, 370); }, col("gold"), {3, 0.3, 0.3});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, b.px(-75), b.py(170), 300, 340); }, lighter(col("sky"), 0.55),
-          {2, 0.25, 0.35});
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, b.px(-75), b.py(170), 330, 370); }, col("gold"),
+          {3, 0.3, 0.3});
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, b.px(-75), b.py(170), 300, 340); },
+          lighter(col("sky"), 0.55), {2, 0.25, 0.35});
     cairo_new_path(cr);
     cairo_move_to(cr, b.px(-260), b.py(360));
     cairo_line_to(cr, b.px(-180), b.py(440));
@@ -267,15 +286,17 @@ void bgBathroom(Bg& b) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     // A counter along the bottom with a plant and towels.
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, -20, b.py(-250), b.W + 40, 60, 20); }, kWhite);
+    shape(
+        cr, [&](cairo_t* c2) { roundRect(c2, -20, b.py(-250), b.W + 40, 60, 20); }, kWhite);
     cairo_new_path(cr);
     cairo_rectangle(cr, 0, b.py(-290), b.W, b.H);
     setColour(cr, lighter(col("teal"), 0.55));
     cairo_fill(cr);
     plant(cr, b.px(420), b.py(-250), 220);
     for (int k = 0; k < 3; ++k)
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, b.px(-620 + k * 90), b.py(-150), 80, 100, 14); },
-              k % 2 ? col("pink") : col("cream"));
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, b.px(-620 + k * 90), b.py(-150), 80, 100, 14); },
+            k % 2 ? col("pink") : col("cream"));
 }
 
 void bgMassage(Bg& b) {
@@ -290,7 +311,8 @@ void bgMassage(Bg& b) {
     // Candles and a bowl of stones in the corners.
     for (int k = 0; k < 3; ++k) {
         double x = b.px(380 + k * 70), y = b.py(-360 + (k % 2) * 30);
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 22, y - 60, 44, 70, 10); }, col("ivory"));
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 22, y - 60, 44, 70, 10); }, col("ivory"));
         softSpot(cr, x, y - 72, 40, col("sun"), 0.8, 0.3);
     }
     plant(cr, b.px(-560), b.py(-380), 200);
@@ -301,19 +323,27 @@ void bgHandSpa(Bg& b) {
     cairo_t* cr = b.cr;
     gradientFill(cr, b.W, b.H, lighter(col("peach"), 0.45), col("peach"));
     softBlobs(cr, b.W, b.H, 61, kWhite, 7, 0.3);
-    // A table with a folded towel on it where the hands rest.
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, b.py(-120), b.W, b.H);
-    setColour(cr, lighter(col("wood"), 0.35));
-    cairo_fill(cr);
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, b.px(-64) - 420, b.py(-60), 840, 300, 40); }, col("cream"),
-          {3, 0.2, 0.2});
-    for (int k = 0; k < 5; ++k) {
-        double x = b.px(480), y = b.py(420 - k * 20);
-        const Rgb fl = k % 2 ? col("pink") : col("lemon");
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x + 40 * std::cos(k * 1.3), y, 30, 30); }, fl);
+    // A striped mint towel spread under the hands (and the leg), so that skin stands out on it.
+    const double tx = b.px(-64);
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, tx - 470, b.py(560), 940, 1120, 60); },
+          lighter(col("mint"), 0.2), {3, 0.15, 0.15});
+    cairo_save(cr);
+    roundRect(cr, tx - 470, b.py(560), 940, 1120, 60);
+    cairo_clip(cr);
+    for (int k = 0; k < 6; ++k) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, tx - 470 + 70 + k * 160, b.py(560), 40, 1120);
+        setColour(cr, kWhite, 0.45);
+        cairo_fill(cr);
     }
-    plant(cr, b.px(-560), b.py(-120), 200);
+    cairo_restore(cr);
+    for (int k = 0; k < 5; ++k) {
+        double x = b.px(520), y = b.py(420 - k * 24);
+        const Rgb fl = k % 2 ? col("pink") : col("lemon");
+        shape(
+            cr, [&](cairo_t* c2) { ellipsePath(c2, x + 40 * std::cos(k * 1.3), y, 30, 30); }, fl);
+    }
+    plant(cr, b.px(-600), b.py(-300), 200);
 }
 
 void bgVanity(Bg& b) {
@@ -322,9 +352,10 @@ void bgVanity(Bg& b) {
     softBlobs(cr, b.W, b.H, 71, kWhite, 6, 0.3);
     // A vanity mirror with bulbs, behind the head.
     const double mx = b.px(-77), my = b.py(160);
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, mx - 370, my - 430, 740, 860, 300); }, col("gold"), {3, 0.3, 0.3});
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, mx - 330, my - 390, 660, 780, 270); }, lighter(col("lilac"), 0.5),
-          {2, 0.2, 0.3});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, mx - 370, my - 430, 740, 860, 300); }, col("gold"),
+          {3, 0.3, 0.3});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, mx - 330, my - 390, 660, 780, 270); },
+          lighter(col("lilac"), 0.5), {2, 0.2, 0.3});
     for (int i = 0; i < 14; ++i) {
         double a = M_PI * 2 * i / 14;
         double x = mx + 350 * std::sin(a) * 1.0, y = my - 410 * std::cos(a);
@@ -345,12 +376,16 @@ void bgBoutique(Bg& b) {
     // Wardrobe frames at the sides, a rail with hangers at the top, a round podium below.
     for (int side = -1; side <= 1; side += 2) {
         double x = b.px(side * 560);
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 170, b.py(560), 340, 1000, 30); }, col("wood"));
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 140, b.py(530), 280, 940, 20); }, lighter(col("wood"), 0.5),
-              {2, 0.2, 0});
+        shape(
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 170, b.py(560), 340, 1000, 30); }, col("wood"));
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 140, b.py(530), 280, 940, 20); },
+              lighter(col("wood"), 0.5), {2, 0.2, 0});
         for (int k = 0; k < 3; ++k)
             drawShape(cr, "dress", x - 130 + k * 90, b.py(470), 90, 200,
-                      {k == 1 ? col("pink") : k == 0 ? col("sky") : col("lemon"), col("gold")});
+                      {k == 1   ? col("pink")
+                       : k == 0 ? col("sky")
+                                : col("lemon"),
+                       col("gold")});
     }
     cairo_new_path(cr);
     cairo_move_to(cr, 0, b.py(600));
@@ -359,7 +394,8 @@ void bgBoutique(Bg& b) {
     cairo_set_line_width(cr, 10);
     cairo_stroke(cr);
     softSpot(cr, b.px(-66), b.py(-150), 500, kWhite, 0.5);
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, b.px(-66), b.py(-380), 300, 80); }, col("blush"), {3, 0.3, 0.2});
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, b.px(-66), b.py(-380), 300, 80); }, col("blush"),
+          {3, 0.3, 0.2});
     sparkleField(cr, b.W, b.H, 81, 30, 0.6, 12);
 }
 
@@ -405,7 +441,9 @@ void icon(cairo_t* cr, const std::string& name, double cx, double cy, double s, 
     if (name == "menu") {
         // The level map: a grid of four cards.
         for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j) roundRect(cr, cx - s * 0.45 + i * s * 0.5, cy - s * 0.45 + j * s * 0.5, s * 0.4, s * 0.4, s * 0.08);
+            for (int j = 0; j < 2; ++j)
+                roundRect(cr, cx - s * 0.45 + i * s * 0.5, cy - s * 0.45 + j * s * 0.5, s * 0.4, s * 0.4,
+                          s * 0.08);
         cairo_fill(cr);
     } else if (name == "home") {
         cairo_move_to(cr, cx - s * 0.5, cy);
@@ -518,9 +556,11 @@ void kindButton(Canvas& c) {
     if (round) {
         double rad = std::min(W, H) / 2 - 3;
         softSpot(cr, W / 2, H / 2 + 3, rad + 2, col("ink"), 0.25, 0.8);
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, H / 2, rad - 1, rad - 1); }, fill, {3, 0.4, 0.45});
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, H / 2, rad - 1, rad - 1); }, fill,
+              {3, 0.4, 0.45});
     } else {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, std::min(W, H) * 0.3); }, fill, {3, 0.4, 0.45});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, std::min(W, H) * 0.3); }, fill,
+              {3, 0.4, 0.45});
     }
     const double iconSize = (label.empty() ? 0.5 : 0.36) * std::min(W, H);
     const double iconY = label.empty() ? H / 2 : H * 0.4;
@@ -538,7 +578,8 @@ void kindBadge(Canvas& c) {
     const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 2, 2, W - 4, H - 4, H * 0.35); }, r.colour("fill", "gold"), {2.5, 0.4, 0.4});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, 2, 2, W - 4, H - 4, H * 0.35); }, r.colour("fill", "gold"),
+          {2.5, 0.4, 0.4});
     const double cx = H * 0.55, cy = H / 2;
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, H * 0.32, 0, 2 * M_PI);
@@ -593,7 +634,8 @@ void kindPanel(Canvas& c) {
     } else if (style == "strip") {
         // The strip that holds the nail designs.
         shape(cr, [&](cairo_t* c2) { roundRect(c2, 4, 4, W - 8, H - 8, H * 0.3); }, trim, {0, 0.3, 0});
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, 12, 12, W - 24, H - 24, H * 0.26); }, fill, {2, 0.25, 0.2});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, 12, 12, W - 24, H - 24, H * 0.26); }, fill,
+              {2, 0.25, 0.2});
     } else {
         throw RecipeError("unknown panel style '" + style + "'");
     }
@@ -605,7 +647,8 @@ void kindArrow(Canvas& c) {
     const double W = c.w, H = c.h;
     const Rgb fill = r.colour("fill", "teal");
     const std::string dir = r.str("dir", "right");
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, std::min(W, H) * 0.45); }, fill, {3, 0.4, 0.45});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, std::min(W, H) * 0.45); }, fill,
+          {3, 0.4, 0.45});
     cairo_save(cr);
     cairo_translate(cr, W / 2, H / 2);
     if (dir == "down") cairo_rotate(cr, M_PI / 2);
@@ -657,8 +700,8 @@ void kindWord(Canvas& c) {
 void kindDot(Canvas& c) {
     const Recipe& r = *c.recipe;
     const double rad = std::min(c.w, c.h) / 2 - 1.5;
-    shape(c.cr, [&](cairo_t* c2) { ellipsePath(c2, c.w / 2.0, c.h / 2.0, rad, rad); }, r.colour("fill", "plum"),
-          {1.5, 0.4, 0.3});
+    shape(c.cr, [&](cairo_t* c2) { ellipsePath(c2, c.w / 2.0, c.h / 2.0, rad, rad); },
+          r.colour("fill", "plum"), {1.5, 0.4, 0.3});
 }
 
 // The game's title: the name large, a ribbon with the subtitle under it, hearts at the sides.
@@ -668,7 +711,8 @@ void kindTitle(Canvas& c) {
     const double W = c.w, H = c.h;
     // The text stays inside (18..475, 67..174) measured from the bottom: the star trail loops round it.
     const double top = H - 174, bottom = H - 67;
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 40, bottom - 44, W - 80, 50, 25); }, col("rose"), {2.5, 0.3, 0.3});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, 40, bottom - 44, W - 80, 50, 25); }, col("rose"),
+          {2.5, 0.3, 0.3});
     text(cr, r.str("subtitle", "Spa Day"), W / 2, bottom - 19, W - 140, 38, kWhite);
     textOutlined(cr, r.str("text", "Lumivale"), W / 2, top + 38, W - 60, 80, col("plum"), kWhite, 6);
     for (int side = -1; side <= 1; side += 2) {
@@ -706,7 +750,8 @@ void kindCard(Canvas& c) {
             cairo_fill(cr);
         }
     // The picture: a framed window with the level's scene.
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, left - 14, topY - 14, pw + 28, ph + 28, 30); }, frame, {3, 0.3, 0.2});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, left - 14, topY - 14, pw + 28, ph + 28, 30); }, frame,
+          {3, 0.3, 0.2});
     cairo_save(cr);
     roundRect(cr, left, topY, pw, ph, 20);
     cairo_clip(cr);
@@ -739,10 +784,12 @@ void kindCard(Canvas& c) {
     cairo_set_line_width(cr, 5);
     cairo_stroke(cr);
     // Number and name.
-    const double bandY = (bottomY + H) / 2 + 4;
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, 80, bandY, 54, 54); }, col("gold"), {3, 0.4, 0.4});
-    textOutlined(cr, std::to_string(r.integer("level", r.n)), 80, bandY, 80, 64, kWhite, darker(col("gold"), 0.3), 2);
-    textOutlined(cr, r.str("title"), (150 + W - 20) / 2, bandY, W - 190, 70, kWhite, darker(frame, 0.1), 4);
+    // The band sits high (card y 88), so that in landscape it clears the black band (layer y 122).
+    const double bandY = H - 88;
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, 80, bandY, 44, 44); }, col("gold"), {3, 0.4, 0.4});
+    textOutlined(cr, std::to_string(r.integer("level", r.n)), 80, bandY, 66, 52, kWhite,
+                 darker(col("gold"), 0.3), 2);
+    textOutlined(cr, r.str("title"), (140 + W - 20) / 2, bandY, W - 180, 64, darker(frame, 0.15), kWhite, 4);
 }
 
 // ---- the desktop host's stand-ins -----------------------------------------------------------------
@@ -752,16 +799,22 @@ void kindPlaque(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
     const Rgb fill = r.colour("fill", "cream"), trim = r.colour("trim", "rose");
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, std::min(W, H) * 0.14); }, trim, {0, 0.3, 0});
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 10, 10, W - 20, H - 20, std::min(W, H) * 0.12); }, fill, {2, 0.25, 0.3});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, std::min(W, H) * 0.14); }, trim,
+          {0, 0.3, 0});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, 10, 10, W - 20, H - 20, std::min(W, H) * 0.12); }, fill,
+          {2, 0.25, 0.3});
     sparkleField(cr, W, H, hashName(r.name), int(W * H / 9000), 0.8, std::min(W, H) * 0.05);
     const std::string ic = r.str("icon", "none");
     const std::string t = r.str("text"), sub = r.str("subtitle");
     if (ic != "none") icon(cr, ic, W / 2, H * 0.36, std::min(W, H) * 0.3, trim);
     if (!t.empty())
-        textOutlined(cr, t, W / 2, ic != "none" ? H * 0.68 : sub.empty() ? H / 2 : H * 0.42, W * 0.84,
-                     sub.empty() ? H * 0.42 : H * 0.26, trim, kWhite, 3);
-    if (!sub.empty()) text(cr, sub, W / 2, ic != "none" ? H * 0.84 : H * 0.7, W * 0.8, H * 0.12, darker(trim, 0.2));
+        textOutlined(cr, t, W / 2,
+                     ic != "none"  ? H * 0.68
+                     : sub.empty() ? H / 2
+                                   : H * 0.42,
+                     W * 0.84, sub.empty() ? H * 0.42 : H * 0.26, trim, kWhite, 3);
+    if (!sub.empty())
+        text(cr, sub, W / 2, ic != "none" ? H * 0.84 : H * 0.7, W * 0.8, H * 0.12, darker(trim, 0.2));
 }
 
 } // namespace

@@ -32,7 +32,9 @@ void report(const std::string& msg) {
     std::fprintf(stderr, "lumivale-artgen: %s\n", msg.c_str());
 }
 
-std::string wavName(const std::string& mp3) { return mp3.substr(0, mp3.size() - 4) + ".wav"; }
+std::string wavName(const std::string& mp3) {
+    return mp3.substr(0, mp3.size() - 4) + ".wav";
+}
 
 bool drawImage(const Recipe& r, const fs::path& out) {
     auto it = kinds().find(r.kind);
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     CatalogueResult cat = parseCatalogue(text.str(), fs::path(cataloguePath).filename().string());
-    for (const std::string& e : cat.errors) report(e);
+    for (const std::string& e : cat.errors)
+        report(e);
     if (!cat.errors.empty()) return 1;
 
     std::error_code ec;
@@ -164,15 +167,18 @@ int main(int argc, char** argv) {
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < jobs; ++t) pool.emplace_back(worker);
+    for (unsigned t = 1; t < jobs; ++t)
+        pool.emplace_back(worker);
     worker();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 
     int plists = 0;
     if (!particleDir.empty() && only.empty()) {
         for (const auto& e : fs::directory_iterator(particleDir, ec)) {
             if (e.path().extension() != ".plist") continue;
-            fs::copy_file(e.path(), fs::path(outDir) / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(e.path(), fs::path(outDir) / e.path().filename(),
+                          fs::copy_options::overwrite_existing, ec);
             if (ec) {
                 report("cannot copy " + e.path().string() + ": " + ec.message());
                 ++failures;
@@ -193,10 +199,11 @@ int main(int argc, char** argv) {
     }
 
     size_t images = 0, sounds = 0;
-    for (const Recipe* r : todo) (r->type == Recipe::Type::Sound ? sounds : images)++;
+    for (const Recipe* r : todo)
+        (r->type == Recipe::Type::Sound ? sounds : images)++;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("lumivale-artgen: %zu images, %zu sounds, %d particle descriptions in %.2f s (%u threads)\n", images,
-                sounds, plists, secs, jobs);
+    std::printf("lumivale-artgen: %zu images, %zu sounds, %d particle descriptions in %.2f s (%u threads)\n",
+                images, sounds, plists, secs, jobs);
     if (failures) {
         report(std::to_string(failures.load()) + " entries failed");
         return 1;

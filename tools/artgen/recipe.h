@@ -36,7 +36,7 @@ struct Recipe {
     // The keys a drawing read; anything else in the catalogue line is a typo worth reporting.
     std::vector<std::string> unusedKeys() const;
 
-private:
+  private:
     mutable std::set<std::string> used_;
 };
 

@@ -65,7 +65,8 @@ std::map<std::string, ShapeFn> buildShapes() {
             shape(cr, rr(w * (0.7 + i * 0.04), h * 0.3, w * 0.03, h * 0.3, 2), kWhite, {1.2, 0.1, 0});
     };
     s["toothpaste"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr, poly({{w * 0.08, h * 0.25}, {w * 0.72, h * 0.35}, {w * 0.72, h * 0.65}, {w * 0.08, h * 0.75}}),
+        shape(cr,
+              poly({{w * 0.08, h * 0.25}, {w * 0.72, h * 0.35}, {w * 0.72, h * 0.65}, {w * 0.08, h * 0.75}}),
               c.fill);
         shape(cr, rr(w * 0.02, h * 0.22, w * 0.08, h * 0.56, 3), darker(c.fill, 0.1));
         shape(cr, rr(w * 0.72, h * 0.38, w * 0.1, h * 0.24, 3), kSilver);
@@ -73,19 +74,21 @@ std::map<std::string, ShapeFn> buildShapes() {
         shape(cr, rr(w * 0.25, h * 0.42, w * 0.34, h * 0.16, 6), kWhite, {1, 0.1, 0});
     };
     s["glass"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        auto body = poly({{w * 0.14, h * 0.06}, {w * 0.86, h * 0.06}, {w * 0.76, h * 0.96}, {w * 0.24, h * 0.96}});
+        auto body =
+            poly({{w * 0.14, h * 0.06}, {w * 0.86, h * 0.06}, {w * 0.76, h * 0.96}, {w * 0.24, h * 0.96}});
         shape(cr, body, lighter(c.fill, 0.6), {3, 0.2, 0.5, 0.55});
         line(cr, w * 0.26, h * 0.16, w * 0.33, h * 0.82, w * 0.05, kWhite, 0.7);
     };
     s["bowl"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr,
-              [=](cairo_t* cr2) {
-                  cairo_new_sub_path(cr2);
-                  cairo_move_to(cr2, w * 0.04, h * 0.32);
-                  cairo_curve_to(cr2, w * 0.08, h * 1.02, w * 0.92, h * 1.02, w * 0.96, h * 0.32);
-                  cairo_close_path(cr2);
-              },
-              c.fill);
+        shape(
+            cr,
+            [=](cairo_t* cr2) {
+                cairo_new_sub_path(cr2);
+                cairo_move_to(cr2, w * 0.04, h * 0.32);
+                cairo_curve_to(cr2, w * 0.08, h * 1.02, w * 0.92, h * 1.02, w * 0.96, h * 0.32);
+                cairo_close_path(cr2);
+            },
+            c.fill);
         shape(cr, el(w * 0.5, h * 0.32, w * 0.46, h * 0.14), kWater, {2, 0.3, 0.4});
     };
     s["nailcleaner"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
@@ -120,8 +123,10 @@ std::map<std::string, ShapeFn> buildShapes() {
         shape(cr, el(w * 0.3, h * 0.38, w * 0.22, h * 0.3), c.fill);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                shape(cr, el(w * (0.22 + 0.08 * i), h * (0.28 + 0.1 * j), 2.2, 2.2), darker(c.fill, 0.3), {0});
-        for (int i = 0; i < 4; ++i) line(cr, w * (0.12 + 0.06 * i), h * 0.7, w * (0.06 + 0.06 * i), h * 0.92, 3, kWater);
+                shape(cr, el(w * (0.22 + 0.08 * i), h * (0.28 + 0.1 * j), 2.2, 2.2), darker(c.fill, 0.3),
+                      {0});
+        for (int i = 0; i < 4; ++i)
+            line(cr, w * (0.12 + 0.06 * i), h * 0.7, w * (0.06 + 0.06 * i), h * 0.92, 3, kWater);
     };
     s["towel"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.05, h * 0.45, w * 0.9, h * 0.45, 10), c.fill);
@@ -131,23 +136,25 @@ std::map<std::string, ShapeFn> buildShapes() {
     };
     s["steamer"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.22, h * 0.5, w * 0.56, h * 0.44, 14), c.fill);
-        shape(cr, poly({{w * 0.36, h * 0.52}, {w * 0.64, h * 0.52}, {w * 0.76, h * 0.3}, {w * 0.24, h * 0.3}}),
+        shape(cr,
+              poly({{w * 0.36, h * 0.52}, {w * 0.64, h * 0.52}, {w * 0.76, h * 0.3}, {w * 0.24, h * 0.3}}),
               c.accent);
         for (int i = 0; i < 3; ++i)
             arcLine(cr, w * (0.36 + 0.14 * i), h * 0.16, h * 0.08, M_PI * 0.6, M_PI * 1.5, 3, kWhite, 0.9);
         shape(cr, el(w * 0.5, h * 0.72, w * 0.08, w * 0.08), kWhite, {1.5, 0, 0});
     };
     s["nosestrip"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr,
-              [=](cairo_t* cr2) {
-                  cairo_new_sub_path(cr2);
-                  cairo_move_to(cr2, w * 0.04, h * 0.3);
-                  cairo_curve_to(cr2, w * 0.3, h * 0.5, w * 0.7, h * 0.5, w * 0.96, h * 0.3);
-                  cairo_line_to(cr2, w * 0.96, h * 0.7);
-                  cairo_curve_to(cr2, w * 0.7, h * 0.85, w * 0.3, h * 0.85, w * 0.04, h * 0.7);
-                  cairo_close_path(cr2);
-              },
-              c.fill);
+        shape(
+            cr,
+            [=](cairo_t* cr2) {
+                cairo_new_sub_path(cr2);
+                cairo_move_to(cr2, w * 0.04, h * 0.3);
+                cairo_curve_to(cr2, w * 0.3, h * 0.5, w * 0.7, h * 0.5, w * 0.96, h * 0.3);
+                cairo_line_to(cr2, w * 0.96, h * 0.7);
+                cairo_curve_to(cr2, w * 0.7, h * 0.85, w * 0.3, h * 0.85, w * 0.04, h * 0.7);
+                cairo_close_path(cr2);
+            },
+            c.fill);
     };
     s["cucumber"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         double r = std::min(w, h) * 0.46;
@@ -225,7 +232,8 @@ std::map<std::string, ShapeFn> buildShapes() {
         shape(cr, rr(w * 0.06, h * 0.12, w * 0.7, h * 0.34, h * 0.17), c.fill);
         shape(cr, el(w * 0.8, h * 0.29, w * 0.14, h * 0.2), darker(c.fill, 0.1));
         shape(cr, el(w * 0.8, h * 0.29, w * 0.08, h * 0.12), kSilver, {1.5, 0, 0});
-        for (int i = 0; i < 3; ++i) line(cr, w * 0.01, h * (0.2 + 0.09 * i), w * -0.08, h * (0.2 + 0.09 * i), 3, kWater);
+        for (int i = 0; i < 3; ++i)
+            line(cr, w * 0.01, h * (0.2 + 0.09 * i), w * -0.08, h * (0.2 + 0.09 * i), 3, kWater);
     };
     s["scissor"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, poly({{w * 0.5, h * 0.52}, {w * 0.9, h * 0.04}, {w * 0.56, h * 0.5}}), kSilver);
@@ -239,7 +247,8 @@ std::map<std::string, ShapeFn> buildShapes() {
     s["trimmer"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.3, h * 0.2, w * 0.4, h * 0.76, w * 0.16), c.fill);
         shape(cr, rr(w * 0.26, h * 0.06, w * 0.48, h * 0.16, 4), kSilver);
-        for (int i = 0; i < 6; ++i) line(cr, w * (0.3 + 0.08 * i), h * 0.04, w * (0.3 + 0.08 * i), h * 0.1, 2, darker(kSilver, 0.3));
+        for (int i = 0; i < 6; ++i)
+            line(cr, w * (0.3 + 0.08 * i), h * 0.04, w * (0.3 + 0.08 * i), h * 0.1, 2, darker(kSilver, 0.3));
         shape(cr, el(w * 0.5, h * 0.5, w * 0.07, w * 0.07), c.accent, {1.5, 0.2, 0});
     };
     s["razor"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
@@ -251,7 +260,8 @@ std::map<std::string, ShapeFn> buildShapes() {
         shape(cr, rr(w * 0.26, h * 0.36, w * 0.48, h * 0.6, w * 0.14), c.fill);
         shape(cr, rr(w * 0.36, h * 0.22, w * 0.28, h * 0.16, 4), c.accent);
         shape(cr, rr(w * 0.2, h * 0.1, w * 0.44, h * 0.12, 5), c.accent);
-        for (int i = 0; i < 3; ++i) shape(cr, el(w * 0.1, h * (0.08 + 0.08 * i), 3, 3), kWater, {0, 0, 0});
+        for (int i = 0; i < 3; ++i)
+            shape(cr, el(w * 0.1, h * (0.08 + 0.08 * i), 3, 3), kWater, {0, 0, 0});
     };
     s["comb"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.06, h * 0.22, w * 0.88, h * 0.2, 8), c.fill);
@@ -261,18 +271,24 @@ std::map<std::string, ShapeFn> buildShapes() {
     s["curler"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.4, h * 0.52, w * 0.2, h * 0.44, 8), c.accent);
         shape(cr, rr(w * 0.36, h * 0.04, w * 0.28, h * 0.5, w * 0.14), c.fill);
-        for (int i = 0; i < 4; ++i) arcLine(cr, w * 0.5, h * (0.12 + i * 0.11), w * 0.14, 0.2, M_PI - 0.2, 2.5, darker(c.fill, 0.3));
+        for (int i = 0; i < 4; ++i)
+            arcLine(cr, w * 0.5, h * (0.12 + i * 0.11), w * 0.14, 0.2, M_PI - 0.2, 2.5, darker(c.fill, 0.3));
     };
     s["straightener"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr, poly({{w * 0.42, h * 0.96}, {w * 0.3, h * 0.06}, {w * 0.44, h * 0.04}, {w * 0.5, h * 0.96}}), c.fill);
-        shape(cr, poly({{w * 0.5, h * 0.96}, {w * 0.56, h * 0.04}, {w * 0.7, h * 0.06}, {w * 0.58, h * 0.96}}), c.fill);
+        shape(cr,
+              poly({{w * 0.42, h * 0.96}, {w * 0.3, h * 0.06}, {w * 0.44, h * 0.04}, {w * 0.5, h * 0.96}}),
+              c.fill);
+        shape(cr,
+              poly({{w * 0.5, h * 0.96}, {w * 0.56, h * 0.04}, {w * 0.7, h * 0.06}, {w * 0.58, h * 0.96}}),
+              c.fill);
         shape(cr, rr(w * 0.31, h * 0.06, w * 0.12, h * 0.3, 3), kSilver, {1.5, 0.2, 0});
         shape(cr, rr(w * 0.57, h * 0.06, w * 0.12, h * 0.3, 3), kSilver, {1.5, 0.2, 0});
     };
     s["rollers"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         for (int i = 0; i < 3; ++i) {
             double x = w * (0.12 + 0.27 * i);
-            shape(cr, rr(x, h * (0.2 + 0.08 * (i % 2)), w * 0.22, h * 0.62, w * 0.1), i == 1 ? c.accent : c.fill);
+            shape(cr, rr(x, h * (0.2 + 0.08 * (i % 2)), w * 0.22, h * 0.62, w * 0.1),
+                  i == 1 ? c.accent : c.fill);
             for (int k = 0; k < 4; ++k)
                 line(cr, x + w * 0.03, h * (0.3 + 0.12 * k + 0.08 * (i % 2)), x + w * 0.19,
                      h * (0.3 + 0.12 * k + 0.08 * (i % 2)), 2, kWhite, 0.7);
@@ -281,7 +297,9 @@ std::map<std::string, ShapeFn> buildShapes() {
     s["lipstick"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.3, h * 0.5, w * 0.4, h * 0.46, 6), c.accent);
         shape(cr, rr(w * 0.34, h * 0.34, w * 0.32, h * 0.18, 4), kSilver);
-        shape(cr, poly({{w * 0.37, h * 0.35}, {w * 0.37, h * 0.14}, {w * 0.63, h * 0.04}, {w * 0.63, h * 0.35}}), c.fill);
+        shape(cr,
+              poly({{w * 0.37, h * 0.35}, {w * 0.37, h * 0.14}, {w * 0.63, h * 0.04}, {w * 0.63, h * 0.35}}),
+              c.fill);
     };
     s["mirror"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.44, h * 0.62, w * 0.12, h * 0.34, 5), c.accent);
@@ -290,8 +308,12 @@ std::map<std::string, ShapeFn> buildShapes() {
     };
     s["dress"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr,
-              poly({{w * 0.36, h * 0.06}, {w * 0.64, h * 0.06}, {w * 0.62, h * 0.4}, {w * 0.92, h * 0.94},
-                    {w * 0.08, h * 0.94}, {w * 0.38, h * 0.4}}),
+              poly({{w * 0.36, h * 0.06},
+                    {w * 0.64, h * 0.06},
+                    {w * 0.62, h * 0.4},
+                    {w * 0.92, h * 0.94},
+                    {w * 0.08, h * 0.94},
+                    {w * 0.38, h * 0.4}}),
               c.fill);
         shape(cr, rr(w * 0.36, h * 0.38, w * 0.28, h * 0.06, 3), c.accent, {1, 0, 0});
     };
@@ -323,25 +345,32 @@ std::map<std::string, ShapeFn> buildShapes() {
         line(cr, w * 0.5, h * 0.56, w * 0.5 + r * 0.4, h * 0.56, 4, kInk);
     };
     s["tooth"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr,
-              [=](cairo_t* cr2) {
-                  cairo_new_sub_path(cr2);
-                  cairo_move_to(cr2, w * 0.2, h * 0.2);
-                  cairo_curve_to(cr2, w * 0.35, h * 0.05, w * 0.65, h * 0.05, w * 0.8, h * 0.2);
-                  cairo_curve_to(cr2, w * 0.9, h * 0.4, w * 0.8, h * 0.6, w * 0.72, h * 0.92);
-                  cairo_curve_to(cr2, w * 0.62, h * 0.96, w * 0.58, h * 0.6, w * 0.5, h * 0.6);
-                  cairo_curve_to(cr2, w * 0.42, h * 0.6, w * 0.38, h * 0.96, w * 0.28, h * 0.92);
-                  cairo_curve_to(cr2, w * 0.2, h * 0.6, w * 0.1, h * 0.4, w * 0.2, h * 0.2);
-                  cairo_close_path(cr2);
-              },
-              c.fill);
+        shape(
+            cr,
+            [=](cairo_t* cr2) {
+                cairo_new_sub_path(cr2);
+                cairo_move_to(cr2, w * 0.2, h * 0.2);
+                cairo_curve_to(cr2, w * 0.35, h * 0.05, w * 0.65, h * 0.05, w * 0.8, h * 0.2);
+                cairo_curve_to(cr2, w * 0.9, h * 0.4, w * 0.8, h * 0.6, w * 0.72, h * 0.92);
+                cairo_curve_to(cr2, w * 0.62, h * 0.96, w * 0.58, h * 0.6, w * 0.5, h * 0.6);
+                cairo_curve_to(cr2, w * 0.42, h * 0.6, w * 0.38, h * 0.96, w * 0.28, h * 0.92);
+                cairo_curve_to(cr2, w * 0.2, h * 0.6, w * 0.1, h * 0.4, w * 0.2, h * 0.2);
+                cairo_close_path(cr2);
+            },
+            c.fill);
     };
     s["crown"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr,
-              poly({{w * 0.08, h * 0.86}, {w * 0.08, h * 0.3}, {w * 0.28, h * 0.56}, {w * 0.5, h * 0.14},
-                    {w * 0.72, h * 0.56}, {w * 0.92, h * 0.3}, {w * 0.92, h * 0.86}}),
+              poly({{w * 0.08, h * 0.86},
+                    {w * 0.08, h * 0.3},
+                    {w * 0.28, h * 0.56},
+                    {w * 0.5, h * 0.14},
+                    {w * 0.72, h * 0.56},
+                    {w * 0.92, h * 0.3},
+                    {w * 0.92, h * 0.86}}),
               c.fill);
-        for (int i = 0; i < 3; ++i) shape(cr, el(w * (0.3 + 0.2 * i), h * 0.72, w * 0.05, w * 0.05), c.accent, {1, 0.3, 0.5});
+        for (int i = 0; i < 3; ++i)
+            shape(cr, el(w * (0.3 + 0.2 * i), h * 0.72, w * 0.05, w * 0.05), c.accent, {1, 0.3, 0.5});
     };
     s["glasses"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.06, h * 0.3, w * 0.38, h * 0.46, h * 0.2), c.fill, {3, 0.4, 0.5, 0.9});
@@ -351,15 +380,21 @@ std::map<std::string, ShapeFn> buildShapes() {
     s["earring"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         arcLine(cr, w * 0.5, h * 0.16, w * 0.08, 0, 2 * M_PI, 3, c.accent);
         line(cr, w * 0.5, h * 0.24, w * 0.5, h * 0.44, 3, c.accent);
-        shape(cr, poly({{w * 0.5, h * 0.42}, {w * 0.72, h * 0.66}, {w * 0.5, h * 0.94}, {w * 0.28, h * 0.66}}), c.fill);
+        shape(cr,
+              poly({{w * 0.5, h * 0.42}, {w * 0.72, h * 0.66}, {w * 0.5, h * 0.94}, {w * 0.28, h * 0.66}}),
+              c.fill);
     };
     s["necklace"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         for (int i = 0; i <= 14; ++i) {
             double a = M_PI * (0.1 + 0.8 * i / 14.0);
-            shape(cr, el(w * 0.5 + w * 0.4 * std::cos(a), h * 0.15 + h * 0.55 * std::sin(a), w * 0.035, w * 0.035),
-                  c.accent, {1, 0.3, 0.5});
+            shape(
+                cr,
+                el(w * 0.5 + w * 0.4 * std::cos(a), h * 0.15 + h * 0.55 * std::sin(a), w * 0.035, w * 0.035),
+                c.accent, {1, 0.3, 0.5});
         }
-        shape(cr, poly({{w * 0.5, h * 0.66}, {w * 0.62, h * 0.78}, {w * 0.5, h * 0.94}, {w * 0.38, h * 0.78}}), c.fill);
+        shape(cr,
+              poly({{w * 0.5, h * 0.66}, {w * 0.62, h * 0.78}, {w * 0.5, h * 0.94}, {w * 0.38, h * 0.78}}),
+              c.fill);
     };
     s["bag"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         arcLine(cr, w * 0.5, h * 0.4, w * 0.24, M_PI, 2 * M_PI, 5, darker(c.fill, 0.2));
@@ -367,25 +402,27 @@ std::map<std::string, ShapeFn> buildShapes() {
         shape(cr, rr(w * 0.42, h * 0.46, w * 0.16, h * 0.1, 3), c.accent, {1, 0.3, 0});
     };
     s["shoe"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr,
-              [=](cairo_t* cr2) {
-                  cairo_new_sub_path(cr2);
-                  cairo_move_to(cr2, w * 0.1, h * 0.3);
-                  cairo_line_to(cr2, w * 0.3, h * 0.3);
-                  cairo_curve_to(cr2, w * 0.4, h * 0.5, w * 0.7, h * 0.55, w * 0.9, h * 0.6);
-                  cairo_curve_to(cr2, w * 0.98, h * 0.64, w * 0.96, h * 0.78, w * 0.88, h * 0.78);
-                  cairo_line_to(cr2, w * 0.18, h * 0.78);
-                  cairo_close_path(cr2);
-              },
-              c.fill);
+        shape(
+            cr,
+            [=](cairo_t* cr2) {
+                cairo_new_sub_path(cr2);
+                cairo_move_to(cr2, w * 0.1, h * 0.3);
+                cairo_line_to(cr2, w * 0.3, h * 0.3);
+                cairo_curve_to(cr2, w * 0.4, h * 0.5, w * 0.7, h * 0.55, w * 0.9, h * 0.6);
+                cairo_curve_to(cr2, w * 0.98, h * 0.64, w * 0.96, h * 0.78, w * 0.88, h * 0.78);
+                cairo_line_to(cr2, w * 0.18, h * 0.78);
+                cairo_close_path(cr2);
+            },
+            c.fill);
         shape(cr, rr(w * 0.1, h * 0.74, w * 0.1, h * 0.22, 3), c.accent, {1.5, 0.2, 0});
     };
     s["bracelet"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         arcLine(cr, w * 0.5, h * 0.5, std::min(w, h) * 0.34, 0, 2 * M_PI, std::min(w, h) * 0.12, c.fill);
         for (int i = 0; i < 6; ++i) {
             double a = i * M_PI / 3;
-            shape(cr, el(w * 0.5 + std::min(w, h) * 0.34 * std::cos(a), h * 0.5 + std::min(w, h) * 0.34 * std::sin(a),
-                         4, 4),
+            shape(cr,
+                  el(w * 0.5 + std::min(w, h) * 0.34 * std::cos(a),
+                     h * 0.5 + std::min(w, h) * 0.34 * std::sin(a), 4, 4),
                   c.accent, {1, 0, 0});
         }
     };
@@ -415,9 +452,13 @@ std::map<std::string, ShapeFn> buildShapes() {
     s["hand"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.3, h * 0.55, w * 0.4, h * 0.42, 14), kSkin);
         for (int i = 0; i < 4; ++i) {
-            shape(cr, rr(w * (0.3 + 0.1 * i), h * (0.16 + (i == 0 || i == 3 ? 0.06 : 0)), w * 0.09, h * 0.46, w * 0.045),
+            shape(cr,
+                  rr(w * (0.3 + 0.1 * i), h * (0.16 + (i == 0 || i == 3 ? 0.06 : 0)), w * 0.09, h * 0.46,
+                     w * 0.045),
                   kSkin);
-            shape(cr, rr(w * (0.31 + 0.1 * i), h * (0.17 + (i == 0 || i == 3 ? 0.06 : 0)), w * 0.07, h * 0.09, w * 0.03),
+            shape(cr,
+                  rr(w * (0.31 + 0.1 * i), h * (0.17 + (i == 0 || i == 3 ? 0.06 : 0)), w * 0.07, h * 0.09,
+                     w * 0.03),
                   c.fill, {1, 0.3, 0.3});
         }
         shape(cr, rr(w * 0.12, h * 0.5, w * 0.26, h * 0.1, w * 0.05), kSkin);
@@ -440,13 +481,19 @@ std::map<std::string, ShapeFn> buildShapes() {
     };
     s["back"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.2, h * 0.1, w * 0.6, h * 0.86, w * 0.2), kSkin);
-        for (int i = 0; i < 3; ++i) shape(cr, el(w * 0.5, h * (0.3 + 0.2 * i), w * 0.16, h * 0.07), c.fill);
+        for (int i = 0; i < 3; ++i)
+            shape(cr, el(w * 0.5, h * (0.3 + 0.2 * i), w * 0.16, h * 0.07), c.fill);
     };
     s["hairdo"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr, el(w * 0.5, h * 0.44, w * 0.4, h * 0.38), c.fill);
-        shape(cr, rr(w * 0.1, h * 0.4, w * 0.8, h * 0.54, w * 0.2), c.fill);
-        shape(cr, el(w * 0.5, h * 0.56, w * 0.24, h * 0.28), kSkin);
-        shape(cr, el(w * 0.5, h * 0.3, w * 0.3, h * 0.14), c.fill, {0, 0.3, 0.3});
+        // A small head with long hair, in a square in the middle of the box.
+        const double d = std::min(w, h), x = (w - d) / 2, y = (h - d) / 2;
+        shape(cr, rr(x + d * 0.16, y + d * 0.3, d * 0.68, d * 0.66, d * 0.2), c.fill);
+        shape(cr, el(x + d * 0.5, y + d * 0.4, d * 0.36, d * 0.36), c.fill);
+        shape(cr, el(x + d * 0.5, y + d * 0.52, d * 0.24, d * 0.28), kSkin, {2, 0.1, 0});
+        shape(cr, el(x + d * 0.5, y + d * 0.3, d * 0.28, d * 0.13), c.fill, {0, 0.3, 0.3});
+        shape(cr, el(x + d * 0.41, y + d * 0.52, d * 0.03, d * 0.03), kInk, {0, 0, 0});
+        shape(cr, el(x + d * 0.59, y + d * 0.52, d * 0.03, d * 0.03), kInk, {0, 0, 0});
+        arcLine(cr, x + d * 0.5, y + d * 0.6, d * 0.07, 0.4, M_PI - 0.4, 2.5, parseColour("lip"));
     };
     s["colourbottle"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, rr(w * 0.32, h * 0.04, w * 0.36, h * 0.2, 5), c.accent);
@@ -461,7 +508,11 @@ std::map<std::string, ShapeFn> buildShapes() {
         for (const auto& p : pts) {
             cairo_new_path(cr);
             starPath(cr, w * p[0], h * p[1], std::min(w, h) * p[2], std::min(w, h) * p[2] * 0.35, 4);
-            shape(cr, [&](cairo_t* cr2) { starPath(cr2, w * p[0], h * p[1], std::min(w, h) * p[2], std::min(w, h) * p[2] * 0.35, 4); },
+            shape(cr,
+                  [&](cairo_t* cr2) {
+                      starPath(cr2, w * p[0], h * p[1], std::min(w, h) * p[2], std::min(w, h) * p[2] * 0.35,
+                               4);
+                  },
                   c.fill, {1.5, 0.4, 0});
         }
     };
@@ -475,7 +526,8 @@ const std::map<std::string, ShapeFn>& shapes() {
 
 } // namespace
 
-bool drawShape(cairo_t* cr, const std::string& name, double x, double y, double w, double h, const ShapeColours& c) {
+bool drawShape(cairo_t* cr, const std::string& name, double x, double y, double w, double h,
+               const ShapeColours& c) {
     auto it = shapes().find(name);
     if (it == shapes().end()) return false;
     cairo_save(cr);
@@ -487,7 +539,8 @@ bool drawShape(cairo_t* cr, const std::string& name, double x, double y, double 
 
 std::vector<std::string> shapeNames() {
     std::vector<std::string> out;
-    for (const auto& [k, v] : shapes()) out.push_back(k);
+    for (const auto& [k, v] : shapes())
+        out.push_back(k);
     return out;
 }
 

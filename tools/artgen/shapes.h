@@ -15,7 +15,8 @@ struct ShapeColours {
 };
 
 // Draws shape `name` into the box (x, y, w, h); false when the name is unknown.
-bool drawShape(cairo_t* cr, const std::string& name, double x, double y, double w, double h, const ShapeColours& c);
+bool drawShape(cairo_t* cr, const std::string& name, double x, double y, double w, double h,
+               const ShapeColours& c);
 std::vector<std::string> shapeNames();
 
 } // namespace artgen

@@ -14,7 +14,9 @@ constexpr double kTau = 2 * M_PI;
 
 using Buf = std::vector<double>;
 
-Buf make(double seconds) { return Buf(size_t(std::max(0.0, seconds) * kSr + 0.5), 0.0); }
+Buf make(double seconds) {
+    return Buf(size_t(std::max(0.0, seconds) * kSr + 0.5), 0.0);
+}
 
 struct Noise {
     uint32_t s;
@@ -71,24 +73,31 @@ double envelope(double t, double len, double attack, double decay) {
 
 void normalise(Buf& b, double peak) {
     double m = 0;
-    for (double v : b) m = std::max(m, std::fabs(v));
+    for (double v : b)
+        m = std::max(m, std::fabs(v));
     if (m <= 0) return;
-    for (double& v : b) v *= peak / m;
+    for (double& v : b)
+        v *= peak / m;
 }
 
 void addAt(Buf& dst, const Buf& src, double at, double gain = 1.0) {
     size_t off = size_t(at * kSr);
-    for (size_t i = 0; i < src.size() && off + i < dst.size(); ++i) dst[off + i] += src[i] * gain;
+    for (size_t i = 0; i < src.size() && off + i < dst.size(); ++i)
+        dst[off + i] += src[i] * gain;
 }
 
 // A bell: inharmonic partials with their own decays.
 Buf bell(double f, double len, double bright) {
     Buf b = make(len);
-    const double partials[][3] = {{1.0, 1.0, 1.0}, {2.0, 0.45, 0.6}, {2.76, 0.3 * bright, 0.45},
-                                  {4.07, 0.18 * bright, 0.3}, {5.4, 0.1 * bright, 0.2}};
+    const double partials[][3] = {{1.0, 1.0, 1.0},
+                                  {2.0, 0.45, 0.6},
+                                  {2.76, 0.3 * bright, 0.45},
+                                  {4.07, 0.18 * bright, 0.3},
+                                  {5.4, 0.1 * bright, 0.2}};
     for (size_t i = 0; i < b.size(); ++i) {
         double t = i / kSr, v = 0;
-        for (const auto& p : partials) v += p[1] * std::sin(kTau * f * p[0] * t) * envelope(t, len, 0.004, len * p[2]);
+        for (const auto& p : partials)
+            v += p[1] * std::sin(kTau * f * p[0] * t) * envelope(t, len, 0.004, len * p[2]);
         b[i] = v;
     }
     return b;
@@ -110,11 +119,14 @@ Buf filteredNoise(double len, double lp, double hp, uint32_t seed) {
     Noise n(seed);
     LowPass l(lp), l2(lp);
     HighPass h(hp);
-    for (double& v : b) v = h(l2(l(n.next())));
+    for (double& v : b)
+        v = h(l2(l(n.next())));
     return b;
 }
 
-double midi(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double midi(double note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // A short loop in C major pentatonic: a melody over a soft bass, whole bars, ending where it began.
 Buf tune(double seconds, double bpm) {
@@ -123,20 +135,22 @@ Buf tune(double seconds, double bpm) {
     // Rendered with room to ring on; what rings past the loop's end is folded onto its start.
     Buf b = make(beats * beat + 2.0);
     // Melody, in beats: (start, length, midi note); sixteen beats, repeated to fill the loop.
-    const double melody[][3] = {{0, 1, 72},    {1, 0.5, 74},   {1.5, 0.5, 76}, {2, 1, 79},   {3, 1, 76},
-                                {4, 1, 74},    {5, 0.5, 72},   {5.5, 0.5, 74}, {6, 2, 76},   {8, 1, 79},
-                                {9, 0.5, 81},  {9.5, 0.5, 79}, {10, 1, 76},    {11, 1, 74},  {12, 1, 72},
+    const double melody[][3] = {{0, 1, 72},    {1, 0.5, 74},    {1.5, 0.5, 76}, {2, 1, 79},  {3, 1, 76},
+                                {4, 1, 74},    {5, 0.5, 72},    {5.5, 0.5, 74}, {6, 2, 76},  {8, 1, 79},
+                                {9, 0.5, 81},  {9.5, 0.5, 79},  {10, 1, 76},    {11, 1, 74}, {12, 1, 72},
                                 {13, 0.5, 74}, {13.5, 0.5, 76}, {14, 2, 72}};
     const double bass[] = {48, 45, 41, 43}; // one root a bar
     for (int rep = 0; rep * 16 < beats; ++rep) {
         for (const auto& n : melody)
-            if (rep * 16 + n[0] < beats) addAt(b, pluck(midi(n[2]), n[1] * beat * 1.6, 0), (rep * 16 + n[0]) * beat, 0.5);
+            if (rep * 16 + n[0] < beats)
+                addAt(b, pluck(midi(n[2]), n[1] * beat * 1.6, 0), (rep * 16 + n[0]) * beat, 0.5);
     }
     for (int bar = 0; bar * 4 < beats; ++bar)
         for (int k = 0; k < 4; ++k)
             addAt(b, pluck(midi(bass[bar % 4]), beat * 0.9, 1), (bar * 4 + k) * beat, k == 0 ? 0.35 : 0.2);
     const size_t loop = size_t(beats * beat * kSr);
-    for (size_t i = loop; i < b.size(); ++i) b[i - loop] += b[i];
+    for (size_t i = loop; i < b.size(); ++i)
+        b[i - loop] += b[i];
     b.resize(loop);
     return b;
 }
@@ -175,7 +189,8 @@ std::vector<int16_t> synthesise(const Recipe& r) {
         if (r.num("sparkle", 0) > 0) {
             // A brighter chime: a second bell a fifth up and a shimmer of quick high notes.
             addAt(b, bell(f * 1.5, len * 0.8, bright), 0.06, 0.6);
-            for (int i = 0; i < 5; ++i) addAt(b, bell(f * (2 + 0.25 * i), 0.35, 0.5), 0.1 + 0.07 * i, 0.25);
+            for (int i = 0; i < 5; ++i)
+                addAt(b, bell(f * (2 + 0.25 * i), 0.35, 0.5), 0.1 + 0.07 * i, 0.25);
         }
     } else if (k == "noise") {
         // Filtered noise shaped by attack/decay and an optional tremolo (rubbing strokes, water).
@@ -240,7 +255,8 @@ std::vector<int16_t> synthesise(const Recipe& r) {
             b[i] = v * burst * (0.55 + 0.45 * trill) * envelope(t, len, 0.005, 0);
         }
         LowPass lp(5000);
-        for (double& v : b) v = lp(v);
+        for (double& v : b)
+            v = lp(v);
     } else if (k == "thud") {
         // A smooth stone laid down or lifted: a low knock with a little click.
         double f = r.num("freq", 140), len = r.num("len", 0.25);
@@ -260,7 +276,8 @@ std::vector<int16_t> synthesise(const Recipe& r) {
             Buf s = make(0.06);
             Noise n(seed + uint32_t(at * 1000));
             BandPass bp(r.num("freq", 4200), 6);
-            for (size_t i = 0; i < s.size(); ++i) s[i] = bp(n.next()) * envelope(i / kSr, 0.06, 0.001, 0.04);
+            for (size_t i = 0; i < s.size(); ++i)
+                s[i] = bp(n.next()) * envelope(i / kSr, 0.06, 0.001, 0.04);
             addAt(b, s, at);
         }
     } else if (k == "shutter") {
@@ -271,11 +288,13 @@ std::vector<int16_t> synthesise(const Recipe& r) {
             Buf c = make(0.03);
             Noise n(seed + uint32_t(at * 100));
             BandPass bp(2500, 3);
-            for (size_t i = 0; i < c.size(); ++i) c[i] = bp(n.next()) * 3 * envelope(i / kSr, 0.03, 0.0005, 0.02);
+            for (size_t i = 0; i < c.size(); ++i)
+                c[i] = bp(n.next()) * 3 * envelope(i / kSr, 0.03, 0.0005, 0.02);
             addAt(b, c, at);
         }
         Buf w = filteredNoise(len * 0.5, 3000, 800, seed + 9);
-        for (size_t i = 0; i < w.size(); ++i) w[i] *= 0.3 * envelope(i / kSr, len * 0.5, 0.01, len * 0.4);
+        for (size_t i = 0; i < w.size(); ++i)
+            w[i] *= 0.3 * envelope(i / kSr, len * 0.5, 0.01, len * 0.4);
         addAt(b, w, 0.02);
     } else if (k == "gulp") {
         // Drinking or gargling: a run of low bubbly pops.
@@ -314,7 +333,8 @@ std::vector<int16_t> synthesise(const Recipe& r) {
     }
     normalise(b, std::clamp(gain, 0.05, 0.9));
     std::vector<int16_t> out(b.size());
-    for (size_t i = 0; i < b.size(); ++i) out[i] = int16_t(std::lround(std::clamp(b[i], -1.0, 1.0) * 32767));
+    for (size_t i = 0; i < b.size(); ++i)
+        out[i] = int16_t(std::lround(std::clamp(b[i], -1.0, 1.0) * 32767));
     return out;
 }
 
@@ -343,7 +363,8 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& s) {
     u16(16);
     std::fwrite("data", 1, 4, f);
     u32(data);
-    for (int16_t v : s) u16(uint16_t(v));
+    for (int16_t v : s)
+        u16(uint16_t(v));
     bool ok = std::ferror(f) == 0;
     ok = std::fclose(f) == 0 && ok;
     if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
