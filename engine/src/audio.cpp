@@ -135,6 +135,7 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
     ended_ = false;
     musicVolume_ = effectsVolume_ = 1;
     musicState_ = MusicState::Stopped;
+    nextId_ = 1; // ids of the old backend mean nothing to the new one; a new game numbers from 1 again
 }
 
 void Audio::end() {

@@ -350,6 +350,27 @@ TEST(SimRun, DumpAndShotWriteTheStateAndTheScreenAtTheDesignSize) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(SimRun, TheSameFileAndSeedPlayTheSameGame) {
+    // The menu's glitter twinkles at a random pace; everything else follows the clock.
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim-seed-test";
+    std::filesystem::remove_all(dir);
+    auto play = [&](int seed, const char* name) {
+        const std::string path = (dir / name).string();
+        Result r = run("s.scn", "seed " + std::to_string(seed) +
+                                    "\nhost interstitial after 0.3\nlaunch\nuntil scene MainScreen\nuntil touch "
+                                    "true\ntap @playButton\nwait 3\ndump \"" +
+                                    path + "\"\n");
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::ifstream f(path);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    const std::string first = play(5, "a.json"), again = play(5, "b.json"), other = play(6, "c.json");
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+    std::filesystem::remove_all(dir);
+}
+
 // The scripted host on its own: each answer comes when it is due, from the settings in force when
 // the game asked.
 class ScriptedHostTest : public testing::Test {
