@@ -7,6 +7,7 @@
 // the ".mp3" name the game asks for, every particle description copied. Files of the pack that the
 // catalogue no longer lists are removed, so the pack is exactly what the catalogue says.
 #include "catalogue.h"
+#include <cairo.h>
 #include "kinds.h"
 #include "sound.h"
 
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
                 fs::remove(e.path(), ec);
         }
     }
+
+    // Hand back cairo's font caches, so that a leak checker sees only real leaks.
+    cairo_debug_reset_static_data();
 
     size_t images = 0, sounds = 0;
     for (const Recipe* r : todo)
