@@ -713,34 +713,47 @@ void drawDress(cairo_t* cr, int style) {
 }
 
 void drawShoes(cairo_t* cr, int style) {
+    // Seen from the front: a rounded toe box on a sole, the foot showing in the opening (pumps),
+    // laced up (sneakers, style 0) or with a shaft to the calf (boots).
     const char* fills[] = {"white",  "rose",  "gold",  "ink",  "sky", "berry",
                            "silver", "coral", "lilac", "leaf", "plum"};
-    const Rgb f = col(fills[std::clamp(style, 0, 10)]);
-    const bool heel = style % 2 == 1, boot = style == 4 || style == 9;
+    const int s = std::clamp(style, 0, 10);
+    const Rgb f = col(fills[s]), sole = s == 3 ? col("slate") : darker(f, 0.35);
+    const bool boot = s == 4 || s == 9, sneaker = s == 0;
     for (int side = 0; side < 2; ++side) {
-        const double x = side ? 414 : 343, dir = side ? 1 : -1;
-        if (boot) shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 28, 60, 56, 48, 14); }, f, {3, 0.35, 0.3});
+        const double x = side ? 414 : 343;
+        if (boot) shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 25, 44, 50, 64, 12); }, f, {3, 0.35, 0.3});
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 30, 6, 60, 12, 6); }, sole, {2, 0.2, 0});
         shape(cr,
               [&](cairo_t* c2) {
                   cairo_new_sub_path(c2);
-                  cairo_move_to(c2, x - 26, heel ? 52 : 40);
-                  cairo_curve_to(c2, x - 26, 72, x + 26, 72, x + 26, heel ? 52 : 40);
-                  cairo_curve_to(c2, x + 26 + dir * 20, 30, x + dir * 30, 8, x + dir * 8, 10);
-                  cairo_curve_to(c2, x - 20, 12, x - 28, 24, x - 26, heel ? 52 : 40);
+                  cairo_move_to(c2, x - 29, 14);
+                  cairo_curve_to(c2, x - 32, 46, x - 24, sneaker ? 76 : 66, x, sneaker ? 78 : 68);
+                  cairo_curve_to(c2, x + 24, sneaker ? 76 : 66, x + 32, 46, x + 29, 14);
                   cairo_close_path(c2);
               },
-              f, {3, 0.35, 0.35});
-        if (heel)
-            shape(cr, [&](cairo_t* c2) { roundRect(c2, x - dir * 24 - 5, 14, 10, 34, 3); }, darker(f, 0.2),
-                  {2, 0.2, 0});
-        if (style == 0) {
-            cairo_new_path(cr);
-            cairo_move_to(cr, x - 14, 44);
-            cairo_line_to(cr, x + 12, 44);
-            stroke(cr, col("sky"), 3);
+              f, {3, 0.4, 0.4});
+        if (sneaker) {
+            for (int k = 0; k < 3; ++k) {
+                cairo_new_path(cr);
+                cairo_move_to(cr, x - 12, 40 + k * 11);
+                cairo_line_to(cr, x + 12, 46 + k * 11);
+                cairo_move_to(cr, x + 12, 40 + k * 11);
+                cairo_line_to(cr, x - 12, 46 + k * 11);
+                stroke(cr, col("sky"), 2.5);
+            }
+        } else if (!boot) {
+            shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, 56, 17, 10); }, face::skin(), {2, 0.05, 0});
         }
-        if (style == 6 || style == 2)
-            shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, 56, 8, 8); }, col("pink"), {1.5, 0.4, 0.4});
+        if (s == 6 || s == 2 || s == 8)
+            shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, 40, 8, 8); }, s == 8 ? col("pink") : col("sun"),
+                  {1.5, 0.4, 0.4});
+        if (s % 2 == 1 && !boot) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, x - 22, 64);
+            cairo_line_to(cr, x + 22, 64);
+            stroke(cr, darker(f, 0.2), 4);
+        }
     }
 }
 

@@ -7,9 +7,9 @@
 // the ".mp3" name the game asks for, every particle description copied. Files of the pack that the
 // catalogue no longer lists are removed, so the pack is exactly what the catalogue says.
 #include "catalogue.h"
-#include <cairo.h>
 #include "kinds.h"
 #include "sound.h"
+#include <cairo.h>
 
 #include <atomic>
 #include <chrono>

@@ -450,27 +450,56 @@ std::map<std::string, ShapeFn> buildShapes() {
         softSpot(cr, w * 0.5, h * 0.5, std::min(w, h) * 0.45, c.fill, 0.9, 0.3);
     };
     s["hand"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr, rr(w * 0.3, h * 0.55, w * 0.4, h * 0.42, 14), kSkin);
-        for (int i = 0; i < 4; ++i) {
-            shape(cr,
-                  rr(w * (0.3 + 0.1 * i), h * (0.16 + (i == 0 || i == 3 ? 0.06 : 0)), w * 0.09, h * 0.46,
-                     w * 0.045),
-                  kSkin);
-            shape(cr,
-                  rr(w * (0.31 + 0.1 * i), h * (0.17 + (i == 0 || i == 3 ? 0.06 : 0)), w * 0.07, h * 0.09,
-                     w * 0.03),
-                  c.fill, {1, 0.3, 0.3});
+        // An open hand, palm towards us, fingers up; painted nails.
+        const double d = std::min(w, h * 0.8), x0 = (w - d) / 2, y0 = (h - d * 1.25) / 2;
+        auto X = [&](double f) { return x0 + f * d; };
+        auto Y = [&](double f) { return y0 + f * d; };
+        const double fingers[4][4] = {{0.3, 0.62, 0.27, 0.22},
+                                      {0.45, 0.6, 0.45, 0.12},
+                                      {0.6, 0.62, 0.62, 0.16},
+                                      {0.74, 0.66, 0.78, 0.3}};
+        for (int pass = 0; pass < 2; ++pass) {
+            const Rgb col = pass ? kSkin : parseColour("skinshade");
+            const double grow = pass ? 0 : 5;
+            for (const auto& f : fingers)
+                line(cr, X(f[0]), Y(f[1]), X(f[2]), Y(f[3]), d * 0.13 + grow, col);
+            line(cr, X(0.26), Y(0.86), X(0.08), Y(0.6), d * 0.14 + grow, col);
+            cairo_new_path(cr);
+            roundRect(cr, X(0.22) - grow / 2, Y(0.55) - grow / 2, d * 0.6 + grow, d * 0.58 + grow, d * 0.18);
+            setColour(cr, col);
+            cairo_fill(cr);
         }
-        shape(cr, rr(w * 0.12, h * 0.5, w * 0.26, h * 0.1, w * 0.05), kSkin);
+        for (const auto& f : fingers)
+            shape(cr, el(X(f[2]), Y(f[3]) + d * 0.03, d * 0.045, d * 0.055), c.fill, {1.5, 0.3, 0.4});
+        shape(cr, el(X(0.085), Y(0.6) + d * 0.01, d * 0.045, d * 0.05), c.fill, {1.5, 0.3, 0.4});
     };
     s["foot"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr, el(w * 0.5, h * 0.6, w * 0.26, h * 0.34), kSkin);
-        for (int i = 0; i < 5; ++i) {
-            double r = w * (0.07 - 0.008 * i);
-            double x = w * (0.34 + 0.08 * i), y = h * (0.24 + 0.02 * i);
-            shape(cr, el(x, y, r, r * 1.1), kSkin);
-            shape(cr, el(x, y - r * 0.3, r * 0.6, r * 0.5), c.fill, {1, 0.3, 0.3});
+        // A foot seen from above, toes up, with painted toe nails.
+        const double d = std::min(w, h * 0.75), x0 = (w - d) / 2, y0 = (h - d * 1.3) / 2;
+        auto X = [&](double f) { return x0 + f * d; };
+        auto Y = [&](double f) { return y0 + f * d; };
+        const double toes[5][3] = {{0.34, 0.2, 0.085},
+                                   {0.49, 0.15, 0.065},
+                                   {0.61, 0.18, 0.058},
+                                   {0.71, 0.24, 0.052},
+                                   {0.79, 0.33, 0.046}};
+        for (int pass = 0; pass < 2; ++pass) {
+            const Rgb col = pass ? kSkin : parseColour("skinshade");
+            const double grow = pass ? 0 : 2.5;
+            cairo_new_path(cr);
+            ellipsePath(cr, X(0.56), Y(0.68), d * 0.27 + grow, d * 0.56 + grow);
+            setColour(cr, col);
+            cairo_fill(cr);
+            for (const auto& t : toes) {
+                cairo_new_path(cr);
+                ellipsePath(cr, X(t[0]), Y(t[1]), d * t[2] + grow, d * t[2] * 1.25 + grow);
+                setColour(cr, col);
+                cairo_fill(cr);
+            }
         }
+        for (const auto& t : toes)
+            shape(cr, el(X(t[0]), Y(t[1]) - d * t[2] * 0.3, d * t[2] * 0.6, d * t[2] * 0.55), c.fill,
+                  {1.2, 0.3, 0.4});
     };
     s["face"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(cr, el(w * 0.5, h * 0.52, w * 0.38, h * 0.44), kSkin);
@@ -480,9 +509,26 @@ std::map<std::string, ShapeFn> buildShapes() {
         arcLine(cr, w * 0.5, h * 0.62, w * 0.08, 0.3, M_PI - 0.3, 3, parseColour("lip"));
     };
     s["back"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr, rr(w * 0.2, h * 0.1, w * 0.6, h * 0.86, w * 0.2), kSkin);
+        // Shoulders and back seen from behind, a bun on the head, hot stones down the spine.
+        const double d = std::min(w, h * 0.8), x0 = (w - d) / 2, y0 = (h - d * 1.25) / 2;
+        auto X = [&](double f) { return x0 + f * d; };
+        auto Y = [&](double f) { return y0 + f * d; };
+        shape(
+            cr,
+            [&](cairo_t* c2) {
+                cairo_new_sub_path(c2);
+                cairo_move_to(c2, X(0.12), Y(0.5));
+                cairo_curve_to(c2, X(0.14), Y(0.36), X(0.3), Y(0.34), X(0.5), Y(0.34));
+                cairo_curve_to(c2, X(0.7), Y(0.34), X(0.86), Y(0.36), X(0.88), Y(0.5));
+                cairo_line_to(c2, X(0.78), Y(1.2));
+                cairo_line_to(c2, X(0.22), Y(1.2));
+                cairo_close_path(c2);
+            },
+            kSkin);
+        shape(cr, el(X(0.5), Y(0.2), d * 0.16, d * 0.15), parseColour("chestnut"));
+        shape(cr, el(X(0.5), Y(0.07), d * 0.08, d * 0.06), parseColour("chestnut"));
         for (int i = 0; i < 3; ++i)
-            shape(cr, el(w * 0.5, h * (0.3 + 0.2 * i), w * 0.16, h * 0.07), c.fill);
+            shape(cr, el(X(0.5), Y(0.55 + 0.2 * i), d * 0.17, d * 0.075), c.fill);
     };
     s["hairdo"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         // A small head with long hair, in a square in the middle of the box.
