@@ -268,6 +268,12 @@ void Director::mainLoop(float dt, bool draw) {
     stats_.frameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+void Director::drawFrame() {
+    if (!renderer_ || ended_) return;
+    if (RenderDevice* dev = renderer_->device()) dev->stats = {};
+    drawScene();
+}
+
 void Director::drawScene() {
     Renderer& r = *renderer_;
     RenderDevice* dev = r.device();

@@ -89,6 +89,10 @@ public:
     // One frame: apply a pending scene change, advance scheduler and actions by dt, draw
     // (when a renderer is set and draw is true), present.
     void mainLoop(float dt, bool draw = true);
+    // Draws the running scene as it is now onto the screen, without advancing time: what the
+    // last frame showed. Tools that only look at the screen now and then (the scenario runner)
+    // step frames without drawing and call this before they read pixels.
+    void drawFrame();
     // Draws `node` as it is now into the current target (render targets use this).
     void visitInto(Node* node, Renderer& r);
     // Time since the director started running, frames included (sum of the dts).

@@ -269,7 +269,9 @@ struct Runner::Impl {
         host.runDue(now);
         ++frame;
         now = double(frame) * kFrame;
-        brio::Director::instance().mainLoop(float(kFrame), render);
+        // The screen is drawn only when a line looks at it (readScreen): a frame's update never
+        // depends on the screen's pixels, and drawing every frame made picture files slow.
+        brio::Director::instance().mainLoop(float(kFrame), false);
         return !exited;
     }
 
@@ -466,6 +468,7 @@ struct Runner::Impl {
 
     bool readScreen() {
         if (screenGeneration == generation && screenFrame == frame && screen.valid()) return true;
+        brio::Director::instance().drawFrame();
         if (!platform.readScreen(screen) || !screen.valid()) return false;
         screenGeneration = generation;
         screenFrame = frame;
@@ -751,6 +754,7 @@ struct Runner::Impl {
         persistDir.clear();
         pendingStore.clear();
         host.settings = HostSettings{};
+        exited = false; // a game that quit in the previous file does not stop this one
         for (const Line& l : s.lines) {
             exec(l);
             if (exited) {
