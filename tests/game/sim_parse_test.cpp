@@ -294,6 +294,14 @@ expect store FullScreenAdStatus == true
     EXPECT_EQ(lastLine(r.out), "7 passed, 0 failed");
 }
 
+TEST(SimRun, AGameThatQuitStopsOnlyItsOwnFile) {
+    Result r = run({{"quits.scn", "launch\nframes 1\ncallback callBackOnKeyBack\nexpect depth == 9\n", true},
+                    {"after.scn", "window 1024 768\nlaunch\nframes 1\nexpect depth == 1\nexpect time > 0\n", true}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("exited"), std::string::npos) << r.out;
+    EXPECT_EQ(lastLine(r.out), "2 passed, 0 failed") << r.out;
+}
+
 TEST(SimRun, PersistedDirectoryCarriesTheStoreToTheNextFile) {
     std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim-persist-test";
     std::filesystem::remove_all(dir);
