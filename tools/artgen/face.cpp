@@ -829,7 +829,7 @@ Rgb lipstickColour(int style) {
     return col(c[std::clamp(style, 0, 10)]);
 }
 
-void drawBody(cairo_t* cr, const Rgb& top) {
+void drawBody(cairo_t* cr, const Rgb& top, double bottom) {
     // Neck, shoulders and a tank top; the neck's top hides under the chin.
     const double C = kCx;
     shape(cr, [&](cairo_t* c2) { roundRect(c2, C - 52, 210, 104, 190, 30); }, skin(), {2.5, 0.05, 0});
@@ -837,8 +837,10 @@ void drawBody(cairo_t* cr, const Rgb& top) {
         cairo_new_sub_path(c2);
         cairo_move_to(c2, C - 50, 300);
         cairo_curve_to(c2, C - 90, 262, C - 220, 262, C - 270, 200);
-        cairo_curve_to(c2, C - 310, 150, C - 318, 40, C - 322, -160);
-        cairo_line_to(c2, C + 322, -160);
+        cairo_curve_to(c2, C - 310, 150, C - 318, 40, C - 322, std::min(bottom, 40.0));
+        cairo_line_to(c2, C - 322, bottom);
+        cairo_line_to(c2, C + 322, bottom);
+        cairo_line_to(c2, C + 322, std::min(bottom, 40.0));
         cairo_curve_to(c2, C + 318, 40, C + 310, 150, C + 270, 200);
         cairo_curve_to(c2, C + 220, 262, C + 90, 262, C + 50, 300);
         cairo_close_path(c2);
@@ -854,8 +856,10 @@ void drawBody(cairo_t* cr, const Rgb& top) {
         cairo_line_to(c2, C - 170, 236);
         cairo_curve_to(c2, C - 150, 150, C + 150, 150, C + 170, 236);
         cairo_line_to(c2, C + 200, 236);
-        cairo_curve_to(c2, C + 240, 150, C + 270, 40, C + 280, -160);
-        cairo_line_to(c2, C - 280, -160);
+        cairo_curve_to(c2, C + 240, 150, C + 270, 40, C + 280, std::min(bottom, 40.0));
+        cairo_line_to(c2, C + 280, bottom);
+        cairo_line_to(c2, C - 280, bottom);
+        cairo_line_to(c2, C - 280, std::min(bottom, 40.0));
         cairo_curve_to(c2, C - 270, 40, C - 240, 150, C - 200, 236);
         cairo_close_path(c2);
     };

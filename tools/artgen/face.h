@@ -57,7 +57,7 @@ void drawCrown(cairo_t* cr, int style);
 void drawEarrings(cairo_t* cr, int style);
 void drawNecklace(cairo_t* cr, int style, double neckY);
 Rgb lipstickColour(int style);
-void drawBody(cairo_t* cr, const Rgb& top);
+void drawBody(cairo_t* cr, const Rgb& top, double bottom = -160);
 void drawMask(cairo_t* cr, const Rgb& clay);
 
 } // namespace face

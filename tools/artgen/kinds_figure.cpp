@@ -515,12 +515,13 @@ void kindClockHand(Canvas& c) {
 
 // ---- the main menu's girls -----------------------------------------------------------------------
 
-void portrait(cairo_t* cr, double px, double py, double s, int hair, const Rgb& top, int lens) {
+void portrait(cairo_t* cr, double px, double py, double s, int hair, const Rgb& top, int lens, double bottom) {
     cairo_save(cr);
     cairo_translate(cr, px, py);
     cairo_scale(cr, s, -s);
     cairo_translate(cr, -face::kCx, -600);
-    face::drawBody(cr, top);
+    // The body runs on down to the image's bottom, so that nobody ends in mid-air.
+    face::drawBody(cr, top, 600 - (bottom - py) / s - 10);
     face::drawHead(cr, true, false);
     face::drawIrises(cr, lens);
     face::drawEyeRing(cr);
@@ -537,9 +538,9 @@ void kindGirls(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
     softSpot(cr, W / 2, H * 0.35, W * 0.55, kWhite, 0.45);
-    portrait(cr, W * 0.2, H * 0.33, 0.4, 2, col("mint"), 1);
-    portrait(cr, W * 0.8, H * 0.33, 0.4, 9, col("sky"), 2);
-    portrait(cr, W * 0.5, H * 0.27, 0.5, 1, col("pink"), 0);
+    portrait(cr, W * 0.2, H * 0.33, 0.4, 2, col("mint"), 1, H);
+    portrait(cr, W * 0.8, H * 0.33, 0.4, 9, col("sky"), 2, H);
+    portrait(cr, W * 0.5, H * 0.27, 0.5, 1, col("pink"), 0, H);
 }
 
 // ---- the full figure and what she wears ------------------------------------------------------------
