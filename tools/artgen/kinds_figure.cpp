@@ -515,7 +515,8 @@ void kindClockHand(Canvas& c) {
 
 // ---- the main menu's girls -----------------------------------------------------------------------
 
-void portrait(cairo_t* cr, double px, double py, double s, int hair, const Rgb& top, int lens, double bottom) {
+void portrait(cairo_t* cr, double px, double py, double s, int hair, const Rgb& top, int lens,
+              double bottom) {
     cairo_save(cr);
     cairo_translate(cr, px, py);
     cairo_scale(cr, s, -s);
