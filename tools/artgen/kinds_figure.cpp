@@ -376,7 +376,8 @@ void kindBackBody(Canvas& c) {
     cairo_restore(cr);
 }
 
-// The sleeper's arm, lying along the image: shoulder (pyjama sleeve) at the left, hand at the right.
+// The sleeper's arm: the pyjama sleeve at the shoulder end, the hand at the other, drawn from left to
+// right (or, with along=up, from the bottom edge to the top).
 void kindArm(Canvas& c) {
     cairo_t* cr = c.cr;
     // along=up: the arm runs from the bottom edge (shoulder) to the top edge (hand) rather than
