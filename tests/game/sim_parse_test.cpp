@@ -384,7 +384,9 @@ TEST(SimRun, TheSameFileAndSeedPlayTheSameGame) {
 class ScriptedHostTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir = std::filesystem::path(testing::TempDir()) / "sim-host-test";
+        // ctest runs each case as its own process, side by side: each needs a folder of its own.
+        dir = std::filesystem::path(testing::TempDir()) /
+              (std::string("sim-host-test-") + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         brio::Store::instance().open((dir / "store").string());
