@@ -172,7 +172,7 @@ Ptr<Texture> makeGlowTexture(RenderDevice* dev) {
 
 } // namespace
 
-// ---- the description ---------------------------------------------------------------------------
+// ---- the .plist file ----------------------------------------------------------------------------
 
 bool ParticleConfig::loadPlist(const std::string& path) {
     pugi::xml_document doc;
@@ -256,8 +256,8 @@ Ptr<ParticleSystem> ParticleSystem::create(const std::string& plistName) {
         ps->active_ = false;
         return ps;
     }
-    // The image is named relative to the description: try the search paths first, then the
-    // description's own folder.
+    // The image is named relative to the .plist file: try the search paths first, then the
+    // file's own folder.
     std::string image = c.textureFile;
     c.textureFile.clear();
     auto ps = createWithConfig(c);
