@@ -42,6 +42,10 @@ const Route kRoutes[] = {
      "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
      "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
      "tap @levelCards[0]\nuntil scene SleepingView timeout 8\n"},
+    {"BrushView",
+     "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @nextArrow\nwait 1.1\ntap @levelCards[1]\nuntil scene BrushView timeout 8\n"},
 };
 
 void BM_SimFrames(benchmark::State& state) {
@@ -53,7 +57,7 @@ void BM_SimFrames(benchmark::State& state) {
                   route.scene + "\n",
               frames, true);
 }
-BENCHMARK(BM_SimFrames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimFrames)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frames spent inside an `until` whose condition (a node found by name) is evaluated every
 // frame and never holds.
@@ -66,6 +70,6 @@ void BM_SimUntilEveryFrame(benchmark::State& state) {
               std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
               frames, false);
 }
-BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
