@@ -94,6 +94,7 @@ public final class BridgeCheck {
             callbacks("main thread", false, 0.75f);
             callbacks("host thread", true, 1.5f);
             failingHost();
+            manyCallsInOneFrame();
             nativeThreads();
             keyBack();
         } catch (Throwable e) {
@@ -197,6 +198,25 @@ public final class BridgeCheck {
         stepChecked(1, "the same failures a second time");
         expect(List.of("RateUs", "requestBannerAd"), methods(AppActivity.callsSince(mark)),
                "a second round of failures leaves the bridge working");
+    }
+
+    /**
+     * Many host calls inside one native frame, as a busy frame of the game makes them: each call
+     * gives its class reference (and a throwing method its exception) back at once, so nothing
+     * piles up in the frame; -Xcheck:jni reports a pile of local references, which fails the test.
+     */
+    static void manyCallsInOneFrame() {
+        HeadlessGame.takeLog();
+        int mark = AppActivity.callCount();
+        List<String> expected = new ArrayList<>();
+        for (int i = 0; i < 40; i++) {
+            for (String call : List.of("requestBannerAd", "moreApps", "rateUs")) HeadlessGame.callBridge(call);
+            expected.add("requestBannerAd");
+            expected.add("RateUs");
+        }
+        stepChecked(1, "120 host calls in one frame");
+        expect(expected, methods(AppActivity.callsSince(mark)), "every call of the busy frame reaches the host");
+        check(!HeadlessGame.hasEnded(), "the game runs on after the busy frame");
     }
 
     /**
