@@ -112,6 +112,28 @@ TEST_F(InputRouting, HostFilterSeesKeysFirst) {
     EXPECT_EQ(game_, (std::vector<std::string>{"press " + std::to_string(int(KeyCode::F3))}));
 }
 
+// SDL's keycode of a key that types a character is that character; the others are their scancode
+// with bit 30 set.
+TEST(SdlKeys, EscapeBackspaceAndThePhonesBackButtonAreAllTheBackKey) {
+    constexpr int32_t kByScancode = 1 << 30;
+    struct Case {
+        const char* what;
+        int32_t sdl;
+        KeyCode key;
+    };
+    const Case cases[] = {
+        {"Escape", '\x1B', KeyCode::Back},
+        {"Backspace", '\b', KeyCode::Back},
+        {"AC Back", kByScancode | 270, KeyCode::Back},
+        {"F3", kByScancode | 60, KeyCode::F3},
+        {"Return", '\r', KeyCode::Enter},
+        {"Space", ' ', KeyCode::Space},
+        {"a letter", 'b', KeyCode::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keyForSdlKeycode(c.sdl), c.key) << c.what;
+}
+
 // PNG out and back in with no video subsystem (the renderer-off runs decode their art this way):
 // the same size and the same straight-alpha bytes, half-transparent colours included.
 TEST(SdlImageCodec, PngRoundTripKeepsStraightAlpha) {

@@ -13,8 +13,10 @@ namespace {
 
 constexpr const char* kTag = "sdl-platform";
 
-KeyCode keyFor(SDL_Keycode k) {
-    switch (k) {
+} // namespace
+
+KeyCode keyForSdlKeycode(int32_t sdlKeycode) {
+    switch (SDL_Keycode(sdlKeycode)) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
@@ -33,8 +35,6 @@ KeyCode keyFor(SDL_Keycode k) {
         return KeyCode::Other;
     }
 }
-
-} // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& options) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform);
@@ -165,7 +165,7 @@ bool SdlPlatform::pumpEvents() {
         case SDL_KEYUP: {
             if (e.key.repeat) break;
             const bool pressed = e.type == SDL_KEYDOWN;
-            const KeyCode k = keyFor(e.key.keysym.sym);
+            const KeyCode k = keyForSdlKeycode(e.key.keysym.sym);
             if (k == KeyCode::F3 && pressed && options_.statsKey) {
                 Director& d = Director::instance();
                 d.setDisplayStats(!d.displayStats());

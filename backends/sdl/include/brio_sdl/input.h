@@ -5,9 +5,14 @@
 #include "brio/base.h"
 #include "brio/event.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace brio {
+
+// The engine's key for an SDL keycode (an SDL_Keycode): Escape, Backspace and the phone's back
+// button are all the back key, F3 the stats key.
+KeyCode keyForSdlKeycode(int32_t sdlKeycode);
 
 class InputRouter {
   public:
