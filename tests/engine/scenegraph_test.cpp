@@ -113,6 +113,7 @@ TEST_F(SceneGraph, BoundingBoxCoversTheTransformedContent) {
         Vec2 anchor, position, scale;
         float rotation;
         Rect expected;
+        bool flipX = false, flipY = false; // flipping mirrors the picture, not the node's box
     };
     const float h = 50.0f * std::sqrt(2.0f); // half the diagonal of a 100 x 100 square
     const Case cases[] = {
@@ -128,6 +129,15 @@ TEST_F(SceneGraph, BoundingBoxCoversTheTransformedContent) {
          {2, 2},
          0,
          {-512, -1414, 2048, 1536}},
+        {"flipped both ways from a corner anchor",
+         {100, 50},
+         {0, 0},
+         {10, 20},
+         {2, 1},
+         0,
+         {10, 20, 200, 50},
+         true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,6 +147,8 @@ TEST_F(SceneGraph, BoundingBoxCoversTheTransformedContent) {
         n->setPosition(c.position);
         n->setScale(c.scale.x, c.scale.y);
         n->setRotation(c.rotation);
+        n->setFlippedX(c.flipX);
+        n->setFlippedY(c.flipY);
         expectRect(n->boundingBox(), c.expected);
     }
 }
