@@ -316,6 +316,55 @@ TEST_F(RenderTest, WithoutACodecImagesAreMissingNotFatal) {
     EXPECT_EQ(g_textureLogs, 1);
 }
 
+// Sprites on the cache's textures: an image that changes, a texture taken from another sprite,
+// and a batch node whose children share its texture.
+TEST_F(RenderTest, SpritesChangeImagesShareTexturesAndBatch) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    std::ofstream(dir_ / "Clock.png") << "64 32";
+    std::ofstream(dir_ / "Clock_Ring.png") << "80 40";
+    std::ofstream(dir_ / "Stars.png") << "16 16";
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+
+    Ptr<Sprite> clock = Sprite::create("Clock.png");
+    EXPECT_TRUE(clock->setImage("Clock_Ring.png"));
+    EXPECT_EQ(clock->imageName(), "Clock_Ring.png");
+    EXPECT_EQ(clock->contentSize(), Size(80, 40));
+    EXPECT_EQ(clock->texture(), TextureCache::instance().get("Clock_Ring.png"));
+    EXPECT_FALSE(clock->setImage("Clock_Gone.png"));
+    EXPECT_EQ(clock->imageName(), "Clock_Ring.png") << "a missing image keeps the one shown";
+    EXPECT_EQ(clock->contentSize(), Size(80, 40));
+    EXPECT_EQ(g_textureLogs, 1);
+
+    Ptr<Sprite> twin = Sprite::createWithTexture(clock->texture());
+    EXPECT_EQ(twin->texture(), clock->texture());
+    EXPECT_EQ(twin->imageName(), "Clock_Ring.png") << "it shows, and is found by, the same image";
+    EXPECT_EQ(twin->contentSize(), Size(80, 40));
+    Ptr<Sprite> corner = Sprite::createWithTexture(clock->texture(), Rect(0, 0, 20, 10));
+    EXPECT_EQ(corner->contentSize(), Size(20, 10));
+
+    Ptr<SpriteBatchNode> batch = SpriteBatchNode::create("Stars.png");
+    ASSERT_NE(batch->texture(), nullptr);
+    EXPECT_EQ(batch->texture(), TextureCache::instance().get("Stars.png"));
+    for (int i = 0; i < 5; ++i) {
+        Ptr<Sprite> star = Sprite::createWithTexture(batch->texture());
+        star->setPosition(float(20 * i), 0);
+        batch->addChild(star);
+    }
+    dev.calls.clear();
+    Director::instance().visitInto(batch, renderer());
+    renderer().flush();
+    ASSERT_EQ(dev.calls.size(), 1u) << "five stars of one texture are one draw";
+    EXPECT_EQ(dev.calls[0].tex, batch->texture());
+    EXPECT_EQ(dev.calls[0].verts.size(), 20u);
+
+    g_textureLogs = 0;
+    Ptr<SpriteBatchNode> none = SpriteBatchNode::create("Nebula.png");
+    EXPECT_EQ(none->texture(), nullptr);
+    EXPECT_EQ(g_textureLogs, 1);
+}
+
 // ---- render targets ----------------------------------------------------------------------------
 
 TEST_F(RenderTest, BeginSwitchesTargetAndProjectionAndEndRestoresThem) {
