@@ -33,6 +33,16 @@ class CountingAudio : public brio::RecordingAudio {
     int* shutdowns_;
 };
 
+// Remembers whether the background music was asked to loop.
+class LoopAudio : public brio::RecordingAudio {
+  public:
+    void playMusic(const std::string& name, const std::string& path, bool loop) override {
+        musicLoops = loop;
+        RecordingAudio::playMusic(name, path, loop);
+    }
+    bool musicLoops = false;
+};
+
 std::vector<std::string> g_mainLines;
 void collectMainLines(brio::LogLevel level, std::string_view tag, std::string_view message) {
     if (tag == "main" && level == brio::LogLevel::Debug) g_mainLines.emplace_back(message);
@@ -119,6 +129,10 @@ TEST_F(LaunchTest, DesignResolutionFollowsTheFrame) {
 }
 
 TEST_F(LaunchTest, LaunchSetsUpEngineMusicAndTheFirstScene) {
+    auto loopAudio = std::make_unique<LoopAudio>();
+    LoopAudio* music = loopAudio.get();
+    brio::Audio::instance().setBackend(std::move(loopAudio));
+    audio_ = music;
     brio::Director::instance().setDisplayStats(true);
     ASSERT_EQ(brio::Director::instance().view(), nullptr);
     launch();
@@ -132,6 +146,7 @@ TEST_F(LaunchTest, LaunchSetsUpEngineMusicAndTheFirstScene) {
 
     EXPECT_EQ(audio_->musicName, "music.mp3");
     EXPECT_EQ(audio_->musicState, brio::MusicState::Playing);
+    EXPECT_TRUE(music->musicLoops);
     ASSERT_FALSE(audio_->events.empty());
 
     const brio::GLContextAttrs attrs = brio::Application::glContextAttrs();
