@@ -43,6 +43,20 @@ class ProbeScene : public GameScene<ProbeScene> {
     brio::Vec2 endedAt;
 };
 
+// Remembers the pitch, pan and gain of every effect started.
+class EffectParamsAudio : public brio::RecordingAudio {
+  public:
+    struct Params {
+        float pitch, pan, gain;
+    };
+    void playEffect(unsigned id, const std::string& name, const std::string& path, bool loop, float pitch,
+                    float pan, float gain) override {
+        params.push_back({pitch, pan, gain});
+        RecordingAudio::playEffect(id, name, path, loop, pitch, pan, gain);
+    }
+    std::vector<Params> params;
+};
+
 } // namespace
 
 class SceneKitTest : public GameTestEnv {
@@ -242,6 +256,10 @@ TEST_F(SceneKitTest, FailedInitGivesNoLayerAndAnEmptyScene) {
 }
 
 TEST_F(SceneKitTest, PlaySfxCutsThePreviousEffectOnly) {
+    auto recorder = std::make_unique<EffectParamsAudio>();
+    EffectParamsAudio* params = recorder.get();
+    brio::Audio::instance().setBackend(std::move(recorder));
+    audio_ = params;
     const unsigned overlapping = playSound("Water.mp3");
     playSFX("Shower.mp3");
     const unsigned first = SFX;
@@ -260,6 +278,32 @@ TEST_F(SceneKitTest, PlaySfxCutsThePreviousEffectOnly) {
 
     for (const auto& e : audio_->effects)
         EXPECT_FALSE(e.loop) << e.name;
+    ASSERT_EQ(params->params.size(), 3u);
+    for (const auto& p : params->params) {
+        EXPECT_EQ(p.pitch, 1.0f);
+        EXPECT_EQ(p.pan, 0.0f);
+        EXPECT_EQ(p.gain, 1.0f);
+    }
+}
+
+TEST_F(SceneKitTest, CreateSpriteAddsPlacesAndScalesEachAxis) {
+    brio::Ptr<brio::Layer> layer = brio::Layer::create();
+    brio::Sprite* s = createSprite(layer, "PhotoShootBkg3.png", {120, 340}, 7, 0.5f, 2.0f);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->parent(), layer.get());
+    EXPECT_EQ(s->localZOrder(), 7);
+    EXPECT_EQ(s->position(), brio::Vec2(120, 340));
+    EXPECT_EQ(s->scaleX(), 0.5f);
+    EXPECT_EQ(s->scaleY(), 2.0f);
+    EXPECT_EQ(s->anchorPoint(), brio::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(s->opacity(), 255);
+    EXPECT_EQ(s->rotation(), 0.0f);
+
+    // A missing picture still gives a placed sprite, so no scene ever holds a null member.
+    brio::Sprite* missing = createSprite(layer, "NoSuchPicture.png", {5, 6}, 2, 1, 1);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->parent(), layer.get());
+    EXPECT_EQ(missing->position(), brio::Vec2(5, 6));
 }
 
 TEST_F(SceneKitTest, SparklesAndTheirSounds) {
