@@ -34,6 +34,11 @@ std::pair<int, int> pngSize(const std::string& path) {
     return {be32(16), be32(20)};
 }
 
+std::vector<std::string> g_shareLines;
+void collectShareLines(brio::LogLevel, std::string_view tag, std::string_view message) {
+    if (tag == "share") g_shareLines.emplace_back(message);
+}
+
 } // namespace
 
 class BridgeTest : public GameTestEnv {
@@ -196,6 +201,11 @@ TEST_F(BridgeTest, ShareWritesTheDesignSizedPictureThenOpensTheSheet) {
     struct Case {
         float w, h;
     };
+    const std::string path = brio::FileUtils::instance().writablePath() + "imageNameToSave.png";
+    std::filesystem::remove(path);
+    g_shareLines.clear();
+    brio::setLogSink(&collectShareLines);
+    // The second share overwrites the first picture with the other orientation's size.
     for (const Case& c : {Case{1024, 768}, Case{768, 1024}}) {
         brio::Director::resetInstance();
         useFrame(c.w, c.h);
@@ -204,8 +214,6 @@ TEST_F(BridgeTest, ShareWritesTheDesignSizedPictureThenOpensTheSheet) {
         director.mainLoop(kFrame);
         director.runningScene()->setScaleY(0.8f);
         host.calls.clear();
-        const std::string path = brio::FileUtils::instance().writablePath() + "imageNameToSave.png";
-        std::filesystem::remove(path);
 
         BridgeClass::shareImage();
 
@@ -217,4 +225,6 @@ TEST_F(BridgeTest, ShareWritesTheDesignSizedPictureThenOpensTheSheet) {
         EXPECT_EQ(w, int(c.w));
         EXPECT_EQ(h, int(c.h));
     }
+    brio::setLogSink(nullptr);
+    EXPECT_EQ(g_shareLines, (std::vector<std::string>{path, path})) << "each share logs the path alone";
 }
