@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +299,42 @@ TEST_F(DesktopHostTest, BannerSitsInTheBandTheGameLeavesFree) {
     EXPECT_GE(landscape.banner.y, 768 - 122) << "bottom band";
     EXPECT_LE(landscape.banner.y + landscape.banner.h, 768);
     EXPECT_GT(landscape.banner.w, 0);
+}
+
+TEST_F(DesktopHostTest, ShareAndStoreLinksShowAToastThatGoesByItself) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("desktop_host_share_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto& files = brio::FileUtils::instance();
+    const std::string previous = files.writablePath();
+    files.setWritablePath(dir.string());
+    const std::string picture = files.writablePath() + "imageNameToSave.png";
+    std::filesystem::remove(picture);
+
+    struct Case {
+        const char* method;
+        bool pictureSaved;
+        std::string shows, never;
+    };
+    const Case cases[] = {{"openShare", false, picture, "saved"},
+                          {"openShare", true, "saved to " + picture, "Nothing"},
+                          {"moreApps", false, "More apps", "saved"},
+                          {"RateUs", false, "Rate us", "saved"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + std::string(c.pictureSaved ? " with a picture" : ""));
+        if (c.pictureSaved) std::ofstream(picture) << "png";
+        call(c.method);
+        advance(0);
+        const std::string toast = host->state().toast;
+        EXPECT_NE(toast.find(c.shows), std::string::npos) << toast;
+        EXPECT_EQ(toast.find(c.never), std::string::npos) << toast;
+        advance(DesktopHostSettings{}.toastLength + 0.01);
+        EXPECT_EQ(host->state().toast, "");
+    }
+    EXPECT_TRUE(calls.empty()) << "nothing is reported back to the game";
+
+    files.setWritablePath(previous);
+    std::filesystem::remove_all(dir);
 }
 
 std::vector<std::string> gLogged;
