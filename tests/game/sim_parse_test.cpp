@@ -334,7 +334,12 @@ TEST(SimRun, DumpAndShotWriteTheStateAndTheScreenAtTheDesignSize) {
          {"{\"time\":0.5,\"frame\":30,\"orientation\":\"landscape\",\"scene\":\"LoadingScreen\"",
           "\"depth\":1,", "\"whichLevel\":1", "\"members\":{\"sceneId\":0,", "\"FullScreenAdStatus\":true",
           "\"audio\":{\"music\":\"playing\"", "\"tree\":{\"name\":\"\",\"class\":\"Scene\"",
-          "\"name\":\"loadingDots[2]\""})
+          "\"name\":\"loadingDots[2]\"", "\"host\":[],", "\"touch\":false,",
+          // Every field of a node, its box on screen through the layer's sideways squeeze included.
+          "{\"name\":\"loadingText\",\"class\":\"Sprite\",\"image\":\"LoadingText.png\",\"x\":487,\"y\":256,"
+          "\"z\":0,\"anchor\":[0.5,0.5],\"scaleX\":1,\"scaleY\":1,\"rotation\":0,\"opacity\":255,"
+          "\"colour\":[255,255,255],\"tag\":-1,\"visible\":true,\"actions\":0,\"width\":200,\"height\":60,"
+          "\"box\":{\"x\":412,\"y\":226,\"width\":160,\"height\":60},\"children\":[]}"})
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json.substr(0, 600);
 
     brio::SdlImageCodec codec;
