@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -381,6 +382,42 @@ TEST(SimRun, TheSameFileAndSeedPlayTheSameGame) {
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, again);
     EXPECT_NE(first, other);
+    std::filesystem::remove_all(dir);
+}
+
+// The command line: --shots says where pictures go, "-" reads the file from standard input, and
+// a bad option or no file at all is refused.
+TEST(SimRun, CommandLineTakesAShotsFolderAndStandardInput) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim-cli-test";
+    std::filesystem::remove_all(dir);
+    auto main = [](std::vector<std::string> args, const std::string& input, std::string& out) {
+        std::istringstream in(input);
+        std::ostringstream printed, errors;
+        std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
+        std::streambuf* oldOut = std::cout.rdbuf(printed.rdbuf());
+        std::streambuf* oldErr = std::cerr.rdbuf(errors.rdbuf());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        const int code = sim::runnerMain(int(argv.size()), argv.data());
+        std::cin.rdbuf(oldIn);
+        std::cout.rdbuf(oldOut);
+        std::cerr.rdbuf(oldErr);
+        out = printed.str();
+        return code;
+    };
+    std::string out;
+    EXPECT_EQ(main({"lumivale-sim", "--shots", dir.string(), "-"},
+                   "render\nlaunch\nwait 0.1\nshot \"loading.png\"\nexpect time == 0.2\n", out),
+              1);
+    EXPECT_NE(out.find("-:5: expect time == 0.2 -- actual: 0.1\n"), std::string::npos) << out;
+    EXPECT_EQ(lastLine(out), "0 passed, 1 failed");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "loading.png"));
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"lumivale-sim"}, {"lumivale-sim", "--shots"}, {"lumivale-sim", "--no-such-option", "a.scn"}};
+    for (const auto& args : refused)
+        EXPECT_EQ(main(args, "", out), 2) << args.back();
     std::filesystem::remove_all(dir);
 }
 
