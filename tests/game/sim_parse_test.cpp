@@ -15,6 +15,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -419,6 +420,26 @@ TEST(SimRun, CommandLineTakesAShotsFolderAndStandardInput) {
     for (const auto& args : refused)
         EXPECT_EQ(main(args, "", out), 2) << args.back();
     std::filesystem::remove_all(dir);
+}
+
+// The host's callbacks come from a thread of the host's own, one job at a time, and each has run
+// when the game's side goes on.
+TEST(HostThread, RunsEachJobOnItsOwnThreadAndWaitsForIt) {
+    sim::HostThread host;
+    std::thread::id first, second;
+    int runs = 0;
+    host.run([&] {
+        first = std::this_thread::get_id();
+        ++runs;
+    });
+    EXPECT_EQ(runs, 1);
+    host.run([&] {
+        second = std::this_thread::get_id();
+        ++runs;
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_NE(first, std::this_thread::get_id());
+    EXPECT_EQ(first, second) << "one host thread for the whole run";
 }
 
 // The scripted host on its own: each answer comes when it is due, from the settings in force when
