@@ -1,8 +1,11 @@
 #include "GameTestEnv.h"
 
+#include "app/GameApplication.h"
 #include "bridge/BridgeClass.h"
 #include "bridge/NativeCallbacks.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -195,6 +198,24 @@ TEST_F(BridgeTest, BackFromTheExitDialogEndsTheGameOnItsOwnThreadBetweenFrames) 
     EXPECT_EQ(exits.code, 0);
     EXPECT_EQ(exits.thread, std::this_thread::get_id());
     g_exit = nullptr;
+}
+
+// The phone's way out: the real process exit, with the game's screens alive, ends with status 0.
+TEST_F(BridgeTest, BackFromTheExitDialogExitsTheProcessWithZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setProcessExit(nullptr);
+            lumivale_app_init(nullptr);
+            currentGameApplication()->applicationDidFinishLaunching();
+            advance(4.0); // the main menu is up
+            std::thread hostThread(callBackOnKeyBack);
+            hostThread.join();
+            brio::Director::instance().mainLoop(kFrame);
+            std::fprintf(stderr, "still running after the quit\n");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(BridgeTest, ShareWritesTheDesignSizedPictureThenOpensTheSheet) {
