@@ -4,6 +4,8 @@
 #include "screens/LoadingVideo.h"
 #include "sim/ScriptedHost.h"
 
+#include <brio/action.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -244,6 +246,9 @@ TEST_F(ToolLockTest, RewardedVideoRoundTrip) {
         brio::Store::instance().setBool("isVideoClosed", c.stale);
         brio::Store::instance().setBool("isVideoCompleted", false);
         start();
+        // Something on the scene that is still on its way when the video screen comes.
+        brio::Sprite* sliding = probe_->items[0].get();
+        sliding->runAction(brio::act::moveBy(60, {600, 0}));
 
         const double tapAt = now();
         tapItem(5); // lock 2
@@ -254,11 +259,14 @@ TEST_F(ToolLockTest, RewardedVideoRoundTrip) {
         ASSERT_TRUE(videoScreenOnTop());
         EXPECT_EQ(layerOf<LoadingVideo>(brio::Director::instance().runningScene())->returnMode, 1);
 
-        // The scene underneath stands still while the video screen is on top.
+        // The scene underneath stands still while the video screen is on top: neither its
+        // schedule nor its actions run.
         const int ticks = probe_->ticks;
+        const brio::Vec2 slidAt = sliding->position();
         const double popped = runUntil([&] { return depth() == 1; });
         ASSERT_GT(popped, 0);
         EXPECT_EQ(probe_->ticks, ticks);
+        EXPECT_EQ(sliding->position(), slidAt);
         EXPECT_NEAR(popped - tapAt, c.poppedAt, 0.05);
         EXPECT_NEAR(firstCall("requestNewRewardedVideo") - tapAt, 2.0, 0.05);
         EXPECT_EQ(calls("ShowRewardedVideo"), c.rewardedAfter >= 0 ? 1 : 0);
@@ -271,6 +279,7 @@ TEST_F(ToolLockTest, RewardedVideoRoundTrip) {
         // The video ended while the screen was still up; the scene sees it on its first frame back.
         frame();
         EXPECT_GT(probe_->ticks, ticks);
+        EXPECT_GT(sliding->position().x, slidAt.x);
         EXPECT_EQ(probe_->lockBadge(2)->opacity(), c.unlocked ? 0 : 255);
         EXPECT_TRUE(probe_->lockBadge(2)->isVisible());
         EXPECT_EQ(flushed("LockProbe_2"), c.unlocked ? 0 : 1);
