@@ -172,6 +172,42 @@ TEST(SdlImageCodec, PngRoundTripKeepsStraightAlpha) {
     std::filesystem::remove_all(dir);
 }
 
+// A PNG states its size before its pixels, and decoding allocates that size first: a file that
+// states more than an image may have is refused before that, the limit itself is not.
+TEST(SdlImageCodec, RefusesAPngOfMoreThanTheLargestSide) {
+    HeadlessPlatform platform; // renderer off
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brio-codec-max-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SdlImageCodec codec;
+    struct Case {
+        int width, height;
+        bool loads;
+    };
+    const Case cases[] = {
+        {SdlImageCodec::kMaxSide, 2, true},
+        {SdlImageCodec::kMaxSide + 1, 2, false},
+        {2, SdlImageCodec::kMaxSide + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Image img;
+        img.width = c.width;
+        img.height = c.height;
+        img.pixels.assign(size_t(c.width) * c.height * 4, 200);
+        const std::string path =
+            (dir / (std::to_string(c.width) + "x" + std::to_string(c.height) + ".png")).string();
+        ASSERT_TRUE(codec.savePng(path, img));
+        Image back;
+        EXPECT_EQ(codec.load(path, back), c.loads);
+        EXPECT_EQ(back.valid(), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(back.width, c.width);
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // A short mono 16-bit WAV of a square wave.
 void writeWav(const std::string& path) {
     const uint32_t rate = 22050, samples = rate / 4;

@@ -4,15 +4,42 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace brio {
 
 namespace {
 constexpr const char* kTag = "image";
+
+// The size a PNG file states in its header; false when it is no PNG (or too short to say).
+bool pngSize(const std::string& path, uint32_t& w, uint32_t& h) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char b[24];
+    const bool read = std::fread(b, 1, sizeof b, f) == sizeof b;
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!read || std::memcmp(b, kSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](int at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+               uint32_t(b[at + 3]);
+    };
+    w = be32(16);
+    h = be32(20);
+    return true;
 }
+} // namespace
 
 bool SdlImageCodec::load(const std::string& path, Image& out) {
+    if (uint32_t w = 0, h = 0; pngSize(path, w, h) && (w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide))) {
+        logOnce("image load " + path, LogLevel::Warn, kTag,
+                "'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
+                    std::to_string(kMaxSide) + " pixels a side; not loaded");
+        return false;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         logOnce("image load " + path, LogLevel::Warn, kTag,

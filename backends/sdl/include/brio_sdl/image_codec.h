@@ -9,8 +9,12 @@ namespace brio {
 class SdlImageCodec : public ImageCodec {
   public:
     // Decodes to RGBA, straight alpha, first row at the top. false (logged once a path) when the
-    // file is missing or damaged.
+    // file is missing or damaged, or is a PNG of more than kMaxSide pixels a side.
     bool load(const std::string& path, Image& out) override;
+    // Decoding allocates the size a PNG states before it reads a single pixel, so a file that
+    // states a huge one (damaged, or never meant for a game) is refused unread. The art is far
+    // smaller, and a texture this large is more than most GPUs take.
+    static constexpr int kMaxSide = 8192;
     // false (logged once a path) for an invalid image or a file that cannot be written.
     bool savePng(const std::string& path, const Image& img) override;
 };
