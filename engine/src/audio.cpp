@@ -145,8 +145,16 @@ void Audio::end() {
     backend_->shutdown();
 }
 
+void Audio::wake() {
+    if (!ended_) return;
+    backend_->reopen();
+    ended_ = false;
+    musicVolume_ = effectsVolume_ = 1;
+    musicState_ = MusicState::Stopped;
+}
+
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
-    if (ended_) return;
+    wake();
     std::string path = resolve(file, "music");
     backend_->playMusic(file, path, loop);
     musicState_ = MusicState::Playing;
@@ -179,7 +187,7 @@ void Audio::setBackgroundMusicVolume(float v) {
 unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1; // after 2^32 effects; 0 stays "no effect"
-    if (ended_) return id;
+    wake();
     std::string path = resolve(file, "sound effect");
     backend_->playEffect(id, file, path, loop, pitch, pan, gain);
     return id;

@@ -30,6 +30,8 @@ class PathRecorder : public RecordingAudio {
         effectPaths.push_back(path);
         RecordingAudio::playEffect(id, name, path, loop, pitch, pan, gain);
     }
+    void reopen() override { ++reopened; }
+    int reopened = 0;
     void playMusic(const std::string& name, const std::string& path, bool loop) override {
         musicPaths.push_back(path);
         RecordingAudio::playMusic(name, path, loop);
@@ -179,24 +181,28 @@ TEST_F(AudioTest, EventsCarryTheDirectorsTime) {
     EXPECT_EQ(rec_->events[4].what, "effect stop #" + std::to_string(id));
 }
 
-TEST_F(AudioTest, AfterEndNothingReachesTheBackend) {
+// Ending the audio (the application object going away) silences everything; a new application
+// object in the same process plays again, and its first sound reopens the device.
+TEST_F(AudioTest, AfterEndOnlyANewSoundReopensTheBackend) {
     audio().playBackgroundMusic("music.mp3");
+    audio().setEffectsVolume(0.2f);
     audio().end();
     EXPECT_EQ(audio().musicState(), MusicState::Stopped);
     const size_t events = rec_->events.size();
-    EXPECT_NE(audio().playEffect("tap.wav"), 0u);
-    audio().playBackgroundMusic("music.mp3");
     audio().setEffectsVolume(0.1f);
     audio().stopAllEffects();
+    audio().pauseBackgroundMusic();
+    audio().stopEffect(3);
     EXPECT_EQ(rec_->events.size(), events);
-    EXPECT_EQ(rec_->started("tap.wav"), 0);
-    EXPECT_EQ(audio().musicState(), MusicState::Stopped);
+    EXPECT_EQ(rec_->reopened, 0);
 
-    audio().setBackend(nullptr); // a fresh silent recorder: working again
-    auto* fresh = dynamic_cast<RecordingAudio*>(audio().backend());
-    ASSERT_NE(fresh, nullptr);
-    audio().playEffect("tap.wav");
-    EXPECT_EQ(fresh->started("tap.wav"), 1);
+    EXPECT_NE(audio().playEffect("tap.wav"), 0u);
+    EXPECT_EQ(rec_->reopened, 1);
+    EXPECT_EQ(rec_->started("tap.wav"), 1);
+    EXPECT_FLOAT_EQ(audio().effectsVolume(), 1.0f);
+    audio().playBackgroundMusic("music.mp3");
+    EXPECT_EQ(rec_->reopened, 1);
+    EXPECT_EQ(audio().musicState(), MusicState::Playing);
 }
 
 } // namespace

@@ -212,6 +212,19 @@ TEST_F(LaunchTest, StartHookReplacesTheApplicationAndLogsOnce) {
     brio::setLogSink(nullptr);
 }
 
+// The first application object ends the audio when it goes; the one that replaced it still has
+// its music when it launches.
+TEST_F(LaunchTest, TheSecondApplicationObjectStillHasSound) {
+    useFrame(768, 1024);
+    lumivale_app_init(nullptr);
+    launch();
+    auto* rec = dynamic_cast<brio::RecordingAudio*>(brio::Audio::instance().backend());
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(brio::Audio::instance().musicState(), brio::MusicState::Playing);
+    EXPECT_EQ(rec->musicName, "music.mp3");
+    EXPECT_FLOAT_EQ(brio::Audio::instance().backgroundMusicVolume(), 1.0f);
+}
+
 TEST(GlobalsTest, TableNamesEveryGlobalAndResetRestoresInitialValues) {
     isIphone5 = true;
     isAmazonApp = true;

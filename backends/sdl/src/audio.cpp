@@ -57,13 +57,20 @@ struct SdlAudio::Impl {
 };
 
 SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {
+    reopen();
+}
+
+void SdlAudio::reopen() {
     Impl& m = *impl_;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logOnce("sdl audio open", LogLevel::Warn, kTag,
-                std::string("no audio, playing nothing: ") + SDL_GetError());
-        return;
+    if (m.open) return;
+    if (!m.subsystem) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            logOnce("sdl audio open", LogLevel::Warn, kTag,
+                    std::string("no audio, playing nothing: ") + SDL_GetError());
+            return;
+        }
+        m.subsystem = true;
     }
-    m.subsystem = true;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         logOnce("sdl audio open", LogLevel::Warn, kTag,

@@ -28,6 +28,8 @@ public:
     virtual void resumeAllEffects() = 0;
     virtual void setEffectsVolume(float v) = 0;
     virtual void shutdown() {}
+    // Opens the device again after shutdown (a new application object in the same process).
+    virtual void reopen() {}
 };
 
 // Keeps everything that was started and stopped, for tests and the scenario runner.
@@ -73,7 +75,9 @@ public:
     static Audio& instance();
     void setBackend(std::unique_ptr<AudioBackend> b); // nullptr = silent recorder
     AudioBackend* backend() const { return backend_.get(); }
-    void end(); // shuts the backend down; later calls play nothing
+    // Shuts the backend down; later calls do nothing until something is played again, which
+    // reopens it (a new application object after the old one ended the audio).
+    void end();
 
     void playBackgroundMusic(const std::string& file, bool loop = true);
     void stopBackgroundMusic();
@@ -94,6 +98,7 @@ public:
 
 private:
     Audio();
+    void wake(); // after end(): reopens the backend with full volumes
     std::unique_ptr<AudioBackend> backend_;
     unsigned nextId_ = 1;
     float musicVolume_ = 1, effectsVolume_ = 1;

@@ -29,6 +29,7 @@ class SdlAudio : public AudioBackend {
     void resumeAllEffects() override;
     void setEffectsVolume(float v) override;
     void shutdown() override;
+    void reopen() override;
 
     bool isMusicPlaying() const;             // playing and not paused
     bool isEffectPlaying(unsigned id) const; // still sounding on its channel
