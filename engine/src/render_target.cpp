@@ -38,17 +38,6 @@ void unpremultiply(Image& img) {
 // ---- a minimal PNG writer, used when no codec is installed -------------------------------------
 // Uncompressed ("stored") deflate blocks: large files, but always a valid PNG of the right size.
 
-constexpr std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-constexpr auto kCrcTable = makeCrcTable();
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v >> 24));
@@ -62,10 +51,7 @@ void chunk(std::vector<uint8_t>& out, const char type[5], const std::vector<uint
     size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = start; i < out.size(); ++i)
-        c = kCrcTable[(c ^ out[i]) & 0xFF] ^ (c >> 8);
-    put32(out, c ^ 0xFFFFFFFFu);
+    put32(out, crc32(out.data() + start, out.size() - start));
 }
 
 bool writePlainPng(const std::string& path, const Image& img) {

@@ -38,23 +38,9 @@ constexpr const char* kMagic = "brio-store";
 constexpr int kVersion = 1;
 constexpr const char* kTag = "store";
 
-constexpr std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-constexpr auto kCrcTable = makeCrcTable();
 
 uint32_t crc32(std::string_view s) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char ch : s)
-        c = kCrcTable[(c ^ ch) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return brio::crc32(s.data(), s.size());
 }
 
 std::string escapeKey(const std::string& key) {

@@ -116,3 +116,9 @@ TEST(Affine, InverseUndoesTheTransform) {
     const Affine collapsed{0, 0, 0, 1, 5, 5}; // scale 0 in x
     EXPECT_FALSE(Rect(0, 0, 10, 10).contains(collapsed.inverse().apply({5, 5})));
 }
+
+// The store and the PNG writer rely on the standard CRC-32; its check value and an empty input.
+TEST(Crc32, MatchesTheStandardCheckValues) {
+    EXPECT_EQ(brio::crc32("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(brio::crc32("", 0), 0u);
+}

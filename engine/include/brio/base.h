@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -164,6 +165,9 @@ using LogSink = void (*)(LogLevel, std::string_view tag, std::string_view messag
 void setLogSink(LogSink sink);
 void setLogQuiet(bool quiet); // no stderr output (the scenario runner keeps its output clean)
 void resetLogOnce();          // forget the once-keys (a fresh game in the same process)
+
+// The CRC-32 of PNG and zip (polynomial 0xEDB88320), for files that must detect damage.
+uint32_t crc32(const void* data, size_t size);
 
 // ---- the one random source ------------------------------------------------------------------
 // 32-bit values from one seedable generator, so that a run with the same seed repeats exactly.
