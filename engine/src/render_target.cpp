@@ -38,7 +38,6 @@ void unpremultiply(Image& img) {
 // ---- a minimal PNG writer, used when no codec is installed -------------------------------------
 // Uncompressed ("stored") deflate blocks: large files, but always a valid PNG of the right size.
 
-
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v >> 24));
     out.push_back(uint8_t(v >> 16));

@@ -38,7 +38,6 @@ constexpr const char* kMagic = "brio-store";
 constexpr int kVersion = 1;
 constexpr const char* kTag = "store";
 
-
 uint32_t crc32(std::string_view s) {
     return brio::crc32(s.data(), s.size());
 }
