@@ -6,7 +6,7 @@
 
 // Every host method the game calls is static, takes no arguments and returns nothing.
 class HostActivity {
-public:
+  public:
     virtual ~HostActivity() = default;
     // Calls the static method `method` (signature "()V") of the class `classPath`
     // (slash-separated). Returns at once; a missing method does nothing.

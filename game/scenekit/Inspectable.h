@@ -9,7 +9,7 @@
 #include <vector>
 
 class InspectableLayer : public brio::Layer {
-public:
+  public:
     const std::vector<NamedValue>& members() const { return members_; }
     const NamedValue* member(const std::string& name) const {
         for (const auto& m : members_)
@@ -17,12 +17,12 @@ public:
         return nullptr;
     }
 
-protected:
+  protected:
     void expose(const char* name, bool& v) { members_.push_back({NamedValue::Type::Bool, name, &v}); }
     void expose(const char* name, int& v) { members_.push_back({NamedValue::Type::Int, name, &v}); }
     void expose(const char* name, unsigned& v) { members_.push_back({NamedValue::Type::UInt, name, &v}); }
     void expose(const char* name, float& v) { members_.push_back({NamedValue::Type::Float, name, &v}); }
 
-private:
+  private:
     std::vector<NamedValue> members_;
 };

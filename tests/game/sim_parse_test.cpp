@@ -297,8 +297,9 @@ expect store FullScreenAdStatus == true
 }
 
 TEST(SimRun, AGameThatQuitStopsOnlyItsOwnFile) {
-    Result r = run({{"quits.scn", "launch\nframes 1\ncallback callBackOnKeyBack\nexpect depth == 9\n", true},
-                    {"after.scn", "window 1024 768\nlaunch\nframes 1\nexpect depth == 1\nexpect time > 0\n", true}});
+    Result r =
+        run({{"quits.scn", "launch\nframes 1\ncallback callBackOnKeyBack\nexpect depth == 9\n", true},
+             {"after.scn", "window 1024 768\nlaunch\nframes 1\nexpect depth == 1\nexpect time > 0\n", true}});
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("exited"), std::string::npos) << r.out;
     EXPECT_EQ(lastLine(r.out), "2 passed, 0 failed") << r.out;
@@ -371,10 +372,11 @@ TEST(SimRun, TheSameFileAndSeedPlayTheSameGame) {
     std::filesystem::remove_all(dir);
     auto play = [&](int seed, const char* name) {
         const std::string path = (dir / name).string();
-        Result r = run("s.scn", "seed " + std::to_string(seed) +
-                                    "\nhost interstitial after 0.3\nlaunch\nuntil scene MainScreen\nuntil touch "
-                                    "true\ntap @playButton\nwait 3\ndump \"" +
-                                    path + "\"\n");
+        Result r =
+            run("s.scn", "seed " + std::to_string(seed) +
+                             "\nhost interstitial after 0.3\nlaunch\nuntil scene MainScreen\nuntil touch "
+                             "true\ntap @playButton\nwait 3\ndump \"" +
+                             path + "\"\n");
         EXPECT_EQ(r.code, 0) << r.out;
         std::ifstream f(path);
         return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -18,7 +18,7 @@ namespace brio {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     virtual ~Action() = default;
     virtual void start(Node* target); // called when run; resets the elapsed time
     virtual void stop();              // called when it ends or is stopped
@@ -31,7 +31,7 @@ public:
     void setTag(int t) { tag_ = t; }
     int tag() const { return tag_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
     float duration_ = 0;
     int tag_ = -1;
@@ -39,7 +39,7 @@ protected:
 
 // A finite action of a known duration, driven by update(t) with t in 0..1.
 class IntervalAction : public Action {
-public:
+  public:
     explicit IntervalAction(float d);
     void start(Node* target) override;
     float step(float dt) override;
@@ -47,7 +47,7 @@ public:
     virtual void update(float t) = 0; // t in 0..1
     float elapsed() const { return float(elapsed_); }
 
-protected:
+  protected:
     double elapsed_ = 0; // double: float sums of 1/60 s drift off the frame grid within minutes
     bool firstTick_ = true;
     bool done_ = false;
@@ -91,7 +91,8 @@ Ptr<Action> progressTo(float d, float toPercent);
 Ptr<Action> progressFromTo(float d, float fromPercent, float toPercent);
 // Cardinal spline through the points (absolute positions), tension 0..1 (1 = straight lines).
 Ptr<Action> cardinalSplineTo(float d, std::vector<Vec2> points, float tension);
-Ptr<Action> cardinalSplineBy(float d, std::vector<Vec2> points, float tension); // points relative to the start
+Ptr<Action> cardinalSplineBy(float d, std::vector<Vec2> points,
+                             float tension); // points relative to the start
 
 // Easing wrappers of an interval action.
 Ptr<Action> elasticIn(Ptr<Action> a, float period = 0.3f);
@@ -116,7 +117,7 @@ float backOut(float t);
 
 // Runs the actions of every node; one per director. Paused targets are skipped.
 class ActionManager {
-public:
+  public:
     ~ActionManager();
     void add(Action* a, Node* target, bool paused);
     void removeAll(Node* target);
@@ -127,7 +128,7 @@ public:
     void resume(Node* target);
     void update(float dt);
 
-private:
+  private:
     struct Entry;
     struct Impl;
     Impl* impl_ = nullptr;

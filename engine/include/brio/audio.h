@@ -13,7 +13,7 @@ enum class MusicState { Stopped, Playing, Paused };
 // What a backend does. `path` is the resolved file ("" when no file was found: play nothing,
 // but keep the id and the bookkeeping). Effect ids are never 0.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void playMusic(const std::string& name, const std::string& path, bool loop) = 0;
     virtual void stopMusic() = 0;
@@ -34,7 +34,7 @@ public:
 
 // Keeps everything that was started and stopped, for tests and the scenario runner.
 class RecordingAudio : public AudioBackend {
-public:
+  public:
     struct EffectRecord {
         unsigned id;
         std::string name;
@@ -71,7 +71,7 @@ public:
 
 // The engine's audio facade (one per process).
 class Audio {
-public:
+  public:
     static Audio& instance();
     void setBackend(std::unique_ptr<AudioBackend> b); // nullptr = silent recorder
     AudioBackend* backend() const { return backend_.get(); }
@@ -96,7 +96,7 @@ public:
     void setEffectsVolume(float v);
     float effectsVolume() const { return effectsVolume_; }
 
-private:
+  private:
     Audio();
     void wake(); // after end(): reopens the backend with full volumes
     std::unique_ptr<AudioBackend> backend_;

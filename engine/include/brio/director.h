@@ -21,19 +21,22 @@ enum class ResolutionPolicy { ExactFit, ShowAll, NoBorder };
 
 // The view: the device frame in pixels and the design resolution laid over it.
 class View {
-public:
+  public:
     explicit View(std::string name, Size framePixels) : name_(std::move(name)), frame_(framePixels) {}
     const std::string& name() const { return name_; }
     Size frameSize() const { return frame_; }
     void setFrameSize(Size s) { frame_ = s; }
-    void setDesignResolution(Size design, ResolutionPolicy p) { design_ = design; policy_ = p; }
+    void setDesignResolution(Size design, ResolutionPolicy p) {
+        design_ = design;
+        policy_ = p;
+    }
     Size designSize() const { return design_; }
     ResolutionPolicy policy() const { return policy_; }
     // View pixels (origin top-left) <-> design units (origin bottom-left).
     Vec2 viewToDesign(Vec2 px) const;
     Vec2 designToView(Vec2 d) const;
 
-private:
+  private:
     std::string name_;
     Size frame_;
     Size design_{0, 0};
@@ -41,14 +44,14 @@ private:
 };
 
 struct FrameStats {
-    double frameMs = 0;   // wall time of the last frame's update and draw
-    double fps = 0;       // frames per wall-clock second, smoothed
-    int drawCalls = 0;    // device calls of the last frame
+    double frameMs = 0; // wall time of the last frame's update and draw
+    double fps = 0;     // frames per wall-clock second, smoothed
+    int drawCalls = 0;  // device calls of the last frame
     int quads = 0;
 };
 
 class Director {
-public:
+  public:
     static Director& instance();
     // Tears everything down and builds a fresh director (a new process, in the scenario runner).
     static void resetInstance();
@@ -63,8 +66,8 @@ public:
     Renderer* renderer() { return renderer_.get(); }
 
     void runWithScene(Scene* s);
-    void replaceScene(Scene* s);  // takes effect at the start of the next frame, no transition
-    void pushScene(Scene* s);     // the scene below is paused (onExit) until it is on top again
+    void replaceScene(Scene* s); // takes effect at the start of the next frame, no transition
+    void pushScene(Scene* s);    // the scene below is paused (onExit) until it is on top again
     void popScene();
     Scene* runningScene() const { return running_.get(); }
     // The scene that will be running after the pending change (for code that asks right after
@@ -114,7 +117,7 @@ public:
 
     ~Director();
 
-private:
+  private:
     Director();
     void setNextScene();
     void drawScene();
@@ -144,7 +147,7 @@ struct GLContextAttrs {
 };
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     static Application* instance();
@@ -158,7 +161,7 @@ public:
 
 // File locations: the app's writable directory and where resources are searched.
 class FileUtils {
-public:
+  public:
     static FileUtils& instance();
     void setWritablePath(std::string dir); // with or without a trailing slash
     // Always ends with '/'.
@@ -171,7 +174,7 @@ public:
     std::string fullPath(const std::string& name) const;
     static bool exists(const std::string& path);
 
-private:
+  private:
     std::string writable_ = "./";
     std::vector<std::string> search_;
 };

@@ -12,7 +12,7 @@ namespace brio {
 class Node;
 
 class Touch {
-public:
+  public:
     int id = 0;
     // Where the finger is: in view pixels (origin top-left of the window) ...
     Vec2 locationInView;
@@ -25,7 +25,7 @@ public:
 };
 
 class Event {
-public:
+  public:
     bool stopped = false;
     void stopPropagation() { stopped = true; }
 };
@@ -33,12 +33,12 @@ public:
 enum class KeyCode { Unknown, Back, Menu, F3, Space, Enter, Other };
 
 class EventListener : public Ref {
-public:
+  public:
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     Node* node() const { return node_; }
 
-protected:
+  protected:
     friend class EventDispatcher;
     bool enabled_ = true;
     bool registered_ = false;
@@ -46,7 +46,7 @@ protected:
 };
 
 class TouchListener : public EventListener {
-public:
+  public:
     static Ptr<TouchListener> create() { return make<TouchListener>(); }
     // Returns whether the touch is claimed. Only a claiming listener gets its moves and end.
     std::function<bool(Touch*, Event*)> onBegan;
@@ -58,14 +58,14 @@ public:
 };
 
 class KeyListener : public EventListener {
-public:
+  public:
     static Ptr<KeyListener> create() { return make<KeyListener>(); }
     std::function<void(KeyCode, Event*)> onPressed;
     std::function<void(KeyCode, Event*)> onReleased;
 };
 
 class EventDispatcher {
-public:
+  public:
     ~EventDispatcher();
     void addListener(EventListener* l, Node* node); // scene-graph priority
     void removeListener(EventListener* l);
@@ -83,7 +83,7 @@ public:
     // The listeners of a node, for dumps and tests.
     std::vector<EventListener*> listenersFor(const Node* node) const;
 
-private:
+  private:
     // A listener counts only when its node is running (in the running scene and not paused).
     bool active(const EventListener* l) const;
     std::vector<EventListener*> ordered() const; // top-drawn node first

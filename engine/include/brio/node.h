@@ -16,7 +16,7 @@ class Scene;
 // A node: position, anchor, content size, rotation (degrees, clockwise), scale, flip, opacity and
 // tint (neither cascades to children), visibility, tag, name, z-order, children.
 class Node : public Ref {
-public:
+  public:
     Node();
     ~Node() override;
     static Ptr<Node> create();
@@ -38,26 +38,54 @@ public:
     Scene* scene() const; // the scene this node is in, or nullptr
 
     // -- geometry --
-    void setPosition(Vec2 p) { position_ = p; dirty(); }
+    void setPosition(Vec2 p) {
+        position_ = p;
+        dirty();
+    }
     void setPosition(float x, float y) { setPosition({x, y}); }
     void setPositionX(float x) { setPosition({x, position_.y}); }
     void setPositionY(float y) { setPosition({position_.x, y}); }
     Vec2 position() const { return position_; }
-    void setAnchorPoint(Vec2 a) { anchor_ = a; dirty(); }
+    void setAnchorPoint(Vec2 a) {
+        anchor_ = a;
+        dirty();
+    }
     Vec2 anchorPoint() const { return anchor_; }
     Vec2 anchorPointInPoints() const { return {anchor_.x * size_.width, anchor_.y * size_.height}; }
     // When ignored (layers and scenes), position places the node's lower-left corner and the
     // anchor is only the centre of rotation and scale.
-    void setIgnoreAnchorForPosition(bool ignore) { ignoreAnchor_ = ignore; dirty(); }
+    void setIgnoreAnchorForPosition(bool ignore) {
+        ignoreAnchor_ = ignore;
+        dirty();
+    }
     bool ignoresAnchorForPosition() const { return ignoreAnchor_; }
-    virtual void setContentSize(Size s) { size_ = s; dirty(); }
+    virtual void setContentSize(Size s) {
+        size_ = s;
+        dirty();
+    }
     Size contentSize() const { return size_; }
-    void setRotation(float degrees) { rotation_ = degrees; dirty(); }
+    void setRotation(float degrees) {
+        rotation_ = degrees;
+        dirty();
+    }
     float rotation() const { return rotation_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; dirty(); }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; dirty(); }
-    void setScaleX(float s) { scaleX_ = s; dirty(); }
-    void setScaleY(float s) { scaleY_ = s; dirty(); }
+    void setScale(float s) {
+        scaleX_ = scaleY_ = s;
+        dirty();
+    }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+        dirty();
+    }
+    void setScaleX(float s) {
+        scaleX_ = s;
+        dirty();
+    }
+    void setScaleY(float s) {
+        scaleY_ = s;
+        dirty();
+    }
     float scale() const { return scaleX_; }
     float scaleX() const { return scaleX_; }
     float scaleY() const { return scaleY_; }
@@ -106,8 +134,8 @@ public:
     void unscheduleUpdate();
     virtual void update(float dt) { (void)dt; }
     // Named schedules on this node. interval 0 = every frame; repeat -1 = forever.
-    void schedule(std::function<void(float)> fn, const std::string& key, float interval = 0,
-                  int repeat = -1, float delay = 0);
+    void schedule(std::function<void(float)> fn, const std::string& key, float interval = 0, int repeat = -1,
+                  float delay = 0);
     void scheduleOnce(std::function<void(float)> fn, const std::string& key, float delay);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
@@ -118,17 +146,20 @@ public:
 
     // -- life in a running scene --
     bool isRunning() const { return running_; }
-    virtual void onEnter();   // now part of the running scene: resumes; children after
-    virtual void onExit();    // leaving it (or covered by a pushed scene): pauses; children first
-    virtual void cleanup();   // stops actions, schedules and listeners for good; children too
+    virtual void onEnter(); // now part of the running scene: resumes; children after
+    virtual void onExit();  // leaving it (or covered by a pushed scene): pauses; children first
+    virtual void cleanup(); // stops actions, schedules and listeners for good; children too
 
     // -- drawing --
     // Visits children of negative z, draws itself, visits the rest, with `parent` the transform
     // from the parent's space to the target's design space.
     virtual void visit(Renderer& r, const Affine& parentToTarget, bool parentDirty);
-    virtual void draw(Renderer& r, const Affine& nodeToTarget) { (void)r; (void)nodeToTarget; }
+    virtual void draw(Renderer& r, const Affine& nodeToTarget) {
+        (void)r;
+        (void)nodeToTarget;
+    }
 
-protected:
+  protected:
     void dirty() { transformDirty_ = true; }
     void sortChildren() const;
 
@@ -161,7 +192,7 @@ protected:
 
 // A textured quad: a whole image, or a sub-rectangle of a texture.
 class Sprite : public Node {
-public:
+  public:
     // A missing or damaged image is logged once and gives an empty, invisible sprite.
     static Ptr<Sprite> create(const std::string& imageName);
     static Ptr<Sprite> createWithTexture(Texture* tex, const std::string& imageName = {});
@@ -180,7 +211,7 @@ public:
 
     Sprite();
 
-protected:
+  protected:
     Ptr<Texture> tex_;
     Rect texRect_;
     std::string image_;
@@ -189,7 +220,7 @@ protected:
 
 // A layer covers the design area; anchor at its centre, anchor ignored for position.
 class Layer : public Node {
-public:
+  public:
     Layer();
     static Ptr<Layer> create();
     const char* className() const override { return "Layer"; }
@@ -198,7 +229,7 @@ public:
 
 // A solid-colour rectangle (alpha from the colour).
 class LayerColor : public Layer {
-public:
+  public:
     static Ptr<LayerColor> create(Color4B c, float w, float h);
     static Ptr<LayerColor> create(Color4B c); // the design size
     const char* className() const override { return "LayerColor"; }
@@ -208,7 +239,7 @@ public:
 
 // The root of a screen; the director runs one scene at a time (and keeps a stack for push/pop).
 class Scene : public Node {
-public:
+  public:
     Scene();
     static Ptr<Scene> create();
     const char* className() const override { return "Scene"; }
@@ -216,12 +247,12 @@ public:
 
 // Children share the batch node's texture; drawn as one batch.
 class SpriteBatchNode : public Node {
-public:
+  public:
     static Ptr<SpriteBatchNode> create(const std::string& imageName);
     const char* className() const override { return "SpriteBatchNode"; }
     Texture* texture() const { return tex_.get(); }
 
-protected:
+  protected:
     Ptr<Texture> tex_;
 };
 

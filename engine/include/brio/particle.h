@@ -12,7 +12,7 @@ namespace brio {
 struct ParticleConfig {
     enum Mode { Gravity = 0, Radius = 1 } mode = Gravity;
     int totalParticles = 100;
-    float duration = -1; // -1 = emit forever
+    float duration = -1;     // -1 = emit forever
     float emissionRate = 10; // particles a second; 0 = totalParticles / life
     float life = 1, lifeVar = 0;
     float angle = 90, angleVar = 0;
@@ -35,7 +35,7 @@ struct ParticleConfig {
 };
 
 class ParticleSystem : public Node {
-public:
+  public:
     // A missing or damaged description is logged once and gives a system that emits nothing.
     static Ptr<ParticleSystem> create(const std::string& plistName);
     static Ptr<ParticleSystem> createWithConfig(const ParticleConfig& c);
@@ -64,9 +64,9 @@ public:
     void setBlendFunc(BlendFunc b) { cfg_.blend = b; }
     void setAutoRemoveOnFinish(bool r) { autoRemove_ = r; }
 
-    void start();   // resets and emits
-    void stop();    // stops emitting; live particles finish
-    void reset();   // removes live particles and starts over
+    void start(); // resets and emits
+    void stop();  // stops emitting; live particles finish
+    void reset(); // removes live particles and starts over
     bool isActive() const { return active_; }
     int particleCount() const { return int(particles_.size()); }
     // Emitted particles move with the node (Grouped) or stay where they were born (Free).
@@ -79,7 +79,7 @@ public:
 
     ParticleSystem();
 
-private:
+  private:
     struct Particle {
         Vec2 pos, startPos, dir;
         Color4F color, deltaColor;

@@ -6,7 +6,7 @@
 namespace brio {
 
 class ProgressBar : public Node {
-public:
+  public:
     static Ptr<ProgressBar> create(Sprite* sprite);
     const char* className() const override { return "ProgressBar"; }
     // Where the bar grows from, 0..1 in the sprite's space ((0, 0.5) with rate (1, 0) = left to right).
@@ -25,7 +25,7 @@ public:
     void setColor(Color3B c) override;
     ProgressBar();
 
-private:
+  private:
     Ptr<Sprite> sprite_;
     Vec2 midpoint_{0, 0.5f};
     Vec2 rate_{1, 0};

@@ -21,7 +21,7 @@ struct Image {
 
 // Decoding and encoding PNG files; supplied by a backend (SDL_image). Never throws.
 class ImageCodec {
-public:
+  public:
     virtual ~ImageCodec() = default;
     virtual bool load(const std::string& path, Image& out) = 0;
     virtual bool savePng(const std::string& path, const Image& img) = 0;
@@ -32,8 +32,9 @@ ImageCodec* imageCodec();
 // A texture lives on the device. Render-target textures can be drawn into and read back.
 class RenderDevice;
 class Texture : public Ref {
-public:
-    Texture(RenderDevice* dev, int w, int h, bool target) : device_(dev), width_(w), height_(h), target_(target) {}
+  public:
+    Texture(RenderDevice* dev, int w, int h, bool target)
+        : device_(dev), width_(w), height_(h), target_(target) {}
     ~Texture() override; // gives the device object back through RenderDevice::destroyTexture
     int width() const { return width_; }
     int height() const { return height_; }
@@ -47,7 +48,7 @@ public:
     void* handle = nullptr; // the device's own object
     std::string name;       // the image it came from, for dumps and logs
 
-private:
+  private:
     RenderDevice* device_;
     int width_, height_;
     bool target_;
@@ -68,7 +69,7 @@ struct DeviceStats {
 
 // What a backend provides. Coordinates given to drawQuads are pixels of the current target.
 class RenderDevice {
-public:
+  public:
     virtual ~RenderDevice() = default;
     virtual bool drawsPixels() const = 0; // false for the null device (renderer off)
     virtual Ptr<Texture> createTexture(const Image& img) = 0;
@@ -93,7 +94,7 @@ std::unique_ptr<RenderDevice> makeNullDevice(int screenW, int screenH);
 
 // The engine's batcher: consecutive quads of one texture and blend function become one device call.
 class Renderer {
-public:
+  public:
     explicit Renderer(RenderDevice* dev) : dev_(dev) {}
     RenderDevice* device() const { return dev_; }
     // Appends a textured quad. `corners` are the four corners in target pixels (bl, br, tr, tl);
@@ -101,12 +102,15 @@ public:
     void quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
     void flush(); // sends the pending batch to the device
     // The design-to-target mapping used while drawing: target pixels per design unit.
-    void setProjection(float sx, float sy) { projX_ = sx; projY_ = sy; }
+    void setProjection(float sx, float sy) {
+        projX_ = sx;
+        projY_ = sy;
+    }
     float projX() const { return projX_; }
     float projY() const { return projY_; }
     Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
 
-private:
+  private:
     RenderDevice* dev_;
     Texture* batchTex_ = nullptr;
     BlendFunc batchBlend_{};

@@ -9,16 +9,16 @@
 namespace brio {
 
 class RenderTarget : public Node {
-public:
+  public:
     // w, h in design units; the texture has the same number of pixels.
     static Ptr<RenderTarget> create(int w, int h);
     const char* className() const override { return "RenderTarget"; }
-    void clear(Color4B c);           // begins, clears, ends
-    void begin();                    // later visits draw into the target
+    void clear(Color4B c); // begins, clears, ends
+    void begin();          // later visits draw into the target
     void beginWithClear(Color4B c);
     void end();
-    void drawNode(Node* n);          // visits n into the target, between begin and end
-    Image readImage();               // first row at the top; transparent when the renderer is off
+    void drawNode(Node* n); // visits n into the target, between begin and end
+    Image readImage();      // first row at the top; transparent when the renderer is off
     bool savePng(const std::string& path);
     Sprite* sprite() const { return sprite_.get(); }
     Texture* texture() const { return tex_.get(); }
@@ -29,7 +29,7 @@ public:
     void draw(Renderer& r, const Affine& nodeToTarget) override;
     RenderTarget();
 
-private:
+  private:
     Ptr<Texture> tex_;
     Ptr<Sprite> sprite_;
     Texture* previous_ = nullptr;

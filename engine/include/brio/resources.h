@@ -9,7 +9,7 @@
 namespace brio {
 
 class TextureCache {
-public:
+  public:
     static TextureCache& instance();
     // nullptr (logged once per name) when the image is missing or cannot be decoded.
     Texture* get(const std::string& imageName);
@@ -17,7 +17,7 @@ public:
     bool imageSize(const std::string& imageName, int& w, int& h);
     void clear(); // drops every texture (the device changed, or a fresh game)
 
-private:
+  private:
     std::unordered_map<std::string, Ptr<Texture>> textures_;
 };
 

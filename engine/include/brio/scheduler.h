@@ -10,7 +10,7 @@
 namespace brio {
 
 class Scheduler {
-public:
+  public:
     using Fn = std::function<void(float dt)>;
     Scheduler();
     ~Scheduler();
@@ -19,8 +19,8 @@ public:
     // except for interval 0, which runs on the next frame). Re-scheduling an existing key of the
     // same target only changes its interval, repeat and delay. Times are kept in double and
     // compared with a small tolerance, so 0.1 s at 60 frames a second fires on the 6th frame.
-    void schedule(Fn fn, const void* target, const std::string& key, float interval, int repeat,
-                  float delay, bool paused);
+    void schedule(Fn fn, const void* target, const std::string& key, float interval, int repeat, float delay,
+                  bool paused);
     // Safe to call from inside the entry's own callback: it runs no more.
     void unschedule(const std::string& key, const void* target);
     void unscheduleAll(const void* target);
@@ -34,7 +34,7 @@ public:
     // Scales dt for everything (1 = real time). Not used by the game.
     void setTimeScale(float s) { timeScale_ = s; }
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
     float timeScale_ = 1;

@@ -10,7 +10,7 @@
 namespace brio {
 
 class Store {
-public:
+  public:
     static Store& instance();
     // Points the store at a file and loads it. A damaged file is logged once; what can be read
     // is kept. A missing file is an empty store.
@@ -40,7 +40,7 @@ public:
 
     ~Store();
 
-private:
+  private:
     Store();
     struct Impl;
     Impl* impl_;
