@@ -93,6 +93,25 @@ void facePath(cairo_t* cr) {
     cairo_close_path(cr);
 }
 
+namespace {
+// Fills the part of the face below a hairline y(x), sampled from x0 to x1, with the current
+// operator (the hair images clear it so that the face drawn under them shows through).
+void fillFaceBelow(cairo_t* cr, double x0, double x1, double step, const std::function<double(double)>& y) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    facePath(cr);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x0, 300);
+    for (double x = x0; x <= x1; x += step)
+        cairo_line_to(cr, x, y(x));
+    cairo_line_to(cr, x1, 300);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+} // namespace
+
 void eyePath(cairo_t* cr, double ex, double ey, double rx, double ry) {
     cairo_new_sub_path(cr);
     cairo_move_to(cr, ex - rx, ey - ry * 0.05);
@@ -436,18 +455,7 @@ void drawHairCap(cairo_t* cr) {
     cairo_restore(cr);
     // The face stays clear below the hairline.
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    facePath(cr);
-    cairo_clip(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, kCx - 260, 300);
-    for (double x = kCx - 260; x <= kCx + 260; x += 6)
-        cairo_line_to(cr, x, hairline(x));
-    cairo_line_to(cr, kCx + 260, 300);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    fillFaceBelow(cr, kCx - 260, kCx + 260, 6, hairline);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     // The headband along the hairline, and a bow on it.
     cairo_save(cr);
@@ -561,26 +569,12 @@ void drawHairdo(cairo_t* cr, int style) {
     cairo_restore(cr);
     // The face and neck stay clear below the hairline.
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    facePath(cr);
-    cairo_clip(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, C - 200, 300);
-    for (double x = C - 200; x <= C + 200; x += 5) {
-        double dx = x - C, y;
-        if (look.bangs == 0)
-            y = 812 - 120 * std::min(1.0, std::fabs(dx) / 150);
-        else if (look.bangs == 1)
-            y = 702 + 0.0012 * dx * dx;
-        else
-            y = 735 + 0.3 * dx + 0.0008 * dx * dx;
-        cairo_line_to(cr, x, y);
-    }
-    cairo_line_to(cr, C + 200, 300);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    fillFaceBelow(cr, C - 200, C + 200, 5, [&](double x) {
+        const double dx = x - C;
+        if (look.bangs == 0) return 812 - 120 * std::min(1.0, std::fabs(dx) / 150);
+        if (look.bangs == 1) return 702 + 0.0012 * dx * dx;
+        return 735 + 0.3 * dx + 0.0008 * dx * dx;
+    });
     cairo_new_path(cr);
     roundRect(cr, C - 62, 60, 124, 320, 20);
     cairo_fill(cr);
