@@ -333,13 +333,3 @@ void BrushView::onTouchesEnded(brio::Touch*, brio::Event*) {
         break;
     }
 }
-
-void BrushView::onTouchesCancelled(brio::Touch* touch, brio::Event* event) {
-    onTouchesEnded(touch, event);
-}
-
-void BrushView::onKeyReleased(brio::KeyCode key, brio::Event* event) {
-    SceneBase::onKeyReleased(key, event);
-}
-
-void BrushView::update(float) {}

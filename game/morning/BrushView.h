@@ -18,9 +18,6 @@ class BrushView : public GameScene<BrushView> {
     bool onTouchesBegan(brio::Touch* touch, brio::Event* event) override;
     void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
     void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesCancelled(brio::Touch* touch, brio::Event* event) override;
-    void onKeyReleased(brio::KeyCode key, brio::Event* event) override;
-    void update(float dt) override;
 
     // The face, the panel, the tools, their holders and the effect sprites.
     void createCharacter();

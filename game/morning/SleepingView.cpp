@@ -135,17 +135,3 @@ void SleepingView::LipsAnimation() {
 void SleepingView::LevelComplete() {
     showLevelComplete();
 }
-
-void SleepingView::onTouchesMoved(brio::Touch*, brio::Event*) {}
-
-void SleepingView::onTouchesEnded(brio::Touch*, brio::Event*) {}
-
-void SleepingView::onTouchesCancelled(brio::Touch* touch, brio::Event* event) {
-    onTouchesEnded(touch, event);
-}
-
-void SleepingView::onKeyReleased(brio::KeyCode key, brio::Event* event) {
-    SceneBase::onKeyReleased(key, event);
-}
-
-void SleepingView::update(float) {}

@@ -11,11 +11,6 @@ class SleepingView : public GameScene<SleepingView> {
 
     bool init() override;
     bool onTouchesBegan(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesCancelled(brio::Touch* touch, brio::Event* event) override;
-    void onKeyReleased(brio::KeyCode key, brio::Event* event) override;
-    void update(float dt) override;
 
     // The sleeper, her arm, the blanket and the clock with its hand and ringing marks.
     void createCharacter();

@@ -125,19 +125,9 @@ void LevelScreen::goHome() {
     brio::Director::instance().replaceScene(LoadingScreen::createScene(0, false));
 }
 
-void LevelScreen::onTouchesMoved(brio::Touch*, brio::Event*) {}
-
-void LevelScreen::onTouchesEnded(brio::Touch*, brio::Event*) {}
-
-void LevelScreen::onTouchesCancelled(brio::Touch* touch, brio::Event* event) {
-    onTouchesEnded(touch, event);
-}
-
 void LevelScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
     if (!homeButton || homeButton->opacity() != kArmed) return;
     homeButton->setOpacity(kPressed);
     goHome();
 }
-
-void LevelScreen::update(float) {}

@@ -11,11 +11,7 @@ class LevelScreen : public GameScene<LevelScreen> {
 
     bool init() override;
     bool onTouchesBegan(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesCancelled(brio::Touch* touch, brio::Event* event) override;
     void onKeyReleased(brio::KeyCode key, brio::Event* event) override;
-    void update(float dt) override;
 
     // Shows the card currentCard (it grows in) and dims the arrows at either end.
     void NextPreviousMethod();

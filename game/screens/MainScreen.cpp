@@ -187,14 +187,6 @@ void MainScreen::startStarTrails() {
     }
 }
 
-void MainScreen::onTouchesMoved(brio::Touch*, brio::Event*) {}
-
-void MainScreen::onTouchesEnded(brio::Touch*, brio::Event*) {}
-
-void MainScreen::onTouchesCancelled(brio::Touch* touch, brio::Event* event) {
-    onTouchesEnded(touch, event);
-}
-
 void MainScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
     if (!playButton || playButton->opacity() != 255) return;
@@ -202,5 +194,3 @@ void MainScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     playButton->runAction(fadeIn(1.0f));
     BridgeClass::exitGameAdPopup();
 }
-
-void MainScreen::update(float) {}

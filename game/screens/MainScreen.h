@@ -12,11 +12,7 @@ class MainScreen : public GameScene<MainScreen> {
 
     bool init() override;
     bool onTouchesBegan(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
-    void onTouchesCancelled(brio::Touch* touch, brio::Event* event) override;
     void onKeyReleased(brio::KeyCode key, brio::Event* event) override;
-    void update(float dt) override;
 
     brio::Sprite* title = nullptr;
     brio::Sprite* playButton = nullptr; // its opacity guards the whole menu (255 = armed)
