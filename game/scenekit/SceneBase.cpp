@@ -78,7 +78,9 @@ void SceneBase::setTouchRegister() {
 }
 
 void SceneBase::recordTouch(brio::Touch* touch) {
-    if (touch) touchPoint = toNodeSpace(touch->location());
+    if (!touch) return;
+    touchPoint = toNodeSpace(touch->location());
+    previousTouchPoint = toNodeSpace(touch->previousLocation());
 }
 
 bool SceneBase::onTouchesBegan(brio::Touch*, brio::Event*) {

@@ -50,6 +50,7 @@ class SceneBase : public InspectableLayer {
     int nextLevel() const { return traits_.level % 10 + 1; }
 
     brio::Vec2 touchPoint;              // last touch, in this layer's space
+    brio::Vec2 previousTouchPoint;      // where that touch was one event before (a stroke's start)
     brio::Sprite* background = nullptr; // full-screen image at the centre, z 0
     brio::Sprite* menuButton = nullptr; // level scenes: back to the level map; its opacity guards input
     brio::Sprite* nextButton = nullptr; // level scenes: on to the next level
