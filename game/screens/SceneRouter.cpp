@@ -2,6 +2,8 @@
 
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
+#include "nailspa/HandSpa.h"
+#include "nailspa/LegSpa.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 
@@ -15,6 +17,10 @@ brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
         return SleepingView::createScene();
     case 2:
         return BrushView::createScene();
+    case 3:
+        return HandSpa::createScene();
+    case 4:
+        return LegSpa::createScene();
     case 20:
         return LevelScreen::createScene();
     default:
