@@ -32,7 +32,7 @@ class BrushView : public GameScene<BrushView> {
     static constexpr int kFoamStep = 2, kFoamDone = 231;
 
     SpriteList characterParts; // [4] the face the gargle swaps, [9] the mouth
-    ToolPanel panel; // 0 toothbrush, 1 toothpaste; its use items follow the finger while dragged
+    ToolPanel panel;           // 0 toothbrush, 1 toothpaste; its use items follow the finger while dragged
     std::array<brio::Sprite*, 2> toolTargets{}; // the holders; once a tool is placed, the tool itself
     brio::ProgressBar* pasteBar = nullptr;      // child of toolTargets[0]
     brio::Sprite* brushInHand = nullptr;
