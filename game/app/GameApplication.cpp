@@ -79,7 +79,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     brio::Audio::instance().playBackgroundMusic("music.mp3", true);
 
-    director.runWithScene(LoadingScreen::createScene(0, false));
+    director.runWithScene(LoadingScreen::createScene(SceneId::MainMenu, false));
     return true;
 }
 

@@ -146,12 +146,13 @@ bool SceneBase::handleMenuAndNext() {
 }
 
 void SceneBase::goToLevelMap() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(20, true));
+    brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::LevelMap, true));
 }
 
 void SceneBase::goToNextLevel() {
     whichLevel = nextLevel();
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(whichLevel, nextShowsAd()));
+    brio::Director::instance().replaceScene(
+        LoadingScreen::createScene(sceneOfLevel(whichLevel), nextShowsAd()));
 }
 
 void SceneBase::leaveByBackKey() {

@@ -43,6 +43,10 @@ LoadingScreen::LoadingScreen()
     expose("adRequested", adRequested);
 }
 
+brio::Ptr<brio::Scene> LoadingScreen::createScene(SceneId sceneId, bool showAd) {
+    return createScene(int(sceneId), showAd);
+}
+
 brio::Ptr<brio::Scene> LoadingScreen::createScene(int sceneId, bool showAd) {
     brio::Ptr<brio::Scene> scene = brio::Scene::create();
     if (brio::Ptr<LoadingScreen> layer = create()) {
@@ -60,7 +64,7 @@ bool LoadingScreen::init() {
     loadingDots = art.loadingDots;
 
     adRequested = false;
-    sceneId = 100;
+    sceneId = kNoTarget;
     showAd = false;
 
     schedule([this](float) { removeLoadingScreen(); }, kCheckKey, 0.1f, -1, 2.0f);
@@ -77,7 +81,7 @@ bool LoadingScreen::init() {
 }
 
 void LoadingScreen::removeLoadingScreen() {
-    if (sceneId == 100) return;
+    if (sceneId == kNoTarget) return;
     if (!adRequested && showAd) {
         adRequested = true;
         // Clears a status left over from an earlier screen before it is first read.
@@ -94,6 +98,6 @@ void LoadingScreen::routeToTarget() {
     BridgeClass::requestBannerAd();
     BridgeClass::showBannerAd();
     // An id without a screen leaves the loading screen where it is.
-    if (brio::Ptr<brio::Scene> target = createSceneFor(sceneId))
+    if (brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId)))
         brio::Director::instance().replaceScene(target);
 }

@@ -117,8 +117,9 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
         playButton->setOpacity(254); // left for good
         setParticle(this, playButton->position(), false);
         playButton->runAction(sequence(
-            {scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360),
-             call([] { brio::Director::instance().replaceScene(LoadingScreen::createScene(20, true)); })}));
+            {scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360), call([] {
+                 brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::LevelMap, true));
+             })}));
     } else if (hit(moreAppsButton)) {
         pressSideButton(moreAppsButton);
         BridgeClass::moreApps();
