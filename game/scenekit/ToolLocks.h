@@ -1,5 +1,5 @@
 // Items that stay locked until the player watches a rewarded video to its end. A scene with such
-// items derives from LockableScene<Itself> instead of GameScene<Itself> and names, in its
+// items derives from LockableScene<Itself> instead of GameScene<Itself, LevelScene> and names, in its
 // ToolLockRules, where its lock flags are stored and which item has which lock number.
 //
 // Lock number n >= 1 is locked while the persistent bool under the scene's key for n is true
@@ -7,7 +7,7 @@
 #pragma once
 
 #include "bridge/BridgeClass.h"
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
 
 #include <map>
 #include <string>
@@ -48,10 +48,10 @@ void pushRewardedVideoScreen();
 // The scene pattern with tool locks. Derived is the scene class itself. A scene whose Next button
 // skips the full-screen advertisement after it offered videos overrides nextShowsAd() to return
 // showAdOnNext.
-template <class Derived> class LockableScene : public GameScene<Derived> {
+template <class Derived> class LockableScene : public GameScene<Derived, LevelScene> {
   public:
     LockableScene(SceneTraits traits, ToolLockRules rules)
-        : GameScene<Derived>(traits), rules_(std::move(rules)) {
+        : GameScene<Derived, LevelScene>(traits), rules_(std::move(rules)) {
         this->expose("pendingLock", pendingLock);
         this->expose("showAdOnNext", showAdOnNext);
     }

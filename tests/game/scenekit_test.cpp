@@ -1,6 +1,6 @@
 #include "GameTestEnv.h"
 
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
 #include "screens/LoadingScreen.h"
 
 #include <string>
@@ -9,7 +9,7 @@
 namespace {
 
 // A level scene of the pattern, with handlers that note what reached them.
-class ProbeScene : public GameScene<ProbeScene> {
+class ProbeScene : public GameScene<ProbeScene, LevelScene> {
   public:
     static inline SceneTraits nextTraits{};
     static inline bool failInit = false;
