@@ -4,6 +4,7 @@
 
 #include "scenekit/SceneBase.h"
 #include "scenekit/SceneId.h"
+#include "screens/HostWait.h"
 
 #include <array>
 
@@ -41,4 +42,6 @@ class LoadingScreen : public GameScene<LoadingScreen> {
 
   private:
     void routeToTarget();
+
+    HostWait wait_; // for the advertisement
 };
