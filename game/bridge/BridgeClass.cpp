@@ -1,6 +1,7 @@
 #include "bridge/BridgeClass.h"
 
 #include "app/Globals.h"
+#include "app/PersistentKeys.h"
 #include "bridge/HostActivity.h"
 #include "scenekit/Helpers.h"
 
@@ -37,12 +38,12 @@ void BridgeClass::showBannerAd() {
 }
 
 void BridgeClass::requestFullScreenAd() {
-    writeStatus("FullScreenAdStatus", false);
+    writeStatus(kFullScreenAdStatusKey, false);
     callHost("requestNewInterstitial");
 }
 
 bool BridgeClass::checkFullScreenAdStatus() {
-    return readStatus("FullScreenAdStatus");
+    return readStatus(kFullScreenAdStatusKey);
 }
 
 void BridgeClass::showFullScreenAd() {
@@ -50,35 +51,35 @@ void BridgeClass::showFullScreenAd() {
 }
 
 void BridgeClass::requestRewardedVideo() {
-    writeStatus("RewardedVideoAdStatus", false);
-    writeStatus("isVideoCompleted", false);
+    writeStatus(kRewardedVideoAdStatusKey, false);
+    writeStatus(kVideoCompletedKey, false);
     callHost("requestNewRewardedVideo");
 }
 
 bool BridgeClass::checkRewardedVideoAdStatus() {
-    return readStatus("RewardedVideoAdStatus");
+    return readStatus(kRewardedVideoAdStatusKey);
 }
 
 void BridgeClass::showRewardedVideo() {
-    writeStatus("isVideoClosed", false);
-    writeStatus("isVideoCompleted", false);
+    writeStatus(kVideoClosedKey, false);
+    writeStatus(kVideoCompletedKey, false);
     callHost("ShowRewardedVideo");
 }
 
 bool BridgeClass::checkRewardedVideoClosed() {
-    return readStatus("isVideoClosed");
+    return readStatus(kVideoClosedKey);
 }
 
 bool BridgeClass::checkRewardedVideoCompleted() {
-    return readStatus("isVideoCompleted");
+    return readStatus(kVideoCompletedKey);
 }
 
 void BridgeClass::setRewardedVideoClosed() {
-    writeStatus("isVideoClosed", true);
+    writeStatus(kVideoClosedKey, true);
 }
 
 void BridgeClass::setRewardedVideoCompleted() {
-    writeStatus("isVideoCompleted", true);
+    writeStatus(kVideoCompletedKey, true);
 }
 
 void BridgeClass::shareImage() {

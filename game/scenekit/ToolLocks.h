@@ -6,6 +6,7 @@
 // (absent = false); lock number 0 is never locked, since its key is never written.
 #pragma once
 
+#include "app/PersistentKeys.h"
 #include "bridge/BridgeClass.h"
 #include "scenekit/LevelScene.h"
 
@@ -15,7 +16,8 @@
 #include <vector>
 
 struct ToolLockRules {
-    // printf-style key of lock n, e.g. "HandSpa_%d".
+    // printf-style key of lock n: the scene's row of kLockedScenes,
+    // lockedSceneKeys(LockedScene::HandSpa).keyFormat = "HandSpa_%d".
     const char* keyFormat = "";
     // Lock numbers above `sharedAbove` (when > 0) are another scene's locks: stored under
     // `sharedKeyFormat` with n - sharedAbove, so unlocking one frees it in both scenes.
