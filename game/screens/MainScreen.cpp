@@ -3,6 +3,7 @@
 #include "app/GameApplication.h"
 #include "app/Globals.h"
 #include "bridge/BridgeClass.h"
+#include "scenekit/SceneCapture.h"
 #include "screens/LoadingScreen.h"
 
 #include <brio/action.h>
@@ -131,8 +132,9 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
         // The picture is taken without the tall-screen squeeze of this layer.
         const float sx = scaleX(), sy = scaleY();
         setScale(1.0f);
-        BridgeClass::shareImage();
+        captureRunningScene();
         setScale(sx, sy);
+        BridgeClass::shareImage();
     } else if (hit(soundButton)) {
         toggleSound();
     } else if (hit(title) && title->opacity() == 255) {
