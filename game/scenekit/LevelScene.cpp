@@ -28,23 +28,18 @@ void LevelScene::addNavigationButtons(float nextScale) {
 bool LevelScene::handleMenuAndNext() {
     if (!menuButton) return false;
     if (menuButton->opacity() != 255) return true; // being left
-    if (menuButton->boundingBox().contains(touchPoint)) {
+    // A press blocks the scene for good, and the button shrinks and grows before it acts.
+    auto press = [this](brio::Sprite* button, void (LevelScene::*then)()) {
         TapButton();
         menuButton->setOpacity(254);
-        menuButton->runAction(
-            brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
-                                 brio::act::call([this] { goToLevelMap(); })}));
+        button->runAction(brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
+                                               brio::act::call([this, then] { (this->*then)(); })}));
         return true;
-    }
+    };
+    if (menuButton->boundingBox().contains(touchPoint)) return press(menuButton, &LevelScene::goToLevelMap);
     // At scale 0 Next has an empty box and cannot be hit.
-    if (nextButton && nextButton->boundingBox().contains(touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(254);
-        nextButton->runAction(
-            brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
-                                 brio::act::call([this] { goToNextLevel(); })}));
-        return true;
-    }
+    if (nextButton && nextButton->boundingBox().contains(touchPoint))
+        return press(nextButton, &LevelScene::goToNextLevel);
     return false;
 }
 
