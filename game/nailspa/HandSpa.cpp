@@ -43,7 +43,7 @@ const NailSpaLayout kHands{
     .reappear = 0.5f,
     .showerSoundWhileMoving = false,
     // Designs 2, 5, 7 and 9 wait for a video.
-    .locks = {.keyFormat = "HandSpa_%d", .lockedItems = {2, 5, 7, 9}},
+    .locks = {.keyFormat = lockedSceneKeys(LockedScene::HandSpa).keyFormat, .lockedItems = {2, 5, 7, 9}},
 };
 
 } // namespace

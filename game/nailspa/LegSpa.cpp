@@ -37,7 +37,7 @@ const NailSpaLayout kLeg{
     .reappear = 0.49f,
     .showerSoundWhileMoving = true,
     // Designs 3, 4, 6 and 8 wait for a video; the hand spa's locks are separate.
-    .locks = {.keyFormat = "LegSpa_%d", .lockedItems = {3, 4, 6, 8}},
+    .locks = {.keyFormat = lockedSceneKeys(LockedScene::LegSpa).keyFormat, .lockedItems = {3, 4, 6, 8}},
 };
 
 } // namespace
