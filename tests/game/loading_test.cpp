@@ -178,9 +178,9 @@ TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
     };
     const Case cases[] = {
         {SceneId::MainMenu, "MainScreen", 0},     {SceneId::WakeUp, "SleepingView", 1},
-        {SceneId::ToothBrushing, "BrushView", 2}, {SceneId::HandSpa, nullptr, 3},
-        {SceneId::BackSpa, "BackSpa", 5},         {SceneId::PhotoShoot, nullptr, 10},
-        {SceneId::LevelMap, "LevelScreen", 0},
+        {SceneId::ToothBrushing, "BrushView", 2}, {SceneId::HandSpa, "HandSpa", 3},
+        {SceneId::LegSpa, "LegSpa", 4},           {SceneId::BackSpa, "BackSpa", 5},
+        {SceneId::PhotoShoot, nullptr, 10},       {SceneId::LevelMap, "LevelScreen", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.id));
