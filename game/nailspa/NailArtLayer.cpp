@@ -51,10 +51,6 @@ bool NailArtLayer::isOpen() const {
     return nailLayer && nailLayer->position().y == 0;
 }
 
-bool NailArtLayer::isClosed() const {
-    return nailLayer && nailLayer->position().y == kClosedY;
-}
-
 bool NailArtLayer::turnPageAt(Vec2 scenePoint) {
     if (!nailLayer) return false;
     const PageTurn which = pager.arrowAt(convertPoint(nailLayer->parent(), nailLayer, scenePoint));

@@ -36,7 +36,6 @@ class NailArtLayer {
     void open();
     // At rest on the screen: only then does it take touches.
     bool isOpen() const;
-    bool isClosed() const;
 
     // A tap on a usable arrow (not while it bounces) turns the page; true when it did.
     bool turnPageAt(brio::Vec2 scenePoint);

@@ -195,7 +195,7 @@ template <class Derived> void NailSpaScene<Derived>::takeTool(int tool) {
     TapItem();
     if (tool == kNailArt) {
         panel.currentTool = tool;
-        if (nailArt.isClosed()) {
+        if (!nailArt.isOpen()) {
             panel.setOpacity(tool, kOpacityPressed);
             nailArt.open();
         }
