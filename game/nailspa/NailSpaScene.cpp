@@ -14,7 +14,7 @@ namespace {
 // The layouts are drawn for the portrait screen. In landscape the same picture moves right to
 // the middle of the wider screen and a little down, so that the bubbles at the top stay on it.
 Vec2 stage(Vec2 portrait) {
-    return portrait + LP(Vec2{128, -40}, Vec2{0, 0});
+    return portrait + LP(Vec2{128, -20}, Vec2{0, 0});
 }
 // The middle of the picture: the screen's centre in portrait.
 Vec2 stageCentre() {
@@ -30,7 +30,9 @@ const ToolSpec kTools[] = {
     {"HS_PanelItem2.png", Vec2{384, 70}, "Hs_UseItem2_1.png"},
     {"HS_PanelItem3.png", Vec2{384, 70}, "HS_PanelItem3.png"},
 };
-const PanelLayout kPanel{.z = 10, .itemZ = 8, .useZ = 10};
+// In landscape the band hides the layer below y 122: the panel rises so that its tools and their
+// labels stand whole above it; its top still stays below the lowest nail.
+const PanelLayout kPanel{.position = {Vec2{512, 52}, Vec2{384, 0}}, .z = 10, .itemZ = 8, .useZ = 10};
 // The soap's plate, under the soap.
 const PanelExtraSpec kPlate[] = {{"SV_panel_plate1.png", Vec2{120, 86}, 0}};
 
@@ -151,7 +153,7 @@ template <class Derived> void NailSpaScene<Derived>::CreateAll() {
 
     bowlWater = named(createSprite(this, "HS_water.png", stage({383, 516}), 2, 0, 0), "bowlWater");
     clock =
-        named(createSprite(this, "Sleep_Clock.png", LP(Vec2{-265, 472}, Vec2{-137, 512}), 4, 1, 1), "clock");
+        named(createSprite(this, "Sleep_Clock.png", LP(Vec2{-265, 492}, Vec2{-137, 512}), 4, 1, 1), "clock");
     if (clock) {
         clockHand = named(createSprite(clock, "Sleep_ClockKato.png", {80, 83}, 0, 1, 1), "clockHand");
         if (clockHand) clockHand->setAnchorPoint({0.42f, 0.13f});
