@@ -33,24 +33,38 @@ const ToolSpec kTools[] = {
 // In landscape the band hides the layer below y 122: the panel rises so that its tools and their
 // labels stand whole above it; its top still stays below the lowest nail.
 const PanelLayout kPanel{.position = {Vec2{512, 52}, Vec2{384, 0}}, .z = 10, .itemZ = 8, .useZ = 10};
-// The soap's plate, under the soap.
+// The soap's plate, under the soap: the panel's one extra (`plateItems[0]`).
 const PanelExtraSpec kPlate[] = {{"SV_panel_plate1.png", Vec2{120, 86}, 0}};
+constexpr int kPlateExtra = 0;
 
-// What each panelStep offers: the washing tools light up one after the other.
+// What each panelStep offers (kWashing .. kChoosingDesign): the washing tools light up one after
+// the other, over the soap's plate.
 std::vector<StepOffer> stepOffers() {
     return {
-        {{{0, kOpacityUsable}, {1, kOpacityDimmed}, {2, kOpacityDimmed}}, {0}},
-        {{{3}}, {}},
-        {{{4}}, {}},
-        {{{5}}, {}},
+        {{{kSoap, kOpacityUsable}, {kShower, kOpacityDimmed}, {kTowel, kOpacityDimmed}}, {kPlateExtra}},
+        {{{kBowl}}, {}},
+        {{{kNailCleaner}}, {}},
+        {{{kNailArt}}, {}},
     };
 }
 
-// The strip hangs above the hands; in landscape lower and narrower, clear of Menu and Next.
+// The strip hangs above the hands; in landscape lower, its arrows close beside it, clear of Menu
+// and Next.
 const NailArtLayout kNailStrip{
     .panel = {Vec2{512, 680}, Vec2{392, 790}},
     .previousArrow = {Vec2{212, 680}, Vec2{40, 790}},
     .nextArrow = {Vec2{812, 680}, Vec2{728, 790}},
+};
+
+// Drawing order in the scene layer (the panel and the tools in the hand are at 10).
+enum NailSpaZ : int {
+    kProbeZ = -12, // behind the background: the probe is never seen
+    kLimbZ = 1,
+    kBowlWaterZ = 2,
+    kNailStripZ = 3,
+    kClockZ = 4,
+    kBubbleZ = 5,
+    kSprayZ = 11,
 };
 
 // The tool follows the finger this far above it, so the finger does not hide it.
@@ -65,6 +79,12 @@ constexpr Vec2 kBowlSpot{380, 628};
 constexpr Vec2 kProbeReach{80, 150}, kPickSnap{80, -65};
 // How long the soak's clock waits, comes in, turns and goes.
 constexpr float kClockWait = 1.7f, kClockIn = 1.0f, kClockTurn = 6.0f, kClockOut = 1.0f;
+// The water rises in the bowl to a little over its drawn size.
+constexpr float kWaterRise = 1.5f, kWaterFull = 1.09f;
+// Where the clock waits off the left edge, and how far it goes back out there (the landscape
+// screen shows the layer from x -128).
+const LPPoint kClockAway{Vec2{-265, 492}, Vec2{-137, 512}};
+const LPPoint kClockExit{Vec2{-800, 0}, Vec2{-600, 0}};
 
 brio::Rect offsetBox(brio::Rect box, Vec2 from) {
     box.origin = box.origin + from;
@@ -94,7 +114,7 @@ template <class Derived> bool NailSpaScene<Derived>::init() {
     CreateNailLayer();
     // Behind the background: only its box is used, stretched to the cleaner's long tip.
     nailProbe = named(createSprite(this, "brush.png", kParkingPosition, 0, 1, 2), "nailProbe");
-    if (nailProbe) this->reorderChild(nailProbe, -12);
+    if (nailProbe) this->reorderChild(nailProbe, kProbeZ);
     this->addNavigationButtons();
     panel.currentTool = kNoTool;
     steps.attach(*this, panel, stepOffers(), [this] { setPanel(); });
@@ -113,7 +133,7 @@ template <class Derived> void NailSpaScene<Derived>::CreateAll() {
         const LimbSpec& spec = layout.limbs[i];
         brio::Ptr<brio::Layer> layer = brio::Layer::create();
         if (!layer) continue;
-        this->addChild(layer, 1);
+        this->addChild(layer, kLimbZ);
         limbLayers.push_back(named(layer.get(), limbMember(layout.limbLayerName, i, count)));
         auto add = [&](const std::string& image, Vec2 at, std::string name) {
             brio::Sprite* s = named(createSprite(layer.get(), image, stage(at), 0, 1, 1), std::move(name));
@@ -124,8 +144,8 @@ template <class Derived> void NailSpaScene<Derived>::CreateAll() {
         dust.push_back(add(spec.dustImage, spec.dustPosition, limbMember("dust", i, count)));
         usedNails.push_back(
             add(imageName(layout.overlayFormat, 0), spec.overlayPosition, limbMember("usedNails", i, count)));
-        std::array<brio::Sprite*, 5> nails{};
-        for (int n = 0; n < 5; ++n)
+        std::array<brio::Sprite*, kNailsPerLimb> nails{};
+        for (int n = 0; n < kNailsPerLimb; ++n)
             nails[size_t(n)] =
                 add(imageName(layout.dirtyNailFormat, n + 1), spec.dirtyNails[size_t(n)],
                     count == 1 ? memberName("dirtyNails", n) : memberName("dirtyNails", int(i), n));
@@ -135,13 +155,13 @@ template <class Derived> void NailSpaScene<Derived>::CreateAll() {
     std::vector<Vec2> points;
     for (Vec2 p : layout.bubblePoints)
         points.push_back(stage(p));
-    bubbles.create(this, points, {.image = "bubble.png", .z = 5, .opacity = kOpacityHidden, .tag = -1},
+    bubbles.create(this, points, {.image = "bubble.png", .z = kBubbleZ, .opacity = kOpacityHidden, .tag = -1},
                    "bubbles");
 
     brio::Ptr<brio::ParticleSystem> water = brio::ParticleSystem::create("water1.plist");
     if (water) {
         waterParticle = named(water.get(), "waterParticle");
-        this->addChild(water, 11);
+        this->addChild(water, kSprayZ);
         brio::ParticleConfig& c = water->config();
         c.angleVar = 70;
         c.startSize = 10;
@@ -151,9 +171,8 @@ template <class Derived> void NailSpaScene<Derived>::CreateAll() {
         water->stop();
     }
 
-    bowlWater = named(createSprite(this, "HS_water.png", stage({383, 516}), 2, 0, 0), "bowlWater");
-    clock =
-        named(createSprite(this, "Sleep_Clock.png", LP(Vec2{-265, 492}, Vec2{-137, 512}), 4, 1, 1), "clock");
+    bowlWater = named(createSprite(this, "HS_water.png", stage({383, 516}), kBowlWaterZ, 0, 0), "bowlWater");
+    clock = named(createSprite(this, "Sleep_Clock.png", kClockAway.get(), kClockZ, 1, 1), "clock");
     if (clock) {
         clockHand = named(createSprite(clock, "Sleep_ClockKato.png", {80, 83}, 0, 1, 1), "clockHand");
         if (clockHand) clockHand->setAnchorPoint({0.42f, 0.13f});
@@ -165,7 +184,7 @@ template <class Derived> void NailSpaScene<Derived>::createPanel() {
     for (auto& item : panel.panelItems)
         if (item) item->setAnchorPoint({0.5f, 0});
     panel.addExtras(kPlate);
-    named(panel.panelExtras[0].get(), "plateItems[0]");
+    named(panel.panelExtras[kPlateExtra].get(), memberName("plateItems", kPlateExtra));
 }
 
 template <class Derived> void NailSpaScene<Derived>::setPanel() {
@@ -173,7 +192,7 @@ template <class Derived> void NailSpaScene<Derived>::setPanel() {
 }
 
 template <class Derived> void NailSpaScene<Derived>::CreateNailLayer() {
-    nailArt.build(this, 3, kNailStrip, [this](brio::Sprite* thumb, int design) {
+    nailArt.build(this, kNailStripZ, kNailStrip, [this](brio::Sprite* thumb, int design) {
         if (const int n = this->getToolNo(0, design)) this->addToolLock(thumb, n);
     });
 }
@@ -299,7 +318,7 @@ template <class Derived> void NailSpaScene<Derived>::bowl() {
     panel.currentTool = kNoTool; // set down: the end of the touch leaves it there
     if (bowlInUse) bowlInUse->setOpacity(kOpacityUsable);
     playSound("water split.mp3");
-    if (bowlWater) bowlWater->runAction(scaleTo(1.5f, 1.09f));
+    if (bowlWater) bowlWater->runAction(scaleTo(kWaterRise, kWaterFull));
     if (!clock) return;
     clock->runAction(sequence({
         delay(kClockWait),
@@ -308,7 +327,7 @@ template <class Derived> void NailSpaScene<Derived>::bowl() {
             if (clockHand) clockHand->runAction(rotateBy(kClockTurn, 360));
         }),
         delay(kClockTurn),
-        moveBy(kClockOut, LP(Vec2{-800, 0}, Vec2{-600, 0})),
+        moveBy(kClockOut, kClockExit.get()),
         call([this] { endSoak(); }),
     }));
 }

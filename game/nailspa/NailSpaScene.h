@@ -17,6 +17,8 @@
 #include <limits>
 #include <vector>
 
+inline constexpr int kNailsPerLimb = 5;
+
 // One hand or the leg, in its own full-screen layer.
 struct LimbSpec {
     const char* image;
@@ -24,7 +26,7 @@ struct LimbSpec {
     const char* dustImage;
     brio::Vec2 dustPosition;
     brio::Vec2 overlayPosition; // the nail overlay that shows the chosen design
-    std::array<brio::Vec2, 5> dirtyNails;
+    std::array<brio::Vec2, kNailsPerLimb> dirtyNails;
     bool mirrored = false; // the second hand is the first one flipped
 };
 
@@ -46,6 +48,11 @@ struct NailSpaLayout {
     ToolLockRules locks;
 };
 
+// Tool numbers: index of panelItems and useItems, and what currentTool says.
+enum NailSpaTool : int { kSoap = 0, kShower = 1, kTowel = 2, kBowl = 3, kNailCleaner = 4, kNailArt = 5 };
+// What panelStep says: which tools the panel offers.
+enum NailSpaStep : int { kWashing = 0, kSoaking = 1, kCleaning = 2, kChoosingDesign = 3 };
+
 template <class Derived> class NailSpaScene : public LockableScene<Derived> {
     using Base = LockableScene<Derived>;
 
@@ -66,10 +73,6 @@ template <class Derived> class NailSpaScene : public LockableScene<Derived> {
     // The tool in the hand goes back into the panel.
     void toolTouchEnd();
 
-    // Tool numbers: index of panelItems and useItems, and what currentTool says.
-    enum Tool : int { kSoap = 0, kShower = 1, kTowel = 2, kBowl = 3, kNailCleaner = 4, kNailArt = 5 };
-    // What panelStep says: which tools the panel offers.
-    enum PanelStep : int { kWashing = 0, kSoaking = 1, kCleaning = 2, kNailArtStep = 3 };
     // cleanedNails once every nail is clean.
     static constexpr int kCleaningDone = 12;
 
@@ -77,7 +80,7 @@ template <class Derived> class NailSpaScene : public LockableScene<Derived> {
     brio::Sprite* soundTimer = nullptr; // a delay running on it: a rub sound is still playing
     std::vector<brio::Layer*> limbLayers;
     std::vector<brio::Sprite*> limbs, dust, usedNails;
-    std::vector<std::array<brio::Sprite*, 5>> dirtyNails;
+    std::vector<std::array<brio::Sprite*, kNailsPerLimb>> dirtyNails;
     Checkpoints bubbles; // the lather, later the drops
     brio::ParticleSystem* waterParticle = nullptr;
     brio::Sprite* bowlInUse = nullptr;
@@ -100,5 +103,5 @@ template <class Derived> class NailSpaScene : public LockableScene<Derived> {
     void endPick();
     void endSoak();
     void applyDesign(int design);
-    int nailCount() const { return int(dirtyNails.size()) * 5; }
+    int nailCount() const { return int(dirtyNails.size()) * kNailsPerLimb; }
 };
