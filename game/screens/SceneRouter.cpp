@@ -4,6 +4,9 @@
 #include "morning/SleepingView.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
+#include "styling/DressupView.h"
+#include "styling/MakeupView.h"
+#include "styling/PhotoShoot.h"
 
 brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
     switch (sceneId) {
@@ -15,6 +18,12 @@ brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
         return SleepingView::createScene();
     case 2:
         return BrushView::createScene();
+    case 8:
+        return MakeupView::createScene();
+    case 9:
+        return DressupView::createScene();
+    case 10:
+        return PhotoShoot::createScene();
     case 20:
         return LevelScreen::createScene();
     default:

@@ -1,0 +1,133 @@
+#include "styling/DressupView.h"
+
+#include "styling/StylingLocks.h"
+
+using brio::Vec2;
+
+namespace {
+
+// Dresses: odd ones at the top of the item panel, even ones below. The others: items 1, 4, 7 at
+// the top, 2, 5, 8 and 10 in the middle, 3, 6, 9 at the bottom.
+constexpr Vec2 kDressTop{20, 100}, kDressBottom{20, -100};
+const ItemSlots kDressSlots{kDressTop,    kDressBottom, kDressTop,    kDressBottom, kDressTop,
+                            kDressBottom, kDressTop,    kDressBottom, kDressTop,    kDressBottom};
+constexpr Vec2 kTop{20, 140}, kMiddle{20, 0}, kBottom{20, -140};
+const ItemSlots kSlots{kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kMiddle};
+
+constexpr const char* kWearItems = "DV_SidePanel%d_Item%d.png";
+
+// Tool slots from the category panel; the hair tool (the makeup scene's, larger) is shown at 0.7.
+const StyleCategory kCategories[] = {
+    {.element = LookElement::Hair,
+     .toolImage = "MV_panel_tools_1.png",
+     .toolSlot = {-20, 100},
+     .toolScale = 0.7f,
+     .toolBounceLow = 0.65f,
+     .toolBounceHigh = 0.7f,
+     .itemImage = "MV_panelItem_1_%d.png",
+     .itemImageByCategory = false,
+     .itemSlots = &kSlots,
+     .itemsPerPage = 3,
+     .itemScale = 0.9f,
+     .itemBounceLow = 0.8f,
+     .sparkleAt = {363, 900}},
+    {.element = LookElement::Dress,
+     .toolImage = "DV_Panel_item_2.png",
+     .toolSlot = {-20, -100},
+     .toolScale = 1,
+     .toolBounceLow = 0.9f,
+     .toolBounceHigh = 1,
+     .itemImage = kWearItems,
+     .itemImageByCategory = true,
+     .itemSlots = &kDressSlots,
+     .itemsPerPage = 2,
+     .itemScale = 1,
+     .itemBounceLow = 0.9f,
+     .sparkleAt = {389, 545}},
+    {.element = LookElement::Bracelet,
+     .toolImage = "DV_Panel_item_5.png",
+     .toolSlot = {-20, 100},
+     .toolScale = 1,
+     .toolBounceLow = 0.9f,
+     .toolBounceHigh = 1,
+     .itemImage = kWearItems,
+     .itemImageByCategory = true,
+     .itemSlots = &kSlots,
+     .itemsPerPage = 3,
+     .itemScale = 1,
+     .itemBounceLow = 0.9f,
+     .sparkleAt = {224, 542}},
+    {.element = LookElement::Bag,
+     .toolImage = "DV_Panel_item_3.png",
+     .toolSlot = {-20, -100},
+     .toolScale = 1,
+     .toolBounceLow = 0.9f,
+     .toolBounceHigh = 1,
+     .itemImage = kWearItems,
+     .itemImageByCategory = true,
+     .itemSlots = &kSlots,
+     .itemsPerPage = 3,
+     .itemScale = 1,
+     .itemBounceLow = 0.9f,
+     .sparkleAt = {573, 665}},
+    {.element = LookElement::Shoes,
+     .toolImage = "DV_Panel_item_4.png",
+     .toolSlot = {-20, 0},
+     .toolScale = 1,
+     .toolBounceLow = 0.9f,
+     .toolBounceHigh = 1,
+     .itemImage = kWearItems,
+     .itemImageByCategory = true,
+     .itemSlots = &kSlots,
+     .itemsPerPage = 3,
+     .itemScale = 1,
+     .itemBounceLow = 0.9f,
+     .sparkleAtElement = true},
+};
+
+const StylingSceneSpec kSpec{
+    .background = "DV_Bg.png",
+    .arrangement = Arrangement::FullFigure,
+    .panel =
+        {
+            .tools = {.layerName = "categoryLayer",
+                      .panelName = "categoryPanel",
+                      .panelImage = "DV_Panel.png",
+                      .panelAt = {Vec2{80, 384}, Vec2{80, 512}},
+                      .panelFlippedX = true,
+                      .arrowImage = "DV_nextbtn.png",
+                      .nextArrowName = "toolNextArrow",
+                      .prevArrowName = "toolPrevArrow",
+                      .nextArrowAt = {-10, -325},
+                      .prevArrowAt = {-10, 335},
+                      .arrowsFromPanel = true,
+                      .prevFlippedY = true},
+            // Off screen to the right until a category is chosen.
+            .items = {.layerName = "itemLayer",
+                      .layerStart = {1300, 0},
+                      .panelName = "itemPanel",
+                      .panelImage = "DV_Panel.png",
+                      .panelAt = {Vec2{944, 384}, Vec2{688, 512}},
+                      .arrowImage = "DV_nextbtn.png",
+                      .nextArrowName = "itemNextArrow",
+                      .prevArrowName = "itemPrevArrow",
+                      .nextArrowAt = {10, -325},
+                      .prevArrowAt = {10, 335},
+                      .arrowsFromPanel = true,
+                      .prevFlippedY = true},
+            .toolSlotsFromPanel = true,
+            .categories = kCategories,
+        },
+    .menuAt = {Vec2{55, 713}, Vec2{55, 969}},
+    .nextAt = {Vec2{969, 713}, Vec2{713, 969}},
+};
+
+} // namespace
+
+DressupView::DressupView()
+    : StylingScene({.level = 9, .touchDelay = 2.0f, .touchScope = TouchScope::Listener},
+                   {.keyFormat = kDressupLockKey,
+                    .sharedAbove = kSharedLocksAbove,
+                    .sharedKeyFormat = kMakeupLockKey,
+                    .lockNumber = dressupLockNumber},
+                   kSpec) {}
