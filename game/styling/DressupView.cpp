@@ -14,6 +14,10 @@ const ItemSlots kDressSlots{kDressTop,    kDressBottom, kDressTop,    kDressBott
 constexpr Vec2 kTop{20, 140}, kMiddle{20, 0}, kBottom{20, -140};
 const ItemSlots kSlots{kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kMiddle};
 
+// The side panels and their arrows are 716 high: in landscape they are drawn at 0.75, between
+// the black band and the top edge, their arrows clear of Menu and Next.
+constexpr float kLandscapeScale = 0.75f;
+
 constexpr const char* kWearItems = "DV_SidePanel%d_Item%d.png";
 
 // Tool slots from the category panel; the hair tool (the makeup scene's, larger) is shown at 0.7.
@@ -91,6 +95,7 @@ const StylingSceneSpec kSpec{
     .panel =
         {
             .tools = {.layerName = "categoryLayer",
+                      .landscape = {.scale = kLandscapeScale, .from = {80, 384}, .to = {80, 390}},
                       .panelName = "categoryPanel",
                       .panelImage = "DV_Panel.png",
                       .panelAt = {Vec2{80, 384}, Vec2{80, 512}},
@@ -105,6 +110,7 @@ const StylingSceneSpec kSpec{
             // Off screen to the right until a category is chosen.
             .items = {.layerName = "itemLayer",
                       .layerStart = {1300, 0},
+                      .landscape = {.scale = kLandscapeScale, .from = {944, 384}, .to = {944, 390}},
                       .panelName = "itemPanel",
                       .panelImage = "DV_Panel.png",
                       .panelAt = {Vec2{944, 384}, Vec2{688, 512}},

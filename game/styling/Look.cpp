@@ -72,15 +72,19 @@ const LookElement kMaintainOrder[] = {
 };
 
 constexpr Vec2 kCloseUpBody{376, 147};
+// Landscape is 768 high: the close-up, whose crown reaches 924, is drawn at 0.75 with the face in
+// the middle above the bottom panel.
+constexpr float kLandscapeCloseUpScale = 0.75f;
+constexpr Vec2 kFaceCentre{371, 610}, kLandscapeFaceAt{512, 500};
 
 // The full figure. The body stands at x 380 with its feet at y 50 of the character layer, which is
 // raised by 50; the head is the close-up's face drawn at 0.27, its neck line (373, 300) set on the
-// body's shoulders (380, 735), whatever the orientation. A full-screen layer scales about the
-// centre of the design area, which differs between the orientations, so the head layer's position
-// is worked out from that centre rather than fixed.
+// body's shoulders (380, 750), a little of her neck showing, whatever the orientation. A full-screen layer
+// scales about the centre of the design area, which differs between the orientations, so the head layer's
+// position is worked out from that centre rather than fixed.
 constexpr Vec2 kLowerBody{380, 400};
 constexpr float kHeadScale = 0.27f;
-constexpr Vec2 kHeadNeckLine{373, 300}, kBodyShoulders{380, 735};
+constexpr Vec2 kHeadNeckLine{373, 300}, kBodyShoulders{380, 750};
 constexpr Vec2 kPortraitFigureOffset{0, 50};
 // Landscape is 768 high: the figure (about 880 tall) is drawn at 0.7, feet just above the black
 // band along the bottom and her middle at x 380, so that she shows whole, head and shoes.
@@ -114,6 +118,11 @@ void LookCharacter::create(brio::Layer* scene, Arrangement how) {
 
     brio::Node* headParent = characterLayer;
     if (how == Arrangement::CloseUp) {
+        if (isLandscape()) {
+            characterLayer->setScale(kLandscapeCloseUpScale);
+            characterLayer->setPosition(
+                layerPositionFor(kLandscapeCloseUpScale, kFaceCentre, kLandscapeFaceAt));
+        }
         bodySprite =
             named(createSprite(characterLayer, "SV_Character1.png", kCloseUpBody, 1, 1, 1), "bodySprite");
     } else {
@@ -175,6 +184,7 @@ void LookCharacter::restEyes() {
 }
 
 brio::Vec2 LookCharacter::sceneSpot(brio::Vec2 spot) const {
-    if (arrangement == Arrangement::CloseUp || !characterLayer) return spot;
-    return convertPoint(characterLayer, characterLayer->parent(), spot - kPortraitFigureOffset);
+    if (!characterLayer) return spot;
+    const Vec2 portraitOffset = arrangement == Arrangement::FullFigure ? kPortraitFigureOffset : Vec2{};
+    return convertPoint(characterLayer, characterLayer->parent(), spot - portraitOffset);
 }

@@ -14,6 +14,10 @@ const ItemSlots kSlots{kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop, kMi
 constexpr Vec2 kLeft{284, 40}, kRight{484, 40};
 constexpr Vec2 kSparkle{359, 581}, kLensSparkle{454, 627};
 
+// The item panel and its arrows are 716 high: in landscape they are drawn at 0.75, between the
+// black band and the top edge.
+constexpr LandscapeFit kLandscapeItems{.scale = 0.75f, .from = {80, 384}, .to = {80, 390}};
+
 constexpr StyleCategory category(LookElement element, const char* tool, Vec2 slot) {
     return {.element = element,
             .toolImage = tool,
@@ -50,9 +54,13 @@ const StylingSceneSpec kSpec{
     .arrangement = Arrangement::CloseUp,
     .panel =
         {
-            .tools = {.panelName = "bottomPanel",
+            // The portrait layout along the bottom edge; in landscape it stands in the middle and
+            // above the black band.
+            .tools = {.layerName = "categoryLayer",
+                      .landscape = {.scale = 1, .from = {384, 0}, .to = {512, 100}},
+                      .panelName = "bottomPanel",
                       .panelImage = "BottomPanel.png",
-                      .panelAt = {Vec2{512, 0}, Vec2{384, 0}},
+                      .panelAt = {Vec2{384, 0}},
                       .panelAnchor = {0.5f, 0},
                       .arrowImage = "Next.png",
                       .nextArrowName = "toolNextArrow",
@@ -63,6 +71,7 @@ const StylingSceneSpec kSpec{
             // Off screen to the left until a category is chosen.
             .items = {.layerName = "itemLayer",
                       .layerStart = {-1300, 0},
+                      .landscape = kLandscapeItems,
                       .panelName = "itemPanel",
                       .panelImage = "DV_Panel.png",
                       .panelAt = {Vec2{80, 384}, Vec2{80, 512}},

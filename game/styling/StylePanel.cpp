@@ -50,23 +50,29 @@ bool idle(const brio::Node* node) {
 
 } // namespace
 
+// Where a side's layer stands when it is in place.
+Vec2 placeOf(const PanelSideSpec& side) {
+    if (!isLandscape()) return {};
+    const LandscapeFit& fit = side.landscape;
+    const Vec2 c = screenCenter();
+    return {fit.to.x - c.x - fit.scale * (fit.from.x - c.x), fit.to.y - c.y - fit.scale * (fit.from.y - c.y)};
+}
+
 StylePanel::Side StylePanel::buildSide(const PanelSideSpec& side, Pager& pager, int pages) {
     Side built;
-    built.parent = scene_;
-    if (side.layerName) {
-        brio::Layer* layer = addLayer(scene_, side.layerName, side.layerStart);
-        if (layer) built.parent = layer;
-    }
+    built.layer = addLayer(scene_, side.layerName, placeOf(side) + side.layerStart);
+    if (!built.layer) return built;
+    if (isLandscape()) built.layer->setScale(side.landscape.scale);
     const Vec2 panelAt = side.panelAt.get();
-    built.panel = named(createSprite(built.parent, side.panelImage, panelAt, 0, 1, 1), side.panelName);
+    built.panel = named(createSprite(built.layer, side.panelImage, panelAt, 0, 1, 1), side.panelName);
     if (built.panel) {
         built.panel->setAnchorPoint(side.panelAnchor);
         built.panel->setFlippedX(side.panelFlippedX);
     }
     const Vec2 base = side.arrowsFromPanel ? panelAt : Vec2{};
-    brio::Sprite* next = named(createSprite(built.parent, side.arrowImage, base + side.nextArrowAt, 0, 1, 1),
+    brio::Sprite* next = named(createSprite(built.layer, side.arrowImage, base + side.nextArrowAt, 0, 1, 1),
                                side.nextArrowName);
-    brio::Sprite* prev = named(createSprite(built.parent, side.arrowImage, base + side.prevArrowAt, 0, 1, 1),
+    brio::Sprite* prev = named(createSprite(built.layer, side.arrowImage, base + side.prevArrowAt, 0, 1, 1),
                                side.prevArrowName);
     if (prev) {
         prev->setFlippedX(side.prevFlippedX);
@@ -81,14 +87,15 @@ void StylePanel::buildCategories(SceneBase& scene, const StylePanelSpec& spec) {
     spec_ = spec;
     const int count = categories();
     const Side tools = buildSide(spec.tools, toolPager, pagesOf(count, kToolsPerPage));
-    categoryLayer = tools.parent != scene_ ? static_cast<brio::Layer*>(tools.parent) : nullptr;
+    categoryLayer = tools.layer;
+    if (!categoryLayer) return;
     categoryPanel = tools.panel;
     const Vec2 toolBase = spec.toolSlotsFromPanel ? spec.tools.panelAt.get() : Vec2{};
     for (int d = 1; d <= count; ++d) {
         const StyleCategory& c = category(d);
         const float start =
             d <= kToolsPerPage ? (spec.toolStartScale > 0 ? spec.toolStartScale : c.toolScale) : 0;
-        brio::Sprite* tool = createSprite(tools.parent, c.toolImage, toolBase + c.toolSlot, 0, start, start);
+        brio::Sprite* tool = createSprite(categoryLayer, c.toolImage, toolBase + c.toolSlot, 0, start, start);
         if (tool && !spec.toolSlotsFromPanel) tool->setAnchorPoint({0.5f, 0});
         categoryTools.push_back(named(tool, memberName("categoryTools", d - 1)));
     }
@@ -97,14 +104,16 @@ void StylePanel::buildCategories(SceneBase& scene, const StylePanelSpec& spec) {
 void StylePanel::buildItems() {
     const int count = categories();
     const Side items = buildSide(spec_.items, itemPager, pagesOf(kItemsPerCategory, 3));
-    itemLayer = items.parent != scene_ ? static_cast<brio::Layer*>(items.parent) : nullptr;
+    itemLayer = items.layer;
+    if (!itemLayer) return;
+    itemLayerOpen_ = placeOf(spec_.items);
     itemPanel = items.panel;
     const Vec2 itemBase = spec_.items.panelAt.get();
     items_.assign(size_t(count), {});
     for (int d = 1; d <= count; ++d) {
         const StyleCategory& c = category(d);
         for (int i = 1; i <= kItemsPerCategory; ++i) {
-            brio::Sprite* s = createSprite(items.parent, itemImage(c, d, i), kParkingPosition, 0, 0, 0);
+            brio::Sprite* s = createSprite(itemLayer, itemImage(c, d, i), kParkingPosition, 0, 0, 0);
             if (s) s->setPosition(itemBase + (*c.itemSlots)[size_t(i - 1)]);
             items_[size_t(d - 1)][size_t(i - 1)] = named(s, memberName("items", d - 1, i - 1));
         }
@@ -183,10 +192,10 @@ void StylePanel::BPNextPreviousManage() {
 
 void StylePanel::BottomPanelTouchManage() {
     if (currentCategory == 0) return;
-    if (itemLayer && itemLayer->position().x != 0) {
+    if (itemLayer && itemLayer->position().x != itemLayerOpen_.x) {
         itemLayer->stopAllActions();
         scene_->HoldTouchOFF(kSlideTime);
-        itemLayer->runAction(elasticInOut(moveTo(kSlideTime, {0, 0}), kSlidePeriod));
+        itemLayer->runAction(elasticInOut(moveTo(kSlideTime, itemLayerOpen_), kSlidePeriod));
         playSound("object in.mp3");
     }
     for (const auto& row : items_)

@@ -41,10 +41,19 @@ struct StyleCategory {
     brio::Vec2 secondSparkle{};
 };
 
-// One side: the tools' (category) side or the items' side.
+// Landscape is 646 units high above the black band: the portrait layout of a side does not fit
+// there. The side's layer is then scaled about the design centre and placed so that its point
+// `from` lands on `to` of the screen.
+struct LandscapeFit {
+    float scale = 1;
+    brio::Vec2 from{}, to{};
+};
+
+// One side: the tools' (category) side or the items' side, in a full-screen layer of its own.
 struct PanelSideSpec {
-    const char* layerName = nullptr; // a full-screen layer of its own (nullptr: on the scene itself)
-    brio::Vec2 layerStart{};
+    const char* layerName = "";
+    brio::Vec2 layerStart{}; // where it waits before it slides in; {} = it is in place from the start
+    LandscapeFit landscape{};
     const char* panelName = "";
     const char* panelImage = "";
     LPPoint panelAt{brio::Vec2{}};
@@ -93,7 +102,7 @@ class StylePanel {
     void BottomPanelTouchManage();
 
     std::vector<brio::Sprite*> categoryTools; // [d - 1]
-    brio::Layer* categoryLayer = nullptr;     // when the tools have a layer of their own
+    brio::Layer* categoryLayer = nullptr;
     brio::Sprite* categoryPanel = nullptr;
     brio::Layer* itemLayer = nullptr;
     brio::Sprite* itemPanel = nullptr;
@@ -102,7 +111,7 @@ class StylePanel {
 
   private:
     struct Side {
-        brio::Node* parent = nullptr;
+        brio::Layer* layer = nullptr;
         brio::Sprite* panel = nullptr;
     };
     Side buildSide(const PanelSideSpec& side, Pager& pager, int pages);
@@ -110,6 +119,7 @@ class StylePanel {
     static int pagesOf(int count, int perPage) { return (count + perPage - 1) / perPage; }
 
     SceneBase* scene_ = nullptr;
+    brio::Vec2 itemLayerOpen_{}; // where the item layer stands once it has slid in
     StylePanelSpec spec_;
     std::vector<std::array<brio::Sprite*, kItemsPerCategory>> items_;
 };
