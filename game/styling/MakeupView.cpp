@@ -57,7 +57,7 @@ const StylingSceneSpec kSpec{
             // The portrait layout along the bottom edge; in landscape it stands in the middle and
             // above the black band.
             .tools = {.layerName = "categoryLayer",
-                      .landscape = {.scale = 1, .from = {384, 0}, .to = {512, 100}},
+                      .landscape = {.scale = 1, .from = {384, 0}, .to = {512, 72}},
                       .panelName = "bottomPanel",
                       .panelImage = "BottomPanel.png",
                       .panelAt = {Vec2{384, 0}},
