@@ -91,13 +91,6 @@ constexpr Vec2 kPortraitFigureOffset{0, 50};
 constexpr float kLandscapeFigureScale = 0.7f;
 constexpr Vec2 kLandscapeFigureOrigin{380 * (1 - kLandscapeFigureScale), 129};
 
-// Where a full-screen layer scaled by `scale` must stand so that its point `local` lands on `target`
-// of its parent.
-Vec2 layerPositionFor(float scale, Vec2 local, Vec2 target) {
-    const Vec2 c = screenCenter();
-    return {target.x - c.x - scale * (local.x - c.x), target.y - c.y - scale * (local.y - c.y)};
-}
-
 brio::Layer* addFullScreenLayer(brio::Node* parent, const char* name) {
     brio::Ptr<brio::Layer> layer = brio::Layer::create();
     if (!layer) return nullptr;
@@ -106,6 +99,11 @@ brio::Layer* addFullScreenLayer(brio::Node* parent, const char* name) {
 }
 
 } // namespace
+
+Vec2 layerPositionFor(float scale, Vec2 local, Vec2 target) {
+    const Vec2 c = screenCenter();
+    return {target.x - c.x - scale * (local.x - c.x), target.y - c.y - scale * (local.y - c.y)};
+}
 
 const LookElementSpec& lookSpec(LookElement element) {
     return kLook[size_t(element)];

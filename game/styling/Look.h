@@ -35,6 +35,10 @@ struct LookElementSpec {
 };
 const LookElementSpec& lookSpec(LookElement element);
 
+// Where a full-screen layer scaled by `scale` (about the centre of the design area, as every
+// full-screen layer scales) must stand so that its point `local` lands on `target` of its parent.
+brio::Vec2 layerPositionFor(float scale, brio::Vec2 local, brio::Vec2 target);
+
 enum class Arrangement { CloseUp, FullFigure };
 
 // The character of a styling scene: the sprites named as members (`hair`, `eyeBall`, `dress`,

@@ -48,14 +48,31 @@ bool idle(const brio::Node* node) {
     return node && node->numberOfRunningActions() == 0;
 }
 
-} // namespace
-
 // Where a side's layer stands when it is in place.
 Vec2 placeOf(const PanelSideSpec& side) {
     if (!isLandscape()) return {};
-    const LandscapeFit& fit = side.landscape;
-    const Vec2 c = screenCenter();
-    return {fit.to.x - c.x - fit.scale * (fit.from.x - c.x), fit.to.y - c.y - fit.scale * (fit.from.y - c.y)};
+    return layerPositionFor(side.landscape.scale, side.landscape.from, side.landscape.to);
+}
+
+} // namespace
+
+PanelSideSpec sidePanel(SidePanelNames names, const char* layerName, const char* panelName, LPPoint at,
+                        bool mirrored, float arrowDx, Vec2 start, LandscapeFit landscape) {
+    const bool tools = names == SidePanelNames::Tool;
+    return {.layerName = layerName,
+            .layerStart = start,
+            .landscape = landscape,
+            .panelName = panelName,
+            .panelImage = "DV_Panel.png",
+            .panelAt = at,
+            .panelFlippedX = mirrored,
+            .arrowImage = "DV_nextbtn.png",
+            .nextArrowName = tools ? "toolNextArrow" : "itemNextArrow",
+            .prevArrowName = tools ? "toolPrevArrow" : "itemPrevArrow",
+            .nextArrowAt = {arrowDx, -325},
+            .prevArrowAt = {arrowDx, 335},
+            .arrowsFromPanel = true,
+            .prevFlippedY = true};
 }
 
 StylePanel::Side StylePanel::buildSide(const PanelSideSpec& side, Pager& pager, int pages) {

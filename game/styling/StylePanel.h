@@ -67,6 +67,13 @@ struct PanelSideSpec {
     bool prevFlippedX = false, prevFlippedY = false;
 };
 
+// The tall side panel ("DV_Panel.png") of both scenes: its arrows "DV_nextbtn.png" 325 below and
+// 335 above its centre, `arrowDx` to the side, the upper one pointing up. Mirrored on the left of
+// the screen. Its layer waits at `start` until it slides in; `names` is "tool" or "item".
+enum class SidePanelNames { Tool, Item };
+PanelSideSpec sidePanel(SidePanelNames names, const char* layerName, const char* panelName, LPPoint at,
+                        bool mirrored, float arrowDx, brio::Vec2 start, LandscapeFit landscape);
+
 struct StylePanelSpec {
     PanelSideSpec tools, items;
     bool toolSlotsFromPanel = false;
