@@ -2,7 +2,6 @@
 
 #include <brio/action.h>
 
-
 using brio::Vec2;
 using namespace brio::act;
 
@@ -40,7 +39,6 @@ constexpr Vec2 kGlassReady{381, 170}, kGlassRest{370, 180}, kGlassAtMouth{381, 3
 
 // The brush head is this far left of (and the brush this far above) the reported finger.
 constexpr Vec2 kBrushHeadOffset{-160, 50};
-
 
 } // namespace
 

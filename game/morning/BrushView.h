@@ -3,14 +3,14 @@
 // a glass of water is brought to the mouth: she drinks, gargles and spits.
 #pragma once
 
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
 #include "scenekit/ToolPanel.h"
 
 #include <brio/progress.h>
 
 #include <array>
 
-class BrushView : public GameScene<BrushView> {
+class BrushView : public GameScene<BrushView, LevelScene> {
   public:
     BrushView();
     const char* className() const override { return "BrushView"; }
@@ -32,7 +32,7 @@ class BrushView : public GameScene<BrushView> {
     static constexpr int kFoamStep = 2, kFoamDone = 231;
 
     SpriteList characterParts; // [4] the face the gargle swaps, [9] the mouth
-    ToolPanel panel; // 0 toothbrush, 1 toothpaste; its use items follow the finger while dragged
+    ToolPanel panel;           // 0 toothbrush, 1 toothpaste; its use items follow the finger while dragged
     std::array<brio::Sprite*, 2> toolTargets{}; // the holders; once a tool is placed, the tool itself
     brio::ProgressBar* pasteBar = nullptr;      // child of toolTargets[0]
     brio::Sprite* brushInHand = nullptr;

@@ -11,8 +11,9 @@ void Checkpoints::create(brio::Node* parent, std::span<const brio::Vec2> points,
     look_ = look;
     for (const brio::Vec2& home : points) {
         const int i = int(sprites.size());
-        brio::Sprite* s = named(createSprite(parent, look.image, home, unsigned(look.z), look.scale, look.scale),
-                                memberName(name, i));
+        brio::Sprite* s =
+            named(createSprite(parent, look.image, home, unsigned(look.z), look.scale, look.scale),
+                  memberName(name, i));
         if (s) {
             s->setOpacity(look.opacity);
             s->setTag(look.tag);
@@ -34,7 +35,8 @@ int Checkpoints::mark(const brio::Rect& box, int tag, const std::function<bool(b
 }
 
 bool Checkpoints::allTagged(int tag) const {
-    return std::all_of(sprites.begin(), sprites.end(), [tag](const auto& s) { return !s || s->tag() == tag; });
+    return std::all_of(sprites.begin(), sprites.end(),
+                       [tag](const auto& s) { return !s || s->tag() == tag; });
 }
 
 bool Checkpoints::noneWithOpacity(uint8_t opacity) const {
@@ -51,7 +53,8 @@ void Checkpoints::reset() {
         s->setTag(kCheckpointFresh);
         s->setOpacity(kOpacityHidden);
         const bool even = i % 2 == 0;
-        s->runAction(forever(sequence({scaleTo(even ? 0.3f : 0.6f, 0.95f), scaleTo(even ? 0.6f : 0.9f, 1.0f)})));
+        s->runAction(
+            forever(sequence({scaleTo(even ? 0.3f : 0.6f, 0.95f), scaleTo(even ? 0.6f : 0.9f, 1.0f)})));
     }
 }
 
@@ -76,6 +79,7 @@ void Checkpoints::turnIntoDrop(int i) {
     s->setPosition(homes[size_t(i)]);
     s->setOpacity(kOpacityUsable);
     s->setScale(1);
-    s->runAction(forever(sequence({spawn({scaleTo(1.0f, 1.0f), moveBy(1.0f, {0, -5})}),
-                                   spawn({scaleTo(1.0f, 0.0f), moveBy(1.0f, {0, -5})}), moveBy(0, {0, 10})})));
+    s->runAction(
+        forever(sequence({spawn({scaleTo(1.0f, 1.0f), moveBy(1.0f, {0, -5})}),
+                          spawn({scaleTo(1.0f, 0.0f), moveBy(1.0f, {0, -5})}), moveBy(0, {0, 10})})));
 }

@@ -35,10 +35,10 @@ struct LPPoint {
 
 // What a sprite's opacity says about a tool, a button or an arrow.
 enum ItemOpacity : uint8_t {
-    kOpacityHidden = 0,    // taken out of the panel, or not shown
-    kOpacityDimmed = 100,  // offered, but not usable yet
+    kOpacityHidden = 0,     // taken out of the panel, or not shown
+    kOpacityDimmed = 100,   // offered, but not usable yet
     kOpacityArrowOff = 150, // a page arrow at the end of its pages
-    kOpacityPressed = 254, // looks usable; marks a pressed button or a used item
+    kOpacityPressed = 254,  // looks usable; marks a pressed button or a used item
     kOpacityUsable = 255,
 };
 

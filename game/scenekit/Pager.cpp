@@ -21,7 +21,9 @@ PageTurn Pager::arrowAt(brio::Vec2 point) const {
 }
 
 bool Pager::turn(PageTurn which) {
-    brio::Sprite* arrow = which == PageTurn::Next ? nextArrow : which == PageTurn::Previous ? previousArrow : nullptr;
+    brio::Sprite* arrow = which == PageTurn::Next       ? nextArrow
+                          : which == PageTurn::Previous ? previousArrow
+                                                        : nullptr;
     if (!arrow) return false;
     TapButton();
     arrow->runAction(bounce(spec_.bounceScale, spec_.bounceTime));

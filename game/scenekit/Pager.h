@@ -14,8 +14,8 @@ enum class PageTurn { None, Previous, Next };
 struct PagerSpec {
     int pages = 1;
     PageEnds ends = PageEnds::Stop;
-    float bounceScale = 0.9f; // the arrow's bounce when it is tapped
-    float bounceTime = 0.2f;  // each way
+    float bounceScale = 0.9f;         // the arrow's bounce when it is tapped
+    float bounceTime = 0.2f;          // each way
     bool ignoreWhileBouncing = false; // a second tap during the bounce does nothing
 };
 

@@ -25,7 +25,8 @@ void ScrubCanvas::create(brio::Node* layer, int z, const char* stampImage) {
 void ScrubCanvas::bake(std::span<brio::Node* const> nodes) {
     if (!coverTexture) return;
     coverTexture->beginWithClear(kTransparent);
-    for (brio::Node* node : nodes) coverTexture->drawNode(node);
+    for (brio::Node* node : nodes)
+        coverTexture->drawNode(node);
     coverTexture->end(); // ends with a flush: the cover is complete before the next frame
 }
 

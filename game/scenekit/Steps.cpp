@@ -6,7 +6,8 @@
 
 using namespace brio::act;
 
-void Steps::attach(SceneBase& scene, ToolPanel& panel, std::vector<StepOffer> offers, std::function<void()> rebuild) {
+void Steps::attach(SceneBase& scene, ToolPanel& panel, std::vector<StepOffer> offers,
+                   std::function<void()> rebuild) {
     scene_ = &scene;
     panel_ = &panel;
     offers_ = std::move(offers);

@@ -20,19 +20,20 @@ struct StepOffer {
 
 // How a step (or one tool of a step's chain) ends.
 struct StepEnd {
-    bool sparkle = true;   // the small sparkle at the screen centre
-    bool putBack = true;   // the tool in the hand goes home
-    PutBack how{};         // ... this way
-    float hold = 0;        // then input is held off this long (0: no extra hold)
-    bool advance = true;   // the step number goes up at once ...
-    float delay = 1.0f;    // ... and the panel is rebuilt this much later (0: at once)
+    bool sparkle = true;         // the small sparkle at the screen centre
+    bool putBack = true;         // the tool in the hand goes home
+    PutBack how{};               // ... this way
+    float hold = 0;              // then input is held off this long (0: no extra hold)
+    bool advance = true;         // the step number goes up at once ...
+    float delay = 1.0f;          // ... and the panel is rebuilt this much later (0: at once)
     brio::Node* timer = nullptr; // who runs the delay (default: the scene layer)
 };
 
 class Steps {
   public:
     // `rebuild` is the scene's own panel rebuild (it calls offer() and resets what it owns).
-    void attach(SceneBase& scene, ToolPanel& panel, std::vector<StepOffer> offers, std::function<void()> rebuild);
+    void attach(SceneBase& scene, ToolPanel& panel, std::vector<StepOffer> offers,
+                std::function<void()> rebuild);
 
     // Shows the tools of the current step.
     void offer();

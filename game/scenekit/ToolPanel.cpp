@@ -9,17 +9,18 @@ using namespace brio::act;
 void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolSpec> tools) {
     scene_ = &scene;
     layout_ = layout;
-    bottomPanel =
-        named(createSprite(&scene, layout.image, layout.position.get(), unsigned(layout.z), 1, 1), "bottomPanel");
+    bottomPanel = named(createSprite(&scene, layout.image, layout.position.get(), unsigned(layout.z), 1, 1),
+                        "bottomPanel");
     if (bottomPanel) bottomPanel->setAnchorPoint(layout.anchor);
     brio::Node* parent = itemParent();
     for (const ToolSpec& tool : tools) {
         const int i = int(panelItems.size());
-        panelItems.emplace_back(named(
-            createSprite(parent, tool.panelImage, tool.home.get(), unsigned(layout.itemZ), 1, 1),
-            memberName("panelItems", i)));
-        useItems.emplace_back(named(createSprite(&scene, tool.useImage, kParkingPosition, unsigned(layout.useZ), 1, 1),
-                                    memberName("useItems", i)));
+        panelItems.emplace_back(
+            named(createSprite(parent, tool.panelImage, tool.home.get(), unsigned(layout.itemZ), 1, 1),
+                  memberName("panelItems", i)));
+        useItems.emplace_back(
+            named(createSprite(&scene, tool.useImage, kParkingPosition, unsigned(layout.useZ), 1, 1),
+                  memberName("useItems", i)));
     }
 }
 
@@ -27,8 +28,9 @@ void ToolPanel::addExtras(std::span<const PanelExtraSpec> extras) {
     brio::Node* parent = itemParent();
     for (const PanelExtraSpec& extra : extras) {
         const int i = int(panelExtras.size());
-        panelExtras.emplace_back(named(createSprite(parent, extra.image, extra.position.get(), unsigned(extra.z), 1, 1),
-                                       memberName("panelExtras", i)));
+        panelExtras.emplace_back(
+            named(createSprite(parent, extra.image, extra.position.get(), unsigned(extra.z), 1, 1),
+                  memberName("panelExtras", i)));
     }
 }
 
@@ -50,7 +52,8 @@ int ToolPanel::itemAt(brio::Vec2 layerPoint) const {
     const brio::Vec2 p = toItemSpace(layerPoint);
     for (int i = 0; i < size(); ++i) {
         brio::Sprite* panelItem = item(i);
-        if (panelItem && panelItem->opacity() == kOpacityUsable && panelItem->boundingBox().contains(p)) return i;
+        if (panelItem && panelItem->opacity() == kOpacityUsable && panelItem->boundingBox().contains(p))
+            return i;
     }
     return kNoTool;
 }

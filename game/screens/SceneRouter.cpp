@@ -1,5 +1,6 @@
 #include "screens/SceneRouter.h"
 
+#include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
 #include "screens/LevelScreen.h"
@@ -8,25 +9,26 @@
 #include "styling/MakeupView.h"
 #include "styling/PhotoShoot.h"
 
-brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
+brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     switch (sceneId) {
-    // 0 MainScreen, 1 SleepingView, 2 BrushView, 3 HandSpa, 4 LegSpa, 5 BackSpa, 6 hairSalon,
-    // 7 SpaView, 8 MakeupView, 9 DressupView, 10 PhotoShoot, 20 LevelScreen.
-    case 0:
+    case SceneId::MainMenu:
         return MainScreen::createScene();
-    case 1:
+    case SceneId::WakeUp:
         return SleepingView::createScene();
-    case 2:
+    case SceneId::ToothBrushing:
         return BrushView::createScene();
-    case 8:
+    case SceneId::BackSpa:
+        return BackSpa::createScene();
+    case SceneId::Makeup:
         return MakeupView::createScene();
-    case 9:
+    case SceneId::DressUp:
         return DressupView::createScene();
-    case 10:
+    case SceneId::PhotoShoot:
         return PhotoShoot::createScene();
-    case 20:
+    case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
+        // The levels still to come (hand spa to face spa) have no screen yet.
         return nullptr;
     }
 }

@@ -4,10 +4,10 @@
 // starts the day again.
 #pragma once
 
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
 #include "styling/Look.h"
 
-class PhotoShoot : public GameScene<PhotoShoot> {
+class PhotoShoot : public GameScene<PhotoShoot, LevelScene> {
   public:
     PhotoShoot();
     const char* className() const override { return "PhotoShoot"; }

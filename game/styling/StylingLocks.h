@@ -3,10 +3,12 @@
 // makeup keys, so that a hair item unlocked in one scene is free in the other.
 #pragma once
 
+#include "app/PersistentKeys.h"
+
 // Lock number of item `item` of category `category`; 0 for a free item.
 int makeupLockNumber(int category, int item);
 int dressupLockNumber(int category, int item);
 
 inline constexpr int kSharedLocksAbove = 100;
-inline constexpr const char* kMakeupLockKey = "MakeupView_%d";
-inline constexpr const char* kDressupLockKey = "DressupView_%d";
+inline constexpr const char* kMakeupLockKey = lockedSceneKeys(LockedScene::MakeupView).keyFormat;
+inline constexpr const char* kDressupLockKey = lockedSceneKeys(LockedScene::DressupView).keyFormat;

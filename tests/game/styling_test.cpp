@@ -21,16 +21,19 @@ std::map<int, int> lockCounts(int (*lockNumber)(int, int), int categories) {
 // item, or a seeded lock could never be opened (or an item would share another's video).
 TEST(StylingLocks, EverySeededLockLocksOneItem) {
     const std::map<int, int> makeup = lockCounts(makeupLockNumber, 10);
-    ASSERT_EQ(makeup.size(), 28u);
+    const int makeupSeeded = lockedSceneKeys(LockedScene::MakeupView).count;
+    const int dressupSeeded = lockedSceneKeys(LockedScene::DressupView).count;
+    ASSERT_EQ(int(makeup.size()), makeupSeeded);
     EXPECT_EQ(makeup.begin()->first, 1);
-    EXPECT_EQ(makeup.rbegin()->first, 28);
+    EXPECT_EQ(makeup.rbegin()->first, makeupSeeded);
     for (const auto& [n, count] : makeup)
         EXPECT_EQ(count, 1) << "makeup lock " << n;
 
     const std::map<int, int> dressup = lockCounts(dressupLockNumber, 5);
-    ASSERT_EQ(dressup.size(), 16u);
+    ASSERT_EQ(int(dressup.size()), dressupSeeded + 5);
     for (const auto& [n, count] : dressup) {
         EXPECT_EQ(count, 1) << "dress-up lock " << n;
-        EXPECT_TRUE((n >= 1 && n <= 11) || (n > kSharedLocksAbove && n <= kSharedLocksAbove + 5)) << n;
+        EXPECT_TRUE((n >= 1 && n <= dressupSeeded) || (n > kSharedLocksAbove && n <= kSharedLocksAbove + 5))
+            << n;
     }
 }
