@@ -27,25 +27,25 @@ const LookElementSpec kLook[kLookElements] = {
 
 constexpr int kNoFacePart = -1;
 
-// One sprite of the character: a face part (facePart >= 0) or the sprite of a look element.
+// One sprite of the character: face part `facePart`, or (kNoFacePart) the sprite of `element`.
 struct PartRow {
     const char* image;
     Vec2 position;
     int z;
     bool visible;
     int facePart;
-    LookElement element;
+    LookElement element = LookElement::Hair; // unused by a face part
 };
 
 // The face and the head, in creation order (equal z draws later over earlier).
 const PartRow kHead[] = {
-    {"SV_Character2.png", {371, 610}, 1, true, 0, LookElement::Hair},
+    {"SV_Character2.png", {371, 610}, 1, true, 0},
     {"MV_EyeBallUsed0.png", {371, 610}, 1, true, kNoFacePart, LookElement::EyeBall},
-    {"SV_Character4.png", {373, 593}, 1, true, 1, LookElement::Hair},
-    {"SV_Character5.png", {373, 595}, 1, true, 2, LookElement::Hair},
+    {"SV_Character4.png", {373, 593}, 1, true, 1},
+    {"SV_Character5.png", {373, 595}, 1, true, 2},
     {"MV_UseItem_3_1.png", {371, 627}, 1, false, kNoFacePart, LookElement::EyeShadow},
     {"MV_UseItem_4_0.png", {374, 618}, 1, true, kNoFacePart, LookElement::EyeLash},
-    {"SV_Character7.png", {373, 668}, 1, true, 3, LookElement::Hair},
+    {"SV_Character7.png", {373, 668}, 1, true, 3},
     {"MV_UseItem_5_0.png", {374, 438}, 1, true, kNoFacePart, LookElement::Lipstick},
     {"MV_UseItem_2_8.png", {375, 482}, 1, false, kNoFacePart, LookElement::Blush},
     {"MV_Necklace1.png", {381, 220}, 2, false, kNoFacePart, LookElement::Necklace},
