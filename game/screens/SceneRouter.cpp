@@ -7,6 +7,9 @@
 #include "nailspa/LegSpa.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
+#include "styling/DressupView.h"
+#include "styling/MakeupView.h"
+#include "styling/PhotoShoot.h"
 
 brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     switch (sceneId) {
@@ -22,10 +25,16 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
         return LegSpa::createScene();
     case SceneId::BackSpa:
         return BackSpa::createScene();
+    case SceneId::Makeup:
+        return MakeupView::createScene();
+    case SceneId::DressUp:
+        return DressupView::createScene();
+    case SceneId::PhotoShoot:
+        return PhotoShoot::createScene();
     case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
-        // The levels still to come (hair salon to photo shoot) have no screen yet.
+        // The levels still to come (hair salon and face spa) have no screen yet.
         return nullptr;
     }
 }

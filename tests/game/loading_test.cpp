@@ -180,7 +180,9 @@ TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
         {SceneId::MainMenu, "MainScreen", 0},     {SceneId::WakeUp, "SleepingView", 1},
         {SceneId::ToothBrushing, "BrushView", 2}, {SceneId::HandSpa, "HandSpa", 3},
         {SceneId::LegSpa, "LegSpa", 4},           {SceneId::BackSpa, "BackSpa", 5},
-        {SceneId::PhotoShoot, nullptr, 10},       {SceneId::LevelMap, "LevelScreen", 0},
+        {SceneId::HairSalon, nullptr, 6},         {SceneId::Makeup, "MakeupView", 8},
+        {SceneId::DressUp, "DressupView", 9},     {SceneId::PhotoShoot, "PhotoShoot", 10},
+        {SceneId::LevelMap, "LevelScreen", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.id));

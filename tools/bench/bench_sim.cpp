@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -11,9 +12,8 @@
 namespace {
 
 // `mustPass`: every check of the script holds (the route reached its screen), else the run is void.
-void runScript(benchmark::State& state, const std::string& body, long frames, bool mustPass) {
+void runScript(benchmark::State& state, const std::string& text, long frames, bool mustPass) {
     sim::RunnerOptions options; // with the default art pack, as the command line has it
-    const std::string text = "launch\n" + body;
     long total = 0;
     for (auto _ : state) {
         std::ostringstream out;
@@ -29,10 +29,18 @@ void runScript(benchmark::State& state, const std::string& body, long frames, bo
     state.counters["frames_per_second"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
 }
 
-// How to reach each screen from the launch (a few hundred frames, not counted).
+// How to reach each screen from the launch (a few hundred frames, not counted): the lines after
+// `launch`, or a whole scenario in screens/ for a screen whose heaviest moment takes a long way.
 struct Route {
     const char* scene; // where the frames are spent
     const char* lines;
+    const char* file = nullptr;
+
+    std::string script() const {
+        if (!file) return std::string("launch\n") + lines;
+        std::ifstream in(std::string(LUMIVALE_BENCH_DIR) + "/screens/" + file);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 };
 const Route kRoutes[] = {
     {"MainScreen", "until scene MainScreen timeout 4\n"},
@@ -66,49 +74,25 @@ const Route kRoutes[] = {
      "down @panelItems[3]\nmove @checkpoints[10]+200,-36\nmove @checkpoints[0]+200,-36\n"
      "move @checkpoints[1]+200,-36\nmove @checkpoints[4]+200,-36\nmove @checkpoints[7]+200,-36\n"
      "move @checkpoints[8]+200,-36\nexpect node checkpoints[8] tag == 10\n"},
-    // The hand spa and the leg spa at their busiest: the shower spraying over all the drops but one.
-    {"HandSpa", "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
-                "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
-                "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @levelCards[2]\nuntil scene HandSpa "
-                "timeout 12\nwait 2.1\n"
-                "path @panelItems[0] @bubbles[0]+0,-80 @bubbles[1]+0,-80 @bubbles[2]+0,-80 @bubbles[3]+0,-80 "
-                "@bubbles[4]+0,-80 @bubbles[5]+0,-80 @bubbles[6]+0,-80 @bubbles[7]+0,-80 @bubbles[8]+0,-80 "
-                "@bubbles[9]+0,-80 @bubbles[10]+0,-80 @bubbles[11]+0,-80\nwait 1.1\n"
-                "down @panelItems[1]\nmove @bubbles[0]+100,-60\nmove @bubbles[1]+100,-60\n"
-                "move @bubbles[2]+100,-60\nmove @bubbles[3]+100,-60\nmove @bubbles[4]+100,-60\n"
-                "move @bubbles[5]+100,-60\nmove @bubbles[6]+100,-60\nmove @bubbles[7]+100,-60\n"
-                "move @bubbles[8]+100,-60\nmove @bubbles[9]+100,-60\nmove @bubbles[10]+100,-60\nexpect node "
-                "bubbles[10] tag == 10\n"},
-    {"LegSpa",
-     "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
-     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
-     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap "
-     "@levelCards[3]\nuntil scene LegSpa timeout 12\nwait 2.1\n"
-     "path @panelItems[0] @bubbles[0]+0,-80 @bubbles[1]+0,-80 @bubbles[2]+0,-80 @bubbles[3]+0,-80 "
-     "@bubbles[4]+0,-80 @bubbles[5]+0,-80 @bubbles[6]+0,-80 @bubbles[7]+0,-80 @bubbles[8]+0,-80 "
-     "@bubbles[9]+0,-80 @bubbles[10]+0,-80 @bubbles[11]+0,-80 @bubbles[12]+0,-80 @bubbles[13]+0,-80 "
-     "@bubbles[14]+0,-80 @bubbles[15]+0,-80 @bubbles[16]+0,-80\nwait 1.1\n"
-     "down @panelItems[1]\nmove @bubbles[0]+100,-60\nmove @bubbles[1]+100,-60\n"
-     "move @bubbles[2]+100,-60\nmove @bubbles[3]+100,-60\nmove @bubbles[4]+100,-60\n"
-     "move @bubbles[5]+100,-60\nmove @bubbles[6]+100,-60\nmove @bubbles[7]+100,-60\n"
-     "move @bubbles[8]+100,-60\nmove @bubbles[9]+100,-60\nmove @bubbles[10]+100,-60\n"
-     "move @bubbles[11]+100,-60\nmove @bubbles[12]+100,-60\nmove @bubbles[13]+100,-60\n"
-     "move @bubbles[14]+100,-60\nmove @bubbles[15]+100,-60\nexpect node bubbles[15] tag == 10\n"},
+    // The look complete, every layer of the character shown, the panels open.
+    {"MakeupView", "", "makeup.scn"},
+    {"DressupView", "", "dressup.scn"},
+    {"PhotoShoot", "", "photoshoot.scn"},
+    // The shower spraying over every drop but one.
+    {"HandSpa", "", "handspa.scn"},
+    {"LegSpa", "", "legspa.scn"},
 };
+constexpr int kLastRoute = int(std::size(kRoutes)) - 1;
 
 void BM_SimFrames(benchmark::State& state) {
     const long frames = 20000;
     const Route& route = kRoutes[state.range(0)];
     state.SetLabel(route.scene);
     runScript(state,
-              std::string(route.lines) + "frames " + std::to_string(frames) + "\nexpect scene " +
-                  route.scene + "\n",
+              route.script() + "frames " + std::to_string(frames) + "\nexpect scene " + route.scene + "\n",
               frames, true);
 }
-BENCHMARK(BM_SimFrames)
-    ->DenseRange(0, int(std::size(kRoutes)) - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SimFrames)->DenseRange(0, kLastRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frames spent inside an `until` whose condition (a node found by name) is evaluated every
 // frame and never holds.
@@ -117,13 +101,9 @@ void BM_SimUntilEveryFrame(benchmark::State& state) {
     const std::string seconds = std::to_string(double(frames) / 60);
     const Route& route = kRoutes[state.range(0)];
     state.SetLabel(route.scene);
-    runScript(state,
-              std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
-              frames, false);
+    runScript(state, route.script() + "until node background opacity == 7 timeout " + seconds + "\n", frames,
+              false);
 }
-BENCHMARK(BM_SimUntilEveryFrame)
-    ->DenseRange(0, int(std::size(kRoutes)) - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, kLastRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
