@@ -344,15 +344,11 @@ void BackSpa::rubCream() {
 void BackSpa::shower() {
     const Vec2 at = panel.held()->position();
     if (waterParticle) waterParticle->setPosition(at + Vec2{-35, 55});
-    const brio::Rect wet{at.x - 125, at.y - 50, 50, 50};
-    for (int i = 0; i < checkpoints.size(); ++i) {
-        brio::Sprite* spot = checkpoints.at(i);
-        if (!spot || spot->tag() == kCheckpointWet || !spot->boundingBox().intersects(wet)) continue;
-        checkpoints.turnIntoDrop(i);
+    checkpoints.spray(at, [this](int) {
         if (cream)
             cream->setOpacity(cream->opacity() >= 16 ? uint8_t(cream->opacity() - 6)
                                                      : uint8_t(kOpacityHidden));
-    }
+    });
     if (!checkpoints.allTagged(kCheckpointWet)) return;
     playSFX("");
     if (cream) cream->setOpacity(kOpacityHidden);
@@ -363,13 +359,8 @@ void BackSpa::shower() {
 }
 
 void BackSpa::towel() {
-    const Vec2 at = panel.held()->position();
-    const brio::Rect dry{at.x - 30, at.y - 30, 60, 70};
-    for (auto& spot : checkpoints.sprites) {
-        if (!spot || spot->opacity() != kOpacityUsable || !spot->boundingBox().intersects(dry)) continue;
-        spot->setOpacity(kOpacityHidden);
+    if (checkpoints.wipe(panel.held()->position()) > 0)
         playThrottled(soundTimer, "towel RUB.mp3", kTowelSoundEvery);
-    }
     if (!checkpoints.noneWithOpacity(kOpacityUsable)) return;
     playSFX("");
     setParticle(this, screenCenter(), false);

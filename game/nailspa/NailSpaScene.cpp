@@ -71,8 +71,6 @@ enum NailSpaZ : int {
 constexpr Vec2 kHeldAbove{0, 100};
 // Where the shower's spray starts, from the shower's centre: when taken, and while it moves.
 constexpr Vec2 kSprayWhenTaken{-25, 75}, kSprayWhileMoving{-35, 55};
-// The spray box and the towel box, from the tool's centre (x, y, width, height).
-constexpr brio::Rect kSprayBox{-125, -50, 50, 50}, kTowelBox{-30, -30, 60, 70};
 // The bowl is set down once its image covers this point.
 constexpr Vec2 kBowlSpot{380, 628};
 // The cleaner's tip, from the finger; the cleaner snaps this far beside a nail it picks.
@@ -85,11 +83,6 @@ constexpr float kWaterRise = 1.5f, kWaterFull = 1.09f;
 // screen shows the layer from x -128).
 const LPPoint kClockAway{Vec2{-265, 492}, Vec2{-137, 512}};
 const LPPoint kClockExit{Vec2{-800, 0}, Vec2{-600, 0}};
-
-brio::Rect offsetBox(brio::Rect box, Vec2 from) {
-    box.origin = box.origin + from;
-    return box;
-}
 
 std::string limbMember(const char* list, size_t limb, size_t limbCount) {
     return limbCount == 1 ? std::string(list) : memberName(list, int(limb));
@@ -280,11 +273,7 @@ template <class Derived> void NailSpaScene<Derived>::shower() {
     if (!held) return;
     if (layout.showerSoundWhileMoving) playThrottled(soundTimer, "Shower.mp3", 1.1f);
     if (waterParticle) waterParticle->setPosition(held->position() + kSprayWhileMoving);
-    const brio::Rect spray = offsetBox(kSprayBox, held->position());
-    for (int i = 0; i < bubbles.size(); ++i) {
-        brio::Sprite* b = bubbles.at(i);
-        if (b && b->tag() != kCheckpointWet && b->boundingBox().intersects(spray)) bubbles.turnIntoDrop(i);
-    }
+    bubbles.spray(held->position());
     if (!bubbles.allTagged(kCheckpointWet)) return;
     playSFX("");
     setParticle(this, screenCenter(), false);
@@ -296,12 +285,7 @@ template <class Derived> void NailSpaScene<Derived>::shower() {
 template <class Derived> void NailSpaScene<Derived>::towel() {
     brio::Sprite* held = panel.held();
     if (!held) return;
-    const brio::Rect box = offsetBox(kTowelBox, held->position());
-    for (auto& drop : bubbles.sprites) {
-        if (!drop || drop->opacity() != kOpacityUsable || !drop->boundingBox().intersects(box)) continue;
-        drop->setOpacity(kOpacityHidden);
-        playThrottled(soundTimer, "towel RUB.mp3", 0.79f);
-    }
+    if (bubbles.wipe(held->position()) > 0) playThrottled(soundTimer, "towel RUB.mp3", 0.79f);
     if (!bubbles.noneWithOpacity(kOpacityUsable)) return;
     playSFX("");
     for (brio::Sprite* d : dust)

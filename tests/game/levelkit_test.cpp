@@ -263,6 +263,28 @@ TEST_F(LevelKit, CheckpointsAreMarkedOnceReachedAndResetToTheirHomes) {
     EXPECT_NEAR(cps.at(3)->scaleX(), 0.975f, 0.001f);
 }
 
+TEST_F(LevelKit, TheShowerWetsWhatItsSprayFallsOnOnceAndTheTowelWipesOnlyShownDrops) {
+    Checkpoints& cps = scene->checkpoints;
+    // The spray falls 100 left of and 25 below the shower's centre: over the first checkpoint only.
+    const brio::Vec2 shower{200, 525};
+    std::vector<int> drops;
+    EXPECT_EQ(cps.spray(shower, [&](int i) { drops.push_back(i); }), 1);
+    EXPECT_EQ(drops, std::vector<int>{0});
+    EXPECT_EQ(cps.at(0)->tag(), kCheckpointWet);
+    EXPECT_EQ(cps.at(1)->tag(), kCheckpointFresh);
+    cps.at(0)->setContentSize({20, 20}); // this test has no art: the drop image gave no size
+    EXPECT_EQ(cps.spray(shower, [&](int i) { drops.push_back(i); }), 0) << "a drop is not made twice";
+    EXPECT_EQ(drops.size(), 1u);
+
+    // The towel rubs round its own middle: the drop goes; the second checkpoint is not shown, and
+    // there is nothing to wipe.
+    EXPECT_EQ(cps.wipe({100, 495}), 1);
+    EXPECT_EQ(cps.at(0)->opacity(), kOpacityHidden);
+    EXPECT_EQ(cps.wipe({100, 495}), 0);
+    EXPECT_EQ(cps.wipe({200, 495}), 0);
+    EXPECT_EQ(cps.at(1)->opacity(), kOpacityHidden);
+}
+
 TEST_F(LevelKit, ThrottledSoundStartsAtMostOncePerInterval) {
     brio::Node* timer = scene;
     EXPECT_TRUE(playThrottled(timer, "wax liquid rub.mp3", 1.1f));
