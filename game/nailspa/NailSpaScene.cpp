@@ -71,8 +71,9 @@ enum NailSpaZ : int {
 constexpr Vec2 kHeldAbove{0, 100};
 // Where the shower's spray starts, from the shower's centre: when taken, and while it moves.
 constexpr Vec2 kSprayWhenTaken{-25, 75}, kSprayWhileMoving{-35, 55};
-// The bowl is set down once its image covers this point.
+// The bowl is set down once its image covers this point; its use item's tag says whether it was.
 constexpr Vec2 kBowlSpot{380, 628};
+enum BowlTag : int { kBowlInHand = -1, kBowlSetDown = 1 };
 // The cleaner's tip, from the finger; the cleaner snaps this far beside a nail it picks.
 constexpr Vec2 kProbeReach{80, 150}, kPickSnap{80, -65};
 // How long the soak's clock waits, comes in, turns and goes.
@@ -296,9 +297,9 @@ template <class Derived> void NailSpaScene<Derived>::towel() {
 
 template <class Derived> void NailSpaScene<Derived>::bowl() {
     brio::Sprite* held = panel.held();
-    if (!held || held->tag() != -1 || !held->boundingBox().contains(stage(kBowlSpot))) return;
+    if (!held || held->tag() != kBowlInHand || !held->boundingBox().contains(stage(kBowlSpot))) return;
     held->setOpacity(kOpacityHidden);
-    held->setTag(1);
+    held->setTag(kBowlSetDown);
     panel.currentTool = kNoTool; // set down: the end of the touch leaves it there
     if (bowlInUse) bowlInUse->setOpacity(kOpacityUsable);
     playSound("water split.mp3");
@@ -371,8 +372,8 @@ template <class Derived> void NailSpaScene<Derived>::applyDesign(int design) {
     }
 }
 
+// Lifting the finger silences the shower's loop (in toolTouchEnd) and sends the tool home.
 template <class Derived> void NailSpaScene<Derived>::onTouchesEnded(brio::Touch*, brio::Event*) {
-    playSFX("");
     toolTouchEnd();
 }
 
