@@ -1,5 +1,6 @@
 #include "screens/SceneRouter.h"
 
+#include "facespa/SpaView.h"
 #include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
@@ -16,10 +17,13 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
         return BrushView::createScene();
     case SceneId::BackSpa:
         return BackSpa::createScene();
+    case SceneId::FaceSpa:
+        return SpaView::createScene();
     case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
-        // The levels still to come (hand spa to photo shoot) have no screen yet.
+        // The levels still to come (the hand and leg spas, the salon, makeup to photo shoot) have no screen
+        // yet.
         return nullptr;
     }
 }
