@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -65,6 +66,19 @@ const Route kRoutes[] = {
      "down @panelItems[3]\nmove @checkpoints[10]+200,-36\nmove @checkpoints[0]+200,-36\n"
      "move @checkpoints[1]+200,-36\nmove @checkpoints[4]+200,-36\nmove @checkpoints[7]+200,-36\n"
      "move @checkpoints[8]+200,-36\nexpect node checkpoints[8] tag == 10\n"},
+    // The face spa held at its busiest: the steamer (freed by its video) steaming beside her face,
+    // where it finishes nothing, so the steam goes on.
+    {"SpaView",
+     "host interstitial after 0.5\nhost rewarded after 0.5\nhost video complete 1\n"
+     "until scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait "
+     "1.1\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\n"
+     "tap @levelCards[6]\nuntil scene SpaView timeout 12\nuntil touch true timeout 2.1\n"
+     "tap @panelRightArrow\nwait 1.05\ntap @panelRightArrow\nwait 1.05\n"
+     "tap @panelItems[6]\nuntil scene SpaView timeout 6\nuntil store SpaView_1 == false timeout 1\n"
+     "down @panelItems[6]\nmove 650,240\nmove 650,242\nwait 1.5\nexpect member currentTool == 6\n"},
 };
 
 void BM_SimFrames(benchmark::State& state) {
@@ -76,7 +90,10 @@ void BM_SimFrames(benchmark::State& state) {
                   route.scene + "\n",
               frames, true);
 }
-BENCHMARK(BM_SimFrames)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimFrames)
+    ->DenseRange(0, int(std::size(kRoutes)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same frames spent inside an `until` whose condition (a node found by name) is evaluated every
 // frame and never holds.
@@ -89,6 +106,9 @@ void BM_SimUntilEveryFrame(benchmark::State& state) {
               std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
               frames, false);
 }
-BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimUntilEveryFrame)
+    ->DenseRange(0, int(std::size(kRoutes)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
