@@ -2,6 +2,7 @@
 
 #include "app/PersistentKeys.h"
 #include "scenekit/EyeBlink.h"
+#include "scenekit/Washing.h"
 
 #include <brio/action.h>
 #include <brio/audio.h>
@@ -121,7 +122,7 @@ constexpr float kStepDelay = 0.6f;
 constexpr float kSteamWait = 1.0f, kPowderWait = 2.0f;
 constexpr float kSoapSoundEvery = 0.52f, kTowelSoundEvery = 0.79f;
 constexpr int kFlagSteamer = 6, kFlagYellowPowder = 16, kFlagPinkPowder = 17, kFlagNoseStrip = 18;
-constexpr uint8_t kMaskFadeStep = 6, kMaskFadeFloor = 16, kWipeStep = 2;
+constexpr int kWipeStep = 2;
 constexpr float kCucumberShowerReach = 100;
 // An eye patch's tag: a slice lies on it; both slices were laid (the chain goes on to the rinse).
 constexpr int kSliceOnEye = 10, kSlicesLaid = -1;
@@ -513,17 +514,8 @@ void SpaView::soap() {
 
 void SpaView::shower(const Chain& chain) {
     const Vec2 at = panel.held()->position();
-    if (waterParticle) waterParticle->setPosition(at + Vec2{-35, 55});
-    const brio::Rect wet{at.x - 125, at.y - 50, 50, 50};
-    brio::Sprite* mask = maskOf(chain.mask);
-    for (int i = 0; i < checkpoints.size(); ++i) {
-        brio::Sprite* spot = checkpoints.at(i);
-        if (!spot || spot->tag() == kCheckpointWet || !spot->boundingBox().intersects(wet)) continue;
-        checkpoints.turnIntoDrop(i);
-        if (mask)
-            mask->setOpacity(mask->opacity() >= kMaskFadeFloor ? uint8_t(mask->opacity() - kMaskFadeStep)
-                                                               : uint8_t(kOpacityHidden));
-    }
+    if (waterParticle) waterParticle->setPosition(at + kShowerSprayOffset);
+    rinseUnder(checkpoints, at, maskOf(chain.mask));
     const bool rinsed =
         checkpoints.allTagged(kCheckpointWet) ||
         (chain.page == kCucumberPage && (touchPoint - kFaceCentre).length() < kCucumberShowerReach);
@@ -542,16 +534,11 @@ void SpaView::shower(const Chain& chain) {
 }
 
 void SpaView::towel(const Chain& chain) {
-    const Vec2 at = panel.held()->position();
-    const brio::Rect dry{at.x - 30, at.y - 30, 60, 70};
     brio::Sprite* wiped = chain.wipes == kWipeDust        ? dust
                           : chain.wipes == kWipeBlackDots ? blackDots
                                                           : nullptr;
-    for (auto& spot : checkpoints.sprites) {
-        if (!spot || spot->opacity() != kOpacityUsable || !spot->boundingBox().intersects(dry)) continue;
-        spot->setOpacity(kOpacityHidden);
-        if (wiped && wiped->opacity() > 0)
-            wiped->setOpacity(uint8_t(std::max(0, int(wiped->opacity()) - kWipeStep)));
+    if (const int dried = dryUnder(checkpoints, panel.held()->position()); dried > 0) {
+        if (wiped) wiped->setOpacity(uint8_t(std::max(0, int(wiped->opacity()) - kWipeStep * dried)));
         playThrottled(soundTimer, "towel RUB.mp3", kTowelSoundEvery);
     }
     if (!checkpoints.noneWithOpacity(kOpacityUsable)) return;

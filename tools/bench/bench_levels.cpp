@@ -75,6 +75,20 @@ void measure(benchmark::State& state, LevelStage& stage) {
     state.counters["worst_ms"] = worst;
 }
 
+// The face spa running, past the listeners' delay and the first page's hold.
+Ptr<SpaView> startFaceSpa(benchmark::State& state, LevelStage& stage) {
+    Ptr<SpaView> spa = SpaView::create();
+    if (!spa) {
+        state.SkipWithError("SpaView could not be made");
+        return nullptr;
+    }
+    Ptr<Scene> scene = Scene::create();
+    scene->addChild(spa);
+    Director::instance().runWithScene(scene);
+    stage.platform->step(150, false);
+    return spa;
+}
+
 // The face spa with a tool held beside her face, where it works on nothing and so goes on for
 // ever: the steamer with its steam, or the yellow powder with its lights; the completion sparkle
 // of a treatment just finished is still falling.
@@ -82,15 +96,8 @@ void BM_LevelFrame_SpaView(benchmark::State& state, int tool, bool landscape) {
     LevelStage stage(landscape);
     Store::instance().setBool("SpaView_1", false);
     Store::instance().setBool("SpaView_2", false);
-    Ptr<SpaView> spa = SpaView::create();
-    if (!spa) {
-        state.SkipWithError("SpaView could not be made");
-        return;
-    }
-    Ptr<Scene> scene = Scene::create();
-    scene->addChild(spa);
-    Director::instance().runWithScene(scene);
-    stage.platform->step(150, false); // past the listeners' delay and the first page's hold
+    Ptr<SpaView> spa = startFaceSpa(state, stage);
+    if (!spa) return;
 
     spa->pager.page = tool == SpaView::kSteamer ? SpaView::kSteamerPage : SpaView::kPowderPage;
     spa->setPanel();
@@ -117,15 +124,8 @@ BENCHMARK_CAPTURE(BM_LevelFrame_SpaView, steamer_landscape, SpaView::kSteamer, t
 // the cover cleared; each iteration turns to the next page.
 void BM_LevelFrame_SpaViewPageTurn(benchmark::State& state) {
     LevelStage stage(false);
-    Ptr<SpaView> spa = SpaView::create();
-    if (!spa) {
-        state.SkipWithError("SpaView could not be made");
-        return;
-    }
-    Ptr<Scene> scene = Scene::create();
-    scene->addChild(spa);
-    Director::instance().runWithScene(scene);
-    stage.platform->step(150, false);
+    Ptr<SpaView> spa = startFaceSpa(state, stage);
+    if (!spa) return;
     for (auto _ : state) {
         spa->pager.turn(PageTurn::Next);
         spa->setPanel();
