@@ -66,6 +66,10 @@ const ToolSpec kTools[SpaView::kToolCount] = {
 };
 constexpr float kSpareSteamerTilt = 30;
 
+// In landscape the black band covers the layer below y 122: the panel stands on the band there,
+// or its tools would lie under it, out of sight.
+const PanelLayout kPanelLayout{.position = {Vec2{512, 122}, Vec2{384, 0}}};
+
 enum Extra : int { kMaskBottleA, kMaskBottleB, kSoapBox, kPlate, kPowderBox, kShinerBox };
 const PanelExtraSpec kExtras[] = {
     {"SV_MaskBottle1.png", Vec2{192, 100}, 0}, {"SV_MaskBottle2.png", Vec2{192, 100}, 0},
@@ -224,7 +228,7 @@ void SpaView::createCharacter() {
 }
 
 void SpaView::createPanel() {
-    panel.build(*this, PanelLayout{}, kTools);
+    panel.build(*this, kPanelLayout, kTools);
     panel.addExtras(kExtras);
     if (brio::Sprite* spare = panel.use(kSpareSteamer)) spare->setRotation(kSpareSteamerTilt);
 
