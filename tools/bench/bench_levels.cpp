@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -60,19 +61,24 @@ class LevelStage {
     std::filesystem::path dir_;
 };
 
-// Frames until the moment is steady, then the measured frames; the worst one is reported too.
+// The measured frames: the mean is the benchmark's time; the worst frame and the 99.9th
+// percentile are counters (on a loaded machine the worst one is mostly the scheduler's).
 void measure(benchmark::State& state, LevelStage& stage) {
     using Clock = std::chrono::steady_clock;
-    double worst = 0;
+    std::vector<double> ms;
+    ms.reserve(200000);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         stage.platform->step(1, true);
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     const FrameStats& s = Director::instance().stats();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["quads"] = s.quads;
-    state.counters["worst_ms"] = worst;
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["worst_ms"] = ms.back();
+    state.counters["p999_ms"] = ms[std::min(ms.size() - 1, ms.size() * 999 / 1000)];
 }
 
 // The face spa running, past the listeners' delay and the first page's hold.
