@@ -2,6 +2,7 @@
 
 #include "app/PersistentKeys.h"
 #include "scenekit/EyeBlink.h"
+#include "scenekit/Steps.h"
 #include "scenekit/Washing.h"
 
 #include <brio/action.h>
@@ -78,12 +79,8 @@ const PanelExtraSpec kExtras[] = {
 };
 
 // What each page offers: a chain starts with its first tool usable and the others dimmed.
-struct PageSpec {
-    std::vector<ShownItem> items;
-    std::vector<int> extras;
-};
-const PageSpec& pageSpec(int page) {
-    static const PageSpec kPages[SpaView::kPageCount] = {
+const StepOffer& pageOffer(int page) {
+    static const StepOffer kPages[SpaView::kPageCount] = {
         {{{Tool::kSoap, kOpacityUsable},
           {Tool::kShowerSoap, kOpacityDimmed},
           {Tool::kTowelSoap, kOpacityDimmed}},
@@ -105,7 +102,7 @@ const PageSpec& pageSpec(int page) {
           {Tool::kTowelB, kOpacityDimmed}},
          {kMaskBottleB}},
     };
-    return kPages[std::clamp(page, 0, SpaView::kPageCount - 1)];
+    return kPages[page];
 }
 
 enum Mask : int { kMaskA, kMaskB, kMaskC, kNoMask };
@@ -162,14 +159,54 @@ struct SpaView::Chain {
 
 namespace {
 const SpaView::Chain kChains[] = {
-    {SpaView::kSoapPage, Tool::kSoap, kNoTool, Tool::kShowerSoap, Tool::kTowelSoap, kMaskC, kWipeNothing, 9,
-     3, 0, "cream put.mp3", kSoapSoundEvery},
-    {SpaView::kMaskAPage, Tool::kMaskBrushA, kNoTool, Tool::kShowerA, Tool::kTowelA, kMaskA, kWipeDust, 0, 3,
-     25, "wax liquid rub.mp3", 1.1f},
-    {SpaView::kMaskBPage, Tool::kMaskBrushB, kNoTool, Tool::kShowerB, Tool::kTowelB, kMaskB, kWipeBlackDots,
-     3, 3, 35, "applying_mask.mp3", 0.87f},
-    {SpaView::kCucumberPage, Tool::kCucumberLeft, Tool::kCucumberRight, Tool::kShowerCucumber,
-     Tool::kTowelCucumber, kNoMask, kWipeNothing, 12, 4, 0, "", 0},
+    {.page = SpaView::kSoapPage,
+     .first = Tool::kSoap,
+     .second = kNoTool,
+     .shower = Tool::kShowerSoap,
+     .towel = Tool::kTowelSoap,
+     .mask = kMaskC,
+     .wipes = kWipeNothing,
+     .firstFlag = 9,
+     .flagCount = 3,
+     .eraserInset = 0,
+     .rubSound = "cream put.mp3",
+     .rubEvery = kSoapSoundEvery},
+    {.page = SpaView::kMaskAPage,
+     .first = Tool::kMaskBrushA,
+     .second = kNoTool,
+     .shower = Tool::kShowerA,
+     .towel = Tool::kTowelA,
+     .mask = kMaskA,
+     .wipes = kWipeDust,
+     .firstFlag = 0,
+     .flagCount = 3,
+     .eraserInset = 25,
+     .rubSound = "wax liquid rub.mp3",
+     .rubEvery = 1.1f},
+    {.page = SpaView::kMaskBPage,
+     .first = Tool::kMaskBrushB,
+     .second = kNoTool,
+     .shower = Tool::kShowerB,
+     .towel = Tool::kTowelB,
+     .mask = kMaskB,
+     .wipes = kWipeBlackDots,
+     .firstFlag = 3,
+     .flagCount = 3,
+     .eraserInset = 35,
+     .rubSound = "applying_mask.mp3",
+     .rubEvery = 0.87f},
+    {.page = SpaView::kCucumberPage,
+     .first = Tool::kCucumberLeft,
+     .second = Tool::kCucumberRight,
+     .shower = Tool::kShowerCucumber,
+     .towel = Tool::kTowelCucumber,
+     .mask = kNoMask,
+     .wipes = kWipeNothing,
+     .firstFlag = 12,
+     .flagCount = 4,
+     .eraserInset = 0,
+     .rubSound = "",
+     .rubEvery = 0},
 };
 } // namespace
 
@@ -289,7 +326,7 @@ void SpaView::setPanel() {
     }
 
     checkpoints.reset();
-    const PageSpec& page = pageSpec(pager.page);
+    const StepOffer& page = pageOffer(pager.page);
     panel.show(page.items, page.extras);
 
     if (brio::Sprite* strip = panel.use(kNoseStrip)) {
@@ -477,7 +514,7 @@ void SpaView::onTouchesMoved(brio::Touch*, brio::Event*) {
     else if (tool == chain->towel)
         towel(*chain);
     else if (tool == kSoap)
-        soap();
+        soap(*chain);
     else if (chain->mask != kNoMask)
         brushMask(*chain);
     else
@@ -498,7 +535,7 @@ void SpaView::brushMask(const Chain& chain) {
     panel.handOver(background, kStepDelay, chain.first, chain.shower);
 }
 
-void SpaView::soap() {
+void SpaView::soap(const Chain& chain) {
     const brio::Rect box = panel.held()->boundingBox();
     bool soaped = false;
     for (int i = 0; i < checkpoints.size(); ++i) {
@@ -508,12 +545,12 @@ void SpaView::soap() {
         spot->setTag(kCheckpointReached);
         soaped = true;
     }
-    if (soaped) playThrottled(soundTimer, "cream put.mp3", kSoapSoundEvery);
+    if (soaped) playThrottled(soundTimer, chain.rubSound, chain.rubEvery);
     if (!checkpoints.allTagged(kCheckpointReached)) return;
     playSFX("");
     setParticle(this, screenCenter(), false);
     finishTool();
-    panel.handOver(background, kStepDelay, kSoap, kShowerSoap);
+    panel.handOver(background, kStepDelay, chain.first, chain.shower);
 }
 
 void SpaView::shower(const Chain& chain) {

@@ -107,7 +107,7 @@ class SpaView : public LockableScene<SpaView> {
     void pickUp(int tool);
     void peelStrip();
     void brushMask(const Chain& chain);
-    void soap();
+    void soap(const Chain& chain);
     void shower(const Chain& chain);
     void towel(const Chain& chain);
     void holdOverFace(int tool, float wait, int flag);
