@@ -1,5 +1,6 @@
 #include "screens/SceneRouter.h"
 
+#include "facespa/SpaView.h"
 #include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
@@ -19,6 +20,8 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
         return BrushView::createScene();
     case SceneId::BackSpa:
         return BackSpa::createScene();
+    case SceneId::FaceSpa:
+        return SpaView::createScene();
     case SceneId::Makeup:
         return MakeupView::createScene();
     case SceneId::DressUp:
@@ -28,7 +31,7 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
-        // The levels still to come (hand spa to face spa) have no screen yet.
+        // The levels still to come (the hand and leg spas, the salon) have no screen yet.
         return nullptr;
     }
 }

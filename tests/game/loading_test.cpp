@@ -181,7 +181,7 @@ TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
         {SceneId::ToothBrushing, "BrushView", 2}, {SceneId::HandSpa, nullptr, 3},
         {SceneId::BackSpa, "BackSpa", 5},         {SceneId::Makeup, "MakeupView", 8},
         {SceneId::DressUp, "DressupView", 9},     {SceneId::PhotoShoot, "PhotoShoot", 10},
-        {SceneId::LevelMap, "LevelScreen", 0},
+        {SceneId::FaceSpa, "SpaView", 7},         {SceneId::LevelMap, "LevelScreen", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.id));
