@@ -1,5 +1,7 @@
 #include "morning/BackSpa.h"
 
+#include "scenekit/Washing.h"
+
 #include <brio/action.h>
 #include <brio/audio.h>
 
@@ -343,12 +345,8 @@ void BackSpa::rubCream() {
 
 void BackSpa::shower() {
     const Vec2 at = panel.held()->position();
-    if (waterParticle) waterParticle->setPosition(at + Vec2{-35, 55});
-    checkpoints.spray(at, [this](int) {
-        if (cream)
-            cream->setOpacity(cream->opacity() >= 16 ? uint8_t(cream->opacity() - 6)
-                                                     : uint8_t(kOpacityHidden));
-    });
+    if (waterParticle) waterParticle->setPosition(at + kShowerSprayOffset);
+    rinseUnder(checkpoints, at, cream);
     if (!checkpoints.allTagged(kCheckpointWet)) return;
     playSFX("");
     if (cream) cream->setOpacity(kOpacityHidden);
@@ -359,7 +357,7 @@ void BackSpa::shower() {
 }
 
 void BackSpa::towel() {
-    if (checkpoints.wipe(panel.held()->position()) > 0)
+    if (dryUnder(checkpoints, panel.held()->position()) > 0)
         playThrottled(soundTimer, "towel RUB.mp3", kTowelSoundEvery);
     if (!checkpoints.noneWithOpacity(kOpacityUsable)) return;
     playSFX("");

@@ -2,6 +2,7 @@
 
 #include "nailspa/HandSpa.h"
 #include "nailspa/LegSpa.h"
+#include "scenekit/Washing.h"
 
 #include <brio/action.h>
 #include <brio/audio.h>
@@ -69,8 +70,9 @@ enum NailSpaZ : int {
 
 // The tool follows the finger this far above it, so the finger does not hide it.
 constexpr Vec2 kHeldAbove{0, 100};
-// Where the shower's spray starts, from the shower's centre: when taken, and while it moves.
-constexpr Vec2 kSprayWhenTaken{-25, 75}, kSprayWhileMoving{-35, 55};
+// Where the shower's spray starts when it is taken, from the shower's centre (while it moves, at
+// kShowerSprayOffset).
+constexpr Vec2 kSprayWhenTaken{-25, 75};
 // The bowl is set down once its image covers this point; its use item's tag says whether it was.
 constexpr Vec2 kBowlSpot{380, 628};
 enum BowlTag : int { kBowlInHand = -1, kBowlSetDown = 1 };
@@ -273,8 +275,8 @@ template <class Derived> void NailSpaScene<Derived>::shower() {
     brio::Sprite* held = panel.held();
     if (!held) return;
     if (layout.showerSoundWhileMoving) playThrottled(soundTimer, "Shower.mp3", 1.1f);
-    if (waterParticle) waterParticle->setPosition(held->position() + kSprayWhileMoving);
-    bubbles.spray(held->position());
+    if (waterParticle) waterParticle->setPosition(held->position() + kShowerSprayOffset);
+    rinseUnder(bubbles, held->position(), nullptr);
     if (!bubbles.allTagged(kCheckpointWet)) return;
     playSFX("");
     setParticle(this, screenCenter(), false);
@@ -286,7 +288,7 @@ template <class Derived> void NailSpaScene<Derived>::shower() {
 template <class Derived> void NailSpaScene<Derived>::towel() {
     brio::Sprite* held = panel.held();
     if (!held) return;
-    if (bubbles.wipe(held->position()) > 0) playThrottled(soundTimer, "towel RUB.mp3", 0.79f);
+    if (dryUnder(bubbles, held->position()) > 0) playThrottled(soundTimer, "towel RUB.mp3", 0.79f);
     if (!bubbles.noneWithOpacity(kOpacityUsable)) return;
     playSFX("");
     for (brio::Sprite* d : dust)

@@ -83,36 +83,3 @@ void Checkpoints::turnIntoDrop(int i) {
         forever(sequence({spawn({scaleTo(1.0f, 1.0f), moveBy(1.0f, {0, -5})}),
                           spawn({scaleTo(1.0f, 0.0f), moveBy(1.0f, {0, -5})}), moveBy(0, {0, 10})})));
 }
-
-namespace {
-
-brio::Rect reachFrom(brio::Rect box, brio::Vec2 toolAt) {
-    box.origin = box.origin + toolAt;
-    return box;
-}
-
-} // namespace
-
-int Checkpoints::spray(brio::Vec2 showerAt, const std::function<void(int)>& eachDrop) {
-    const brio::Rect wet = reachFrom(kShowerSprayBox, showerAt);
-    int turned = 0;
-    for (int i = 0; i < size(); ++i) {
-        brio::Sprite* s = at(i);
-        if (!s || s->tag() == kCheckpointWet || !s->boundingBox().intersects(wet)) continue;
-        turnIntoDrop(i);
-        if (eachDrop) eachDrop(i);
-        ++turned;
-    }
-    return turned;
-}
-
-int Checkpoints::wipe(brio::Vec2 towelAt) {
-    const brio::Rect dry = reachFrom(kTowelWipeBox, towelAt);
-    int wiped = 0;
-    for (auto& s : sprites) {
-        if (!s || s->opacity() != kOpacityUsable || !s->boundingBox().intersects(dry)) continue;
-        s->setOpacity(kOpacityHidden);
-        ++wiped;
-    }
-    return wiped;
-}

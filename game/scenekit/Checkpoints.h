@@ -26,11 +26,6 @@ struct CheckpointLook {
     int tag = kCheckpointFresh;
 };
 
-// Where the washing tools reach, from the centre of the tool's image in the hand (x, y, width,
-// height): the shower's spray falls left of and below its head, the towel rubs round its middle.
-inline constexpr brio::Rect kShowerSprayBox{-125, -50, 50, 50};
-inline constexpr brio::Rect kTowelWipeBox{-30, -30, 60, 70};
-
 class Checkpoints {
   public:
     // One sprite per home position, children of `parent`, named `name[i]`.
@@ -51,13 +46,6 @@ class Checkpoints {
     void raiseBubble(int i);
     // A water drop at its home: trickles down and renews itself in place, forever.
     void turnIntoDrop(int i);
-
-    // The shower held at `showerAt`: every checkpoint in its spray that is not wet yet turns into a
-    // drop, and `eachDrop(i)` runs for it. Returns how many turned now.
-    int spray(brio::Vec2 showerAt, const std::function<void(int)>& eachDrop = {});
-    // The towel held at `towelAt`: every shown checkpoint under it is wiped away (hidden). Returns
-    // how many were wiped now.
-    int wipe(brio::Vec2 towelAt);
 
     brio::Sprite* at(int i) const {
         return i >= 0 && i < int(sprites.size()) ? sprites[size_t(i)].get() : nullptr;

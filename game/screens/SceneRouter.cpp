@@ -1,5 +1,6 @@
 #include "screens/SceneRouter.h"
 
+#include "facespa/SpaView.h"
 #include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
@@ -25,6 +26,8 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
         return LegSpa::createScene();
     case SceneId::BackSpa:
         return BackSpa::createScene();
+    case SceneId::FaceSpa:
+        return SpaView::createScene();
     case SceneId::Makeup:
         return MakeupView::createScene();
     case SceneId::DressUp:
@@ -34,7 +37,7 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
-        // The levels still to come (hair salon and face spa) have no screen yet.
+        // The level still to come (the hair salon) has no screen yet.
         return nullptr;
     }
 }

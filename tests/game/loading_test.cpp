@@ -182,7 +182,7 @@ TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
         {SceneId::LegSpa, "LegSpa", 4},           {SceneId::BackSpa, "BackSpa", 5},
         {SceneId::HairSalon, nullptr, 6},         {SceneId::Makeup, "MakeupView", 8},
         {SceneId::DressUp, "DressupView", 9},     {SceneId::PhotoShoot, "PhotoShoot", 10},
-        {SceneId::LevelMap, "LevelScreen", 0},
+        {SceneId::FaceSpa, "SpaView", 7},         {SceneId::LevelMap, "LevelScreen", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.id));

@@ -78,6 +78,19 @@ const Route kRoutes[] = {
     {"MakeupView", "", "makeup.scn"},
     {"DressupView", "", "dressup.scn"},
     {"PhotoShoot", "", "photoshoot.scn"},
+    // The face spa held at its busiest: the steamer (freed by its video) steaming beside her face,
+    // where it finishes nothing, so the steam goes on.
+    {"SpaView",
+     "host interstitial after 0.5\nhost rewarded after 0.5\nhost video complete 1\n"
+     "until scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait "
+     "1.1\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\n"
+     "tap @levelCards[6]\nuntil scene SpaView timeout 12\nuntil touch true timeout 2.1\n"
+     "tap @panelRightArrow\nwait 1.05\ntap @panelRightArrow\nwait 1.05\n"
+     "tap @panelItems[6]\nuntil scene SpaView timeout 6\nuntil store SpaView_1 == false timeout 1\n"
+     "down @panelItems[6]\nmove 650,240\nmove 650,242\nwait 1.5\nexpect member currentTool == 6\n"},
     // The shower spraying over every drop but one.
     {"HandSpa", "", "handspa.scn"},
     {"LegSpa", "", "legspa.scn"},
