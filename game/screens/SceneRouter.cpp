@@ -1,5 +1,6 @@
 #include "screens/SceneRouter.h"
 
+#include "hairsalon/HairSalon.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
 #include "screens/LevelScreen.h"
@@ -15,6 +16,8 @@ brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
         return SleepingView::createScene();
     case 2:
         return BrushView::createScene();
+    case 6:
+        return hairSalon::createScene();
     case 20:
         return LevelScreen::createScene();
     default:
