@@ -19,7 +19,8 @@ float acrossDistance(const brio::Node* strand, brio::Vec2 local) {
 }
 
 bool meetsCircle(const brio::Rect& box, brio::Vec2 centre, float radius) {
-    if (box.empty()) return false;
+    // A box shrunk to nothing is still where its sprite is: a drop between two of its pulses is
+    // still on the hair.
     const brio::Vec2 nearest{std::clamp(centre.x, box.minX(), box.maxX()),
                              std::clamp(centre.y, box.minY(), box.maxY())};
     return nearest.distance(centre) <= radius;

@@ -27,6 +27,7 @@ float acrossDistance(const brio::Node* strand, brio::Vec2 local);
 
 // Whether a box (layer space) meets the tool's touch area at `touch`.
 bool meetsArea(const brio::Rect& box, const StrandReach& reach, brio::Vec2 touch);
+// A box of no size (a sprite at scale 0) counts as its point.
 bool meetsCircle(const brio::Rect& box, brio::Vec2 centre, float radius);
 
 // The strand hit test: a candidate by its box (or root square), close enough across.
