@@ -1,6 +1,7 @@
 #include "hairsalon/HairSalon.h"
 
 #include "app/Globals.h"
+#include "app/PersistentKeys.h"
 
 #include <brio/audio.h>
 
@@ -85,7 +86,7 @@ const PagerSpec kPager{.pages = kPages, .ends = PageEnds::Stop, .bounceScale = 0
 
 // Lockable items 0, 3, 5, 7, 9 and 11 carry locks 1..6, under "hairSalon_%d".
 ToolLockRules salonLocks() {
-    return {.keyFormat = "hairSalon_%d", .lockedItems = {0, 3, 5, 7, 9, 11}};
+    return {.keyFormat = lockedSceneKeys(LockedScene::HairSalon).keyFormat, .lockedItems = {0, 3, 5, 7, 9, 11}};
 }
 
 // The wobbling copy of the selected tool stands right of the head; in landscape the portrait

@@ -3,14 +3,14 @@
 // a glass of water is brought to the mouth: she drinks, gargles and spits.
 #pragma once
 
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
 #include "scenekit/ToolPanel.h"
 
 #include <brio/progress.h>
 
 #include <array>
 
-class BrushView : public GameScene<BrushView> {
+class BrushView : public GameScene<BrushView, LevelScene> {
   public:
     BrushView();
     const char* className() const override { return "BrushView"; }
