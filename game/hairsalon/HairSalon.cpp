@@ -4,6 +4,7 @@
 #include "app/PersistentKeys.h"
 
 #include <brio/audio.h>
+#include <brio/resources.h>
 
 using brio::Vec2;
 using namespace brio::act;
@@ -86,7 +87,8 @@ const PagerSpec kPager{.pages = kPages, .ends = PageEnds::Stop, .bounceScale = 0
 
 // Lockable items 0, 3, 5, 7, 9 and 11 carry locks 1..6, under "hairSalon_%d".
 ToolLockRules salonLocks() {
-    return {.keyFormat = lockedSceneKeys(LockedScene::HairSalon).keyFormat, .lockedItems = {0, 3, 5, 7, 9, 11}};
+    return {.keyFormat = lockedSceneKeys(LockedScene::HairSalon).keyFormat,
+            .lockedItems = {0, 3, 5, 7, 9, 11}};
 }
 
 // The wobbling copy of the selected tool stands right of the head; in landscape the portrait
@@ -120,12 +122,18 @@ bool hairSalon::init() {
     showAdOnNext = true;
 
     soundTimer = named(createSprite(this, "Next.png", kParkingPosition, 0, 1, 1), "soundTimer");
+    if (soundTimer) soundTimer->setVisible(false); // only its wait counts; it is never seen
     addBackground("SV_bg.png");
     useItemSprite = named(createSprite(this, "Next.png", kUseItemPlace.get(), 100, 0, 0), "useItemSprite");
 
     createCharacter();
     setHair();
     setHairStyle();
+    // Every strand image and the open lips are loaded now, not in the middle of a blow-dry.
+    for (int style : {int(StrandStyle::Straight), int(StrandStyle::Curl), int(StrandStyle::SoftCurl)})
+        for (int frame : {kRestingFrame, kFlutterFrame})
+            brio::TextureCache::instance().get(imageName(getHairName(style), frame));
+    brio::TextureCache::instance().get("HV_LipsOpen.png");
 
     // One pool after the other, so that entries of one texture follow each other in drawing order.
     bubbleFront.create(this, "bubble.png", 3, {0.5f, 0.5f}, "bubbleFront", false);
@@ -136,6 +144,7 @@ bool hairSalon::init() {
     createPanel();
 
     towel = named(createSprite(this, "SV_UseTowel.png", kParkingPosition, 15, 1, 1), "towel");
+    if (towel) towel->setVisible(false);
     showerParticle = addParticle("shower_view1_particle.plist", "showerParticle");
     if (showerParticle) showerParticle->setRotation(-45);
     steamParticle = addParticle("DryerParticle.plist", "steamParticle");
@@ -285,10 +294,12 @@ void hairSalon::setPanel() {
     panel.currentTool = kNoTool;
 
     for (int i = 0; i < panel.size(); ++i) {
-        const SalonItem& spec = kItems[i];
-        if (brio::Sprite* item = panel.item(i);
-            item && pager.page >= spec.firstPage && pager.page <= spec.lastPage)
-            item->runAction(scaleTo(0.3f, 1.0f));
+        brio::Sprite* item = panel.item(i);
+        if (!item) continue;
+        const bool onPage = pager.page >= kItems[i].firstPage && pager.page <= kItems[i].lastPage;
+        // The other pages' items are not even drawn: 22 images that would each break a batch.
+        item->setVisible(onPage);
+        if (onPage) item->runAction(scaleTo(0.3f, 1.0f));
     }
     if (useItemSprite) useItemSprite->setScale(0);
 }
@@ -424,7 +435,10 @@ void hairSalon::followTool() {
         if (showerParticle) showerParticle->setPosition(touchPoint);
         break;
     case Tool::Towel:
-        if (towel) towel->setPosition(touchPoint);
+        if (towel) {
+            towel->setPosition(touchPoint);
+            towel->setVisible(true);
+        }
         rub("towel RUB.mp3", 0.75f);
         break;
     case Tool::Steamer:
@@ -469,7 +483,10 @@ void hairSalon::onTouchesEnded(brio::Touch*, brio::Event*) {
     if (characterParts[kLips]) characterParts[kLips]->stopAllActions();
     for (brio::ParticleSystem* particle : {showerParticle, steamParticle, blowerParticle, sparkleParticle})
         if (particle) particle->stop();
-    if (towel) towel->setPosition(kParkingPosition);
+    if (towel) {
+        towel->setPosition(kParkingPosition);
+        towel->setVisible(false); // parked and not drawn
+    }
     setActiveTool(Tool::None);
     combFront.clear();
     combBack.clear();

@@ -57,10 +57,10 @@ void hairSalon::shampooFrame() {
     for (Side side : sides())
         for (size_t i = 0; i < side.hair.size(); ++i) {
             brio::Sprite* strand = side.hair[i].get();
-            if (!reachesStrand(this, strand, kWashReach, touchPoint)) continue;
+            if (!reachesStrand(strand, kWashReach, touchPoint)) continue;
             clearShoweredMark(strand);
-            const float slot = nearestSlot(strand, int(i), localPoint(this, strand, touchPoint).y);
-            const Vec2 at = pointOnStrand(this, strand, slot);
+            const float slot = nearestSlot(strand, int(i), localPoint(strand, touchPoint).y);
+            const Vec2 at = pointOnStrand(strand, slot);
             if (at.distance(touchPoint) >= kAttachDistance) continue;
             for (int k = side.drops.count - 1; k >= 0; --k)
                 if (side.drops.entry(k)->position().distance(at) < kBubbleClearsDrops) side.drops.remove(k);
@@ -79,8 +79,7 @@ void hairSalon::showerFrame() {
     for (Side side : sides())
         for (size_t i = 0; i < side.hair.size(); ++i) {
             brio::Sprite* strand = side.hair[i].get();
-            if (strand->rotation() == kShoweredRotation ||
-                !reachesStrand(this, strand, kWashReach, touchPoint))
+            if (strand->rotation() == kShoweredRotation || !reachesStrand(strand, kWashReach, touchPoint))
                 continue;
             strand->setRotation(kShoweredRotation); // wet hair hangs straight down
             const int tag = int(i) + StrandPool::kStrandTagBase;
@@ -90,7 +89,7 @@ void hairSalon::showerFrame() {
             const float visible = strand->contentSize().height * strand->scaleY();
             float y = i % 2 == 0 ? 10.0f : 30.0f;
             do {
-                addDrop(side.drops, pointOnStrand(this, strand, y), int(i), 0.4f + 0.15f * brio::random01());
+                addDrop(side.drops, pointOnStrand(strand, y), int(i), 0.4f + 0.15f * brio::random01());
                 y += kShowerDropGap;
             } while (y < visible);
         }
@@ -115,10 +114,10 @@ void hairSalon::steamerFrame() {
     for (Side side : sides())
         for (size_t i = 0; i < side.hair.size(); ++i) {
             brio::Sprite* strand = side.hair[i].get();
-            if (!reachesStrand(this, strand, kSteamReach, touchPoint)) continue;
+            if (!reachesStrand(strand, kSteamReach, touchPoint)) continue;
             clearShoweredMark(strand);
-            const float slot = nearestSlot(strand, int(i), localPoint(this, strand, touchPoint).y);
-            const Vec2 at = pointOnStrand(this, strand, slot);
+            const float slot = nearestSlot(strand, int(i), localPoint(strand, touchPoint).y);
+            const Vec2 at = pointOnStrand(strand, slot);
             if (at.distance(touchPoint) < kAttachDistance && !side.drops.anyWithin(at, kSlotTaken))
                 addDrop(side.drops, at, int(i), 0.1f + 0.1f * brio::random01());
         }
@@ -155,8 +154,8 @@ void hairSalon::cutFrame(HairTool tool) {
                                   : tool == Tool::Trimmer ? strand->scaleY() >= kStubLength
                                                           : strand->opacity() != 0;
             if (!cuttable || !strand->boundingBox().intersects(square)) continue;
-            const Vec2 local = localPoint(this, strand, touchPoint);
-            if (pointOnStrand(this, strand, local.y).distance(touchPoint) >= kCutDistance) continue;
+            const Vec2 local = localPoint(strand, touchPoint);
+            if (pointOnStrand(strand, local.y).distance(touchPoint) >= kCutDistance) continue;
             const float before = strand->scaleY();
             const float cutAt = local.y * before / strand->contentSize().height; // exactly at the finger
             if (!(before > cutAt)) continue;                                     // a cut only shortens
@@ -192,7 +191,7 @@ void hairSalon::growerFrame() {
         for (auto& entry : side.hair) {
             brio::Sprite* strand = entry.get();
             const float length = strand->scaleY();
-            if (length >= kFullLength || !reachesStrand(this, strand, kGrowReach, touchPoint)) continue;
+            if (length >= kFullLength || !reachesStrand(strand, kGrowReach, touchPoint)) continue;
             // Regrown from the stub, a strand has its natural colour again.
             if (length <= kStubLength + 0.001f) strand->setColor(hairColour(kNaturalHairColourNo));
             strand->setOpacity(255);
@@ -204,7 +203,7 @@ void hairSalon::catchCombedStrands() {
     auto catchSide = [this](SpriteList& hair, std::vector<std::pair<int, float>>& caught) {
         for (size_t i = 0; i < hair.size(); ++i) {
             brio::Sprite* strand = hair[i].get();
-            if (strand->scaleY() >= kShortStrand && reachesStrand(this, strand, kCombCatch, touchPoint))
+            if (strand->scaleY() >= kShortStrand && reachesStrand(strand, kCombCatch, touchPoint))
                 caught.emplace_back(int(i), strand->rotation());
         }
     };
@@ -216,7 +215,7 @@ void hairSalon::combFrame() {
     auto combSide = [this](SpriteList& hair, const std::vector<std::pair<int, float>>& caught) {
         for (const auto& [i, startRotation] : caught) {
             brio::Sprite* strand = hair[size_t(i)].get();
-            if (!reachesStrand(this, strand, kCombHold, touchPoint)) continue;
+            if (!reachesStrand(strand, kCombHold, touchPoint)) continue;
             float towards = 90 - fingerAngle(strand, touchPoint);
             if (towards < 0) towards += 360;
             const float turn = std::fabs(towards - startRotation);
@@ -231,7 +230,7 @@ void hairSalon::styleFrame(StrandStyle style) {
     for (Side side : sides())
         for (auto& entry : side.hair) {
             brio::Sprite* strand = entry.get();
-            if (strand->scaleY() >= kShortStrand && reachesStrand(this, strand, kStyleReach, touchPoint))
+            if (strand->scaleY() >= kShortStrand && reachesStrand(strand, kStyleReach, touchPoint))
                 setStrandStyle(strand, style);
         }
 }
@@ -241,7 +240,7 @@ void hairSalon::colourFrame() {
     for (Side side : sides())
         for (auto& entry : side.hair) {
             brio::Sprite* strand = entry.get();
-            if (strand->opacity() != 0 && reachesStrand(this, strand, kDyeReach, touchPoint))
+            if (strand->opacity() != 0 && reachesStrand(strand, kDyeReach, touchPoint))
                 strand->setColor(colour);
         }
 }

@@ -1,17 +1,18 @@
 #include "hairsalon/StrandGeometry.h"
 
 #include "hairsalon/HairStyle.h"
-#include "scenekit/Helpers.h"
 
 #include <algorithm>
 #include <cmath>
 
-brio::Vec2 localPoint(const brio::Node* layer, const brio::Node* strand, brio::Vec2 layerPoint) {
-    return convertPoint(layer, strand, layerPoint);
+// The strand's own transform only (cached by the node), not the whole way through world space:
+// the same result for a child of the layer, at a fraction of the cost, 180 strands a frame.
+brio::Vec2 localPoint(const brio::Node* strand, brio::Vec2 parentPoint) {
+    return strand->nodeToParent().inverse().apply(parentPoint);
 }
 
-brio::Vec2 pointOnStrand(const brio::Node* layer, const brio::Node* strand, float localY) {
-    return convertPoint(strand, layer, {strand->contentSize().width / 2, localY});
+brio::Vec2 pointOnStrand(const brio::Node* strand, float localY) {
+    return strand->nodeToParent().apply({strand->contentSize().width / 2, localY});
 }
 
 float acrossDistance(const brio::Node* strand, brio::Vec2 local) {
@@ -38,8 +39,7 @@ bool meetsArea(const brio::Rect& box, const StrandReach& reach, brio::Vec2 touch
     return false;
 }
 
-bool reachesStrand(const brio::Node* layer, const brio::Node* strand, const StrandReach& reach,
-                   brio::Vec2 touch) {
+bool reachesStrand(const brio::Node* strand, const StrandReach& reach, brio::Vec2 touch) {
     bool candidate = meetsArea(strand->boundingBox(), reach, touch);
     if (!candidate && reach.rootSide > 0) {
         const brio::Vec2 root = strand->position();
@@ -47,7 +47,7 @@ bool reachesStrand(const brio::Node* layer, const brio::Node* strand, const Stra
         candidate = brio::Rect{root.x - half, root.y - half, reach.rootSide, reach.rootSide}.contains(touch);
     }
     if (!candidate) return false;
-    const float dx = acrossDistance(strand, localPoint(layer, strand, touch));
+    const float dx = acrossDistance(strand, localPoint(strand, touch));
     return dx < reach.near || (reach.far > 0 && dx < reach.far && strand->scaleY() < kShortStrand);
 }
 

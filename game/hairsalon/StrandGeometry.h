@@ -19,9 +19,10 @@ struct StrandReach {
     float far = 0;      // ...or, for strands shorter than kShortStrand, this close (0: no such rule)
 };
 
-// Where a point of the layer lies in the strand's own space, and back.
-brio::Vec2 localPoint(const brio::Node* layer, const brio::Node* strand, brio::Vec2 layerPoint);
-brio::Vec2 pointOnStrand(const brio::Node* layer, const brio::Node* strand, float localY);
+// Where a point of the strand's parent (the salon layer, where touches are kept) lies in the
+// strand's own space, and the point of the centre line at local height y back in the parent's.
+brio::Vec2 localPoint(const brio::Node* strand, brio::Vec2 parentPoint);
+brio::Vec2 pointOnStrand(const brio::Node* strand, float localY);
 // How far across the strand's centre line a local point is.
 float acrossDistance(const brio::Node* strand, brio::Vec2 local);
 
@@ -31,8 +32,7 @@ bool meetsArea(const brio::Rect& box, const StrandReach& reach, brio::Vec2 touch
 bool meetsCircle(const brio::Rect& box, brio::Vec2 centre, float radius);
 
 // The strand hit test: a candidate by its box (or root square), close enough across.
-bool reachesStrand(const brio::Node* layer, const brio::Node* strand, const StrandReach& reach,
-                   brio::Vec2 touch);
+bool reachesStrand(const brio::Node* strand, const StrandReach& reach, brio::Vec2 touch);
 
 // The height along strand `index` where a bubble or drop goes for a touch at local height `y`:
 // the nearest of the slots 50 apart from 10 (even strands) or 30 (odd strands), or from 0 when

@@ -98,9 +98,8 @@ TEST_F(StrandModel, NearestSlotByDirectionParityAndHeight) {
         {90, 0, 30, 10},   // between 10 and 60: nearer to 10
         {90, 0, 35, 60},   // halfway: the upper slot
         {90, 1, 130, 30},  // exactly on a slot: no pair holds it strictly, so the base
-        {90, 1, 150, 130},
-        {200, 0, 370, 380}, // the last pair ends at the tip: 350 .. 380
-        {0, 0, 5, 10},      // below the first slot: no pair holds it
+        {90, 1, 150, 130}, {200, 0, 370, 380}, // the last pair ends at the tip: 350 .. 380
+        {0, 0, 5, 10},                         // below the first slot: no pair holds it
     };
     for (const Case& c : cases) {
         brio::Sprite* s = strandAt({100, 100}, c.rotation);
@@ -115,12 +114,12 @@ TEST_F(StrandModel, ShortStrandsAreCaughtFromFurtherAcrossButNotAtTheThreshold) 
     const brio::Vec2 touch{360, 590};
     for (float length : {0.19f, kShortStrand}) {
         brio::Sprite* s = strandAt({300, 600}, 180, length);
-        EXPECT_EQ(reachesStrand(layer.get(), s, wash, touch), length < kShortStrand) << "length " << length;
+        EXPECT_EQ(reachesStrand(s, wash, touch), length < kShortStrand) << "length " << length;
     }
     // Right on it, any length is reached; out of its box and its root square, none.
     brio::Sprite* s = strandAt({300, 600}, 180, 1);
-    EXPECT_TRUE(reachesStrand(layer.get(), s, wash, {300, 500}));
-    EXPECT_FALSE(reachesStrand(layer.get(), s, wash, {500, 500}));
+    EXPECT_TRUE(reachesStrand(s, wash, {300, 500}));
+    EXPECT_FALSE(reachesStrand(s, wash, {500, 500}));
 }
 
 TEST(HairLookups, ColoursAndStyleImages) {

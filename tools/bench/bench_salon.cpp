@@ -1,0 +1,80 @@
+// The hair salon at its heaviest moments, with the renderer off: a blower held over the hair
+// (every long strand turned and fluttering, every frame) and the shampoo held in hair that is full
+// of bubbles (every strand tested, every bubble looked at). One frame's update and draw, the
+// worst frame of the run, and the frame's draw calls.
+//
+//   lumivale-bench --benchmark_filter=Salon
+#include "hairsalon/HairSalon.h"
+
+#include "brio/brio.h"
+#include "brio_headless/headless_platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace brio;
+
+namespace {
+
+constexpr int kWidth = 768, kHeight = 1024;
+
+struct Held {
+    int page;
+    int item;
+    bool lather; // rub the shampoo over the whole head first
+};
+
+class Salon {
+  public:
+    explicit Salon(const Held& held) {
+        platform = std::make_unique<HeadlessPlatform>(HeadlessPlatform::Options{kWidth, kHeight, false});
+        Director::instance().view()->setDesignResolution({kWidth, kHeight}, ResolutionPolicy::ExactFit);
+        FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+        Ptr<Scene> scene = hairSalon::createScene();
+        salon = dynamic_cast<hairSalon*>(scene->children().empty() ? nullptr : scene->children()[0]);
+        Director::instance().runWithScene(scene);
+        platform->step(125); // the listeners come after 2 s
+        if (!salon) return;
+        salon->pager.setPage(held.page);
+        salon->setPanel();
+        salon->panel.currentTool = held.item;
+        touch(EventDispatcher::Phase::Began, {380, 700});
+        if (held.lather)
+            for (float y = 850; y >= 250; y -= 12)
+                for (float x = 180; x <= 570; x += 12) {
+                    touch(EventDispatcher::Phase::Moved, {x, y});
+                    platform->step(1);
+                }
+        touch(EventDispatcher::Phase::Moved, {380, 700});
+        platform->step(150); // the floating bubbles of the lather are gone
+    }
+    void touch(EventDispatcher::Phase phase, Vec2 design) {
+        Director::instance().events().dispatchTouch(phase, {design.x, kHeight - design.y});
+    }
+    std::unique_ptr<HeadlessPlatform> platform;
+    hairSalon* salon = nullptr;
+};
+
+void BM_SalonFrame(benchmark::State& state, Held held) {
+    Salon stage(held);
+    if (!stage.salon || stage.salon->activeTool == hairSalon::HairTool::None) {
+        state.SkipWithError("the tool did not start");
+        return;
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        stage.platform->step(1);
+        worst = std::max(worst, Director::instance().stats().frameMs);
+    }
+    const FrameStats& s = Director::instance().stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["quads"] = s.quads;
+    state.counters["worst_ms"] = worst;
+    state.counters["bubbles"] = stage.salon->bubbleFront.count + stage.salon->bubbleBack.count;
+}
+BENCHMARK_CAPTURE(BM_SalonFrame, blower, Held{3, 10, false})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SalonFrame, shampoo_full, Held{0, 0, true})->Unit(benchmark::kMillisecond);
+
+} // namespace
