@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -65,6 +66,16 @@ const Route kRoutes[] = {
      "down @panelItems[3]\nmove @checkpoints[10]+200,-36\nmove @checkpoints[0]+200,-36\n"
      "move @checkpoints[1]+200,-36\nmove @checkpoints[4]+200,-36\nmove @checkpoints[7]+200,-36\n"
      "move @checkpoints[8]+200,-36\nexpect node checkpoints[8] tag == 10\n"},
+    // The hair salon with the styling blower held above her head: every long strand turned and
+    // fluttering, every frame.
+    {"hairSalon",
+     "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait "
+     "1.1\ntap @nextArrow\nwait 1.1\n"
+     "tap @levelCards[5]\nuntil scene hairSalon timeout 12\nwait 2.1\n"
+     "tap @panelRightArrow\ntap @panelRightArrow\ntap @panelRightArrow\nwait 0.35\ntap @panelItems[10]\n"
+     "down 384,880\nexpect member activeTool == 5\n"},
 };
 
 void BM_SimFrames(benchmark::State& state) {
@@ -76,7 +87,7 @@ void BM_SimFrames(benchmark::State& state) {
                   route.scene + "\n",
               frames, true);
 }
-BENCHMARK(BM_SimFrames)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimFrames)->DenseRange(0, int(std::size(kRoutes)) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frames spent inside an `until` whose condition (a node found by name) is evaluated every
 // frame and never holds.
@@ -89,6 +100,6 @@ void BM_SimUntilEveryFrame(benchmark::State& state) {
               std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
               frames, false);
 }
-BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, int(std::size(kRoutes)) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
