@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hairsalon/HairStyle.h"
+#include "hairsalon/StrandGeometry.h"
 #include "hairsalon/StrandPool.h"
 #include "scenekit/Pager.h"
 #include "scenekit/ToolLocks.h"
@@ -120,6 +121,9 @@ class hairSalon : public LockableScene<hairSalon> {
     void steamerFrame();
     void blowerFrame();
     void removeAllDrops();
+    // The shampoo's and the steamer's walk: every strand the tool reaches loses its showered mark,
+    // and where the strand's nearest slot lies close to the finger, `atSlot(side, strand, point)`.
+    template <class AtSlot> void attachAtSlots(const StrandReach& reach, AtSlot atSlot);
     // Removes the entries of a pool that meet a circle, from the last to the first, each
     // strand's showered mark cleared first.
     void wipePool(StrandPool& pool, SpriteList& hair, float radius);

@@ -53,19 +53,24 @@ void hairSalon::addDrop(StrandPool& drops, Vec2 at, int strand, float size) {
     drops.add(at, strand, forever(sequence({scaleTo(0.3f, size), scaleTo(0.1f, 0), delay(rest)})));
 }
 
-void hairSalon::shampooFrame() {
+template <class AtSlot> void hairSalon::attachAtSlots(const StrandReach& reach, AtSlot atSlot) {
     for (Side side : sides())
         for (size_t i = 0; i < side.hair.size(); ++i) {
             brio::Sprite* strand = side.hair[i].get();
-            if (!reachesStrand(strand, kWashReach, touchPoint)) continue;
+            if (!reachesStrand(strand, reach, touchPoint)) continue;
             clearShoweredMark(strand);
             const float slot = nearestSlot(strand, int(i), localPoint(strand, touchPoint).y);
             const Vec2 at = pointOnStrand(strand, slot);
-            if (at.distance(touchPoint) >= kAttachDistance) continue;
-            for (int k = side.drops.count - 1; k >= 0; --k)
-                if (side.drops.entry(k)->position().distance(at) < kBubbleClearsDrops) side.drops.remove(k);
-            if (!side.bubbles.anyWithin(at, kSlotTaken)) side.bubbles.add(at, int(i), bubbleLife());
+            if (at.distance(touchPoint) < kAttachDistance) atSlot(side, int(i), at);
         }
+}
+
+void hairSalon::shampooFrame() {
+    attachAtSlots(kWashReach, [](Side& side, int strand, Vec2 at) {
+        for (int k = side.drops.count - 1; k >= 0; --k)
+            if (side.drops.entry(k)->position().distance(at) < kBubbleClearsDrops) side.drops.remove(k);
+        if (!side.bubbles.anyWithin(at, kSlotTaken)) side.bubbles.add(at, strand, bubbleLife());
+    });
 }
 
 void hairSalon::showerFrame() {
@@ -111,16 +116,10 @@ void hairSalon::towelFrame() {
 }
 
 void hairSalon::steamerFrame() {
-    for (Side side : sides())
-        for (size_t i = 0; i < side.hair.size(); ++i) {
-            brio::Sprite* strand = side.hair[i].get();
-            if (!reachesStrand(strand, kSteamReach, touchPoint)) continue;
-            clearShoweredMark(strand);
-            const float slot = nearestSlot(strand, int(i), localPoint(strand, touchPoint).y);
-            const Vec2 at = pointOnStrand(strand, slot);
-            if (at.distance(touchPoint) < kAttachDistance && !side.drops.anyWithin(at, kSlotTaken))
-                addDrop(side.drops, at, int(i), 0.1f + 0.1f * brio::random01());
-        }
+    attachAtSlots(kSteamReach, [this](Side& side, int strand, Vec2 at) {
+        if (!side.drops.anyWithin(at, kSlotTaken))
+            addDrop(side.drops, at, strand, 0.1f + 0.1f * brio::random01());
+    });
 }
 
 void hairSalon::blowerFrame() {
