@@ -127,13 +127,10 @@ bool hairSalon::init() {
     useItemSprite = named(createSprite(this, "Next.png", kUseItemPlace.get(), 100, 0, 0), "useItemSprite");
 
     createCharacter();
+    strandPage.load();
     setHair();
     setHairStyle();
-    // Every strand image and the open lips are loaded now, not in the middle of a blow-dry.
-    for (int style : {int(StrandStyle::Straight), int(StrandStyle::Curl), int(StrandStyle::SoftCurl)})
-        for (int frame : {kRestingFrame, kFlutterFrame})
-            brio::TextureCache::instance().get(imageName(getHairName(style), frame));
-    brio::TextureCache::instance().get("HV_LipsOpen.png");
+    brio::TextureCache::instance().get("HV_LipsOpen.png"); // loaded now, not when the blower starts
 
     // One pool after the other, so that entries of one texture follow each other in drawing order.
     bubbleFront.create(this, "bubble.png", 3, {0.5f, 0.5f}, "bubbleFront", false);
@@ -196,10 +193,7 @@ void hairSalon::createCharacter() {
 void hairSalon::setHair() {
     auto build = [this](std::span<const StrandRow> rows, int z, const char* name, SpriteList& list) {
         for (const StrandRow& row : rows) {
-            brio::Sprite* strand =
-                createSprite(this, imageName(getHairName(int(StrandStyle::Straight)), kRestingFrame),
-                             row.root, unsigned(z), 1, 1);
-            if (!strand) continue;
+            brio::Sprite* strand = addStrandSprite(row.root, z, StrandStyle::Straight);
             strand->setName(memberName(name, int(list.size())));
             strand->setAnchorPoint(kStrandAnchor);
             strand->setTag(int(StrandStyle::Straight));
@@ -212,7 +206,7 @@ void hairSalon::setHair() {
 }
 
 void hairSalon::setHairStyle() {
-    auto apply = [](std::span<const StrandRow> rows, SpriteList& list) {
+    auto apply = [this](std::span<const StrandRow> rows, SpriteList& list) {
         for (size_t i = 0; i < list.size() && i < rows.size(); ++i) {
             brio::Sprite* strand = list[i].get();
             const StrandRow& row = rows[i];
@@ -227,9 +221,17 @@ void hairSalon::setHairStyle() {
     apply(backHairTable(), backHair);
 }
 
+brio::Sprite* hairSalon::addStrandSprite(Vec2 at, int z, StrandStyle style) {
+    brio::Ptr<brio::Sprite> sprite = brio::Sprite::createWithTexture(nullptr);
+    addChild(sprite, z);
+    sprite->setPosition(at);
+    strandPage.show(sprite.get(), style, kRestingFrame);
+    return sprite.get();
+}
+
 void hairSalon::setStrandStyle(brio::Sprite* strand, StrandStyle style) {
     strand->setTag(int(style));
-    strand->setImage(imageName(getHairName(int(style)), kRestingFrame));
+    strandPage.show(strand, style, kRestingFrame);
 }
 
 void hairSalon::clearShoweredMark(brio::Sprite* strand) {

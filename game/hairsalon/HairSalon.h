@@ -6,6 +6,7 @@
 
 #include "hairsalon/HairStyle.h"
 #include "hairsalon/StrandGeometry.h"
+#include "hairsalon/StrandPage.h"
 #include "hairsalon/StrandPool.h"
 #include "scenekit/Pager.h"
 #include "scenekit/ToolLocks.h"
@@ -60,7 +61,7 @@ class hairSalon : public LockableScene<hairSalon> {
     // The hair model.
     brio::Color3B getHairColor() const { return hairColour(hairColorNo); }
     // A new style: the tag and its resting image; length, direction and colour stay.
-    static void setStrandStyle(brio::Sprite* strand, StrandStyle style);
+    void setStrandStyle(brio::Sprite* strand, StrandStyle style);
     // The shower's mark goes, so that the shower wets the strand again.
     static void clearShoweredMark(brio::Sprite* strand);
 
@@ -80,6 +81,7 @@ class hairSalon : public LockableScene<hairSalon> {
     int hairColorNo = kNoHairColour;
 
     StrandPool bubbleFront, bubbleBack, dropFront, dropBack;
+    StrandPage strandPage; // every strand's images, on one texture
 
     ToolPanel panel; // bottomPanel, panelItems[28]; currentTool is the selected item
     Pager pager;     // panelLeftArrow, panelRightArrow; page is panelPage
@@ -113,6 +115,8 @@ class hairSalon : public LockableScene<hairSalon> {
     void followTool();
     void catchCombedStrands();
     brio::ParticleSystem* addParticle(const char* file, const char* name);
+    // A strand, or a cut-off piece of one, drawn from the strand page.
+    brio::Sprite* addStrandSprite(brio::Vec2 at, int z, StrandStyle style);
 
     // Per-frame effects, washing and drying.
     void shampooFrame();

@@ -129,9 +129,12 @@ void hairSalon::blowerFrame() {
             if (strand->scaleY() < kShortStrand) continue;
             strand->setRotation(270 - fingerAngle(strand, touchPoint)); // away from the finger
             if (strand->numberOfRunningActions() > 0) continue;
-            const char* family = getHairName(strand->tag());
-            strand->runAction(
-                animate({imageName(family, kFlutterFrame), imageName(family, kRestingFrame)}, 0.1f));
+            // The flutter: frame 2, then frame 1, 0.1 s each, again as long as the blower blows.
+            const StrandStyle style = StrandStyle(strand->tag());
+            strand->runAction(sequence(
+                {call([this, strand, style] { strandPage.show(strand, style, kFlutterFrame); }), delay(0.1f),
+                 call([this, strand, style] { strandPage.show(strand, style, kRestingFrame); }),
+                 delay(0.1f)}));
         }
 }
 
@@ -171,9 +174,8 @@ void hairSalon::cutFrame(HairTool tool) {
 }
 
 void hairSalon::dropPiece(brio::Sprite* strand, float scaleX, float length) {
-    brio::Sprite* piece = createSprite(this, imageName(getHairName(strand->tag()), kRestingFrame), touchPoint,
-                                       unsigned(strand->localZOrder()), scaleX, length);
-    if (!piece) return;
+    brio::Sprite* piece = addStrandSprite(touchPoint, strand->localZOrder(), StrandStyle(strand->tag()));
+    piece->setScale(scaleX, length);
     piece->setName("hairPiece");
     piece->setAnchorPoint(strand->anchorPoint());
     piece->setRotation(strand->rotation());

@@ -1,7 +1,7 @@
 // The hair salon at its heaviest moments, with the renderer off: a blower held over the hair
-// (every long strand turned and fluttering, every frame) and the shampoo held in hair that is full
-// of bubbles (every strand tested, every bubble looked at). One frame's update and draw, the
-// worst frame of the run, and the frame's draw calls.
+// (every long strand turned and fluttering, every frame), the same over hair of mixed styles, and
+// the shampoo held in hair that is full of bubbles (every strand tested, every bubble looked at). One frame's
+// update and draw, the worst frame of the run, and the frame's draw calls.
 //
 //   lumivale-bench --benchmark_filter=Salon
 #include "hairsalon/HairSalon.h"
@@ -23,7 +23,8 @@ constexpr int kWidth = 768, kHeight = 1024;
 struct Held {
     int page;
     int item;
-    bool lather; // rub the shampoo over the whole head first
+    bool lather;            // rub the shampoo over the whole head first
+    bool mixStyles = false; // the strands straight, curled and soft-curled in turn
 };
 
 class Salon {
@@ -37,6 +38,10 @@ class Salon {
         Director::instance().runWithScene(scene);
         platform->step(125); // the listeners come after 2 s
         if (!salon) return;
+        if (held.mixStyles)
+            for (SpriteList* hair : {&salon->frontHair, &salon->backHair})
+                for (size_t i = 0; i < hair->size(); ++i)
+                    salon->setStrandStyle((*hair)[i].get(), StrandStyle(1 + int(i % 3)));
         salon->pager.setPage(held.page);
         salon->setPanel();
         salon->panel.currentTool = held.item;
@@ -76,5 +81,8 @@ void BM_SalonFrame(benchmark::State& state, Held held) {
 }
 BENCHMARK_CAPTURE(BM_SalonFrame, blower, Held{3, 10, false})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SalonFrame, shampoo_full, Held{0, 0, true})->Unit(benchmark::kMillisecond);
+// The blower over hair of every style at once: still one batch for the strands of each side.
+BENCHMARK_CAPTURE(BM_SalonFrame, blower_mixed_styles, Held{3, 10, false, true})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
