@@ -29,23 +29,24 @@ class hairSalon : public LockableScene<hairSalon> {
     void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
     void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
 
-    // What works on the hair while a finger is down; at most one at a time.
+    // What works on the hair while a finger is down; at most one at a time. Scenarios read it as
+    // the member `activeTool`, by these numbers.
     enum class HairTool : int {
-        None,
-        Shampoo,
-        Shower,
-        Towel,
-        Steamer,
-        Blower,
-        Scissor,
-        Trimmer,
-        Razor,
-        Grower,
-        Comb,
-        Curler,
-        Straightener,
-        SoftCurler,
-        Colour,
+        None = 0,
+        Shampoo = 1,
+        Shower = 2,
+        Towel = 3,
+        Steamer = 4,
+        Blower = 5,
+        Scissor = 6,
+        Trimmer = 7,
+        Razor = 8,
+        Grower = 9,
+        Comb = 10,
+        Curler = 11,
+        Straightener = 12,
+        SoftCurler = 13,
+        Colour = 14,
     };
 
     // Set-up.
