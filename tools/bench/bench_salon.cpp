@@ -86,3 +86,21 @@ BENCHMARK_CAPTURE(BM_SalonFrame, blower_mixed_styles, Held{3, 10, false, true})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Building the salon: 180 strands, four pools of 1000 sprites, 28 panel items; what the frame
+// that replaces the loading screen costs, the images already in the cache.
+void BM_SalonBuild(benchmark::State& state) {
+    HeadlessPlatform platform(HeadlessPlatform::Options{kWidth, kHeight, false});
+    Director::instance().view()->setDesignResolution({kWidth, kHeight}, ResolutionPolicy::ExactFit);
+    FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    Ptr<Scene> warm = hairSalon::createScene(); // decodes the images once
+    for (auto _ : state) {
+        Ptr<Scene> scene = hairSalon::createScene();
+        benchmark::DoNotOptimize(scene.get());
+    }
+}
+BENCHMARK(BM_SalonBuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
