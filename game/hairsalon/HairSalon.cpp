@@ -81,8 +81,19 @@ constexpr int colourOfItem(int item) {
 }
 
 // Items stand on the panel's floor, arrows a little higher; the panel itself lies at y 0.
-constexpr float kItemY = 34, kArrowY = 130;
-const PanelLayout kPanel{.z = 10, .itemZ = 10, .itemsOnPanel = false};
+// In landscape the black band covers the layer below y 122: the panel stands on the band there,
+// or its tools would lie under it, out of sight.
+const PanelLayout kPanel{
+    .position = {Vec2{512, 122}, Vec2{384, 0}}, .z = 10, .itemZ = 10, .itemsOnPanel = false};
+float panelFloor() {
+    return kPanel.position.get().y;
+}
+float itemY() {
+    return panelFloor() + 34;
+}
+float arrowY() {
+    return panelFloor() + 130;
+}
 const PagerSpec kPager{.pages = kPages, .ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f};
 
 // Lockable items 0, 3, 5, 7, 9 and 11 carry locks 1..6, under "hairSalon_%d".
@@ -245,14 +256,13 @@ std::array<hairSalon::Side, 2> hairSalon::sides() {
 void hairSalon::createPanel() {
     std::vector<ToolSpec> tools;
     for (const SalonItem& item : kItems)
-        tools.push_back({item.image, Vec2{item.x, kItemY}, ""});
+        tools.push_back({item.image, Vec2{item.x, itemY()}, ""});
     panel.build(*this, kPanel, tools);
 
-    brio::Sprite* left = named(createSprite(this, "Next.png", {50, kArrowY}, 10, 1, 1), "panelLeftArrow");
+    brio::Sprite* left = named(createSprite(this, "Next.png", {50, arrowY()}, 10, 1, 1), "panelLeftArrow");
     if (left) left->setFlippedX(true);
     brio::Sprite* right =
-        named(createSprite(this, "Next.png", LP(Vec2{974, kArrowY}, Vec2{718, kArrowY}), 10, 1, 1),
-              "panelRightArrow");
+        named(createSprite(this, "Next.png", {LP(974.0f, 718.0f), arrowY()}, 10, 1, 1), "panelRightArrow");
     pager.attach(left, right, kPager);
 
     for (int i = 0; i < panel.size(); ++i) {
@@ -281,7 +291,7 @@ void hairSalon::setPanel() {
         if (!item) continue;
         item->stopAllActions();
         item->setScale(0);
-        item->setPositionY(kItemY);
+        item->setPositionY(itemY());
     }
     pager.setPage(pager.page);
 
@@ -334,7 +344,7 @@ bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
         for (int i = 0; i < panel.size(); ++i)
             if (brio::Sprite* other = panel.item(i)) {
                 other->stopAllActions();
-                other->setPositionY(kItemY);
+                other->setPositionY(itemY());
             }
         panel.item(item)->runAction(forever(jumpBy(0.5f, {0, 0}, 10, 1)));
         setUseItemShow(item);
