@@ -144,10 +144,16 @@ bool hairSalon::init() {
     brio::TextureCache::instance().get("HV_LipsOpen.png"); // loaded now, not when the blower starts
 
     // One pool after the other, so that entries of one texture follow each other in drawing order.
-    bubbleFront.create(this, "bubble.png", 3, {0.5f, 0.5f}, "bubbleFront", false);
-    bubbleBack.create(this, "bubble.png", 1, {0.5f, 0.5f}, "bubbleBack", false);
-    dropFront.create(this, "Drop.png", 3, {0.5f, 1.0f}, "dropFront", true);
-    dropBack.create(this, "Drop.png", 1, {0.5f, 1.0f}, "dropBack", true);
+    bubbleFront.create(this, "bubble.png", kFrontZ, {0.5f, 0.5f}, "bubbleFront", false);
+    bubbleBack.create(this, "bubble.png", kBackZ, {0.5f, 0.5f}, "bubbleBack", false);
+    dropFront.create(this, "Drop.png", kFrontZ, {0.5f, 1.0f}, "dropFront", true);
+    dropBack.create(this, "Drop.png", kBackZ, {0.5f, 1.0f}, "dropBack", true);
+    // What comes and goes while a tool works has a node of its own at its z-order, so that adding
+    // it leaves the layer's thousands of children in their order: the cut-off pieces, after the
+    // strands and pools of their side, and the floating shampoo bubbles.
+    backPieces = addHolder(kBackZ, "backPieces");
+    frontPieces = addHolder(kFrontZ, "frontPieces");
+    floatingBubbles = addHolder(10, "floatingBubbles");
 
     createPanel();
 
@@ -191,7 +197,7 @@ brio::ParticleSystem* hairSalon::addParticle(const char* file, const char* name)
 void hairSalon::createCharacter() {
     brio::Ptr<brio::Layer> layer = brio::Layer::create();
     characterLayer = named(layer.get(), "characterLayer");
-    addChild(characterLayer, 2);
+    addChild(characterLayer, kCharacterZ);
     for (const Part& part : kCharacter) {
         const int index = int(characterParts.size());
         characterParts.emplace_back(named(createSprite(characterLayer, part.image, part.position, 0, 1, 1),
@@ -204,7 +210,7 @@ void hairSalon::createCharacter() {
 void hairSalon::setHair() {
     auto build = [this](std::span<const StrandRow> rows, int z, const char* name, SpriteList& list) {
         for (const StrandRow& row : rows) {
-            brio::Sprite* strand = addStrandSprite(row.root, z, StrandStyle::Straight);
+            brio::Sprite* strand = addStrandSprite(this, row.root, z, StrandStyle::Straight);
             strand->setName(memberName(name, int(list.size())));
             strand->setAnchorPoint(kStrandAnchor);
             strand->setTag(int(StrandStyle::Straight));
@@ -212,8 +218,8 @@ void hairSalon::setHair() {
             list.emplace_back(strand);
         }
     };
-    build(frontHairTable(), 3, "frontHair", frontHair);
-    build(backHairTable(), 1, "backHair", backHair);
+    build(frontHairTable(), kFrontZ, "frontHair", frontHair);
+    build(backHairTable(), kBackZ, "backHair", backHair);
 }
 
 void hairSalon::setHairStyle() {
@@ -232,9 +238,16 @@ void hairSalon::setHairStyle() {
     apply(backHairTable(), backHair);
 }
 
-brio::Sprite* hairSalon::addStrandSprite(Vec2 at, int z, StrandStyle style) {
+brio::Node* hairSalon::addHolder(int z, const char* name) {
+    brio::Ptr<brio::Node> holder = brio::Node::create();
+    holder->setName(name);
+    addChild(holder, z);
+    return holder.get();
+}
+
+brio::Sprite* hairSalon::addStrandSprite(brio::Node* parent, Vec2 at, int z, StrandStyle style) {
     brio::Ptr<brio::Sprite> sprite = brio::Sprite::createWithTexture(nullptr);
-    addChild(sprite, z);
+    parent->addChild(sprite, z);
     sprite->setPosition(at);
     strandPage.show(sprite.get(), style, kRestingFrame);
     return sprite.get();
@@ -430,7 +443,7 @@ void hairSalon::followTool() {
     case Tool::None:
         break;
     case Tool::Shampoo: {
-        brio::Sprite* bubble = createSprite(this, "bubble.png", touchPoint, 10, 1, 1);
+        brio::Sprite* bubble = createSprite(floatingBubbles, "bubble.png", touchPoint, 0, 1, 1);
         if (bubble) {
             bubble->setScale(0.3f + 0.2f * brio::random01());
             const float e = 1 + brio::random01();

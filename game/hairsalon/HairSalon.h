@@ -83,6 +83,12 @@ class hairSalon : public LockableScene<hairSalon> {
 
     StrandPool bubbleFront, bubbleBack, dropFront, dropBack;
     StrandPage strandPage; // every strand's images, on one texture
+    // Holders in the layer's space: cut-off pieces of the back and front strands, floating bubbles.
+    brio::Node* backPieces = nullptr;
+    brio::Node* frontPieces = nullptr;
+    brio::Node* floatingBubbles = nullptr;
+    // The strands' z-orders, with the character's layer between them.
+    static constexpr int kBackZ = 1, kCharacterZ = 2, kFrontZ = 3;
 
     ToolPanel panel; // bottomPanel, panelItems[28]; currentTool is the selected item
     Pager pager;     // panelLeftArrow, panelRightArrow; page is panelPage
@@ -117,7 +123,8 @@ class hairSalon : public LockableScene<hairSalon> {
     void catchCombedStrands();
     brio::ParticleSystem* addParticle(const char* file, const char* name);
     // A strand, or a cut-off piece of one, drawn from the strand page.
-    brio::Sprite* addStrandSprite(brio::Vec2 at, int z, StrandStyle style);
+    brio::Sprite* addStrandSprite(brio::Node* parent, brio::Vec2 at, int z, StrandStyle style);
+    brio::Node* addHolder(int z, const char* name);
 
     // Per-frame effects, washing and drying.
     void shampooFrame();

@@ -174,7 +174,8 @@ void hairSalon::cutFrame(HairTool tool) {
 }
 
 void hairSalon::dropPiece(brio::Sprite* strand, float scaleX, float length) {
-    brio::Sprite* piece = addStrandSprite(touchPoint, strand->localZOrder(), StrandStyle(strand->tag()));
+    brio::Node* side = strand->localZOrder() == kFrontZ ? frontPieces : backPieces;
+    brio::Sprite* piece = addStrandSprite(side, touchPoint, 0, StrandStyle(strand->tag()));
     piece->setScale(scaleX, length);
     piece->setName("hairPiece");
     piece->setAnchorPoint(strand->anchorPoint());

@@ -25,6 +25,7 @@ struct Held {
     int item;
     bool lather;            // rub the shampoo over the whole head first
     bool mixStyles = false; // the strands straight, curled and soft-curled in turn
+    bool moving = false;    // the finger moves every frame (the shampoo's floating bubbles)
 };
 
 class Salon {
@@ -69,7 +70,12 @@ void BM_SalonFrame(benchmark::State& state, Held held) {
         return;
     }
     double worst = 0;
+    float wiggle = 0;
     for (auto _ : state) {
+        if (held.moving) {
+            wiggle = wiggle > 0 ? -6.0f : 6.0f;
+            stage.touch(EventDispatcher::Phase::Moved, {380 + wiggle, 700});
+        }
         stage.platform->step(1);
         worst = std::max(worst, Director::instance().stats().frameMs);
     }
@@ -81,6 +87,8 @@ void BM_SalonFrame(benchmark::State& state, Held held) {
 }
 BENCHMARK_CAPTURE(BM_SalonFrame, blower, Held{3, 10, false})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SalonFrame, shampoo_full, Held{0, 0, true})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SalonFrame, shampoo_full_moving, Held{0, 0, true, false, true})
+    ->Unit(benchmark::kMillisecond);
 // The blower over hair of every style at once: still one batch for the strands of each side.
 BENCHMARK_CAPTURE(BM_SalonFrame, blower_mixed_styles, Held{3, 10, false, true})
     ->Unit(benchmark::kMillisecond);
