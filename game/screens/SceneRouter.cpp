@@ -1,6 +1,7 @@
 #include "screens/SceneRouter.h"
 
 #include "facespa/SpaView.h"
+#include "hairsalon/HairSalon.h"
 #include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
@@ -26,6 +27,8 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
         return LegSpa::createScene();
     case SceneId::BackSpa:
         return BackSpa::createScene();
+    case SceneId::HairSalon:
+        return hairSalon::createScene();
     case SceneId::FaceSpa:
         return SpaView::createScene();
     case SceneId::Makeup:
@@ -37,7 +40,7 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
-        // The level still to come (the hair salon) has no screen yet.
+        // An id that names no screen.
         return nullptr;
     }
 }

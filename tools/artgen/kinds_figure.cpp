@@ -882,10 +882,12 @@ void kindStrand(Canvas& c) {
         y = rootY - t * (rootY - 6);
         double bend = flutter ? 7 * t * t : 0;
         double wave = 0;
-        if (style == "soft") wave = 6 * std::sin(t * 3 * M_PI) * t;
+        // Soft curls: a deep, even wave (three bends), wide enough to read among straight hair.
+        if (style == "soft") wave = 10 * std::sin(t * 6 * M_PI) * (0.35 + 0.65 * t);
         x = rootX + bend + wave;
     };
-    auto halfWidth = [&](double t) { return (W * 0.36) * (1 - 0.75 * t); };
+    const double body = style == "soft" ? 0.26 : 0.36; // a waved lock is slimmer, so its bends show
+    auto halfWidth = [&](double t) { return (W * body) * (1 - 0.75 * t); };
     if (style == "curl") {
         // A spring of loops growing smaller towards the tip.
         const Rgb base{0.97, 0.97, 0.97};

@@ -74,6 +74,16 @@ const Route kRoutes[] = {
      "down @panelItems[3]\nmove @checkpoints[10]+200,-36\nmove @checkpoints[0]+200,-36\n"
      "move @checkpoints[1]+200,-36\nmove @checkpoints[4]+200,-36\nmove @checkpoints[7]+200,-36\n"
      "move @checkpoints[8]+200,-36\nexpect node checkpoints[8] tag == 10\n"},
+    // The hair salon with the styling blower held above her head: every long strand turned and
+    // fluttering, every frame.
+    {"hairSalon",
+     "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait "
+     "1.1\ntap @nextArrow\nwait 1.1\n"
+     "tap @levelCards[5]\nuntil scene hairSalon timeout 12\nwait 2.1\n"
+     "tap @panelRightArrow\ntap @panelRightArrow\ntap @panelRightArrow\nwait 0.35\ntap @panelItems[10]\n"
+     "down 384,880\nexpect member activeTool == 5\n"},
     // The look complete, every layer of the character shown, the panels open.
     {"MakeupView", "", "makeup.scn"},
     {"DressupView", "", "dressup.scn"},
