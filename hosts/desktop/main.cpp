@@ -27,6 +27,9 @@
 #ifndef LUMIVALE_DEFAULT_ART_DIR
 #define LUMIVALE_DEFAULT_ART_DIR ""
 #endif
+#ifndef LUMIVALE_FONT_FILE
+#define LUMIVALE_FONT_FILE ""
+#endif
 
 namespace fs = std::filesystem;
 
@@ -34,10 +37,17 @@ namespace {
 
 constexpr const char* kStoreFile = "lumivale.store";
 
+// The layers are squeezed by 0.8 across their long side, so that the design looks right once the
+// view stretches it over a tall phone. At 3:5 (5:3 lying) the stretch undoes the squeeze exactly
+// and circles come out round; a 9:16 phone is within 7 % of that.
+constexpr int kPhoneShort = 600, kPhoneLong = 1000;
+
 struct Options {
     std::string artDir;
     std::string dataDir;
-    int width = 768, height = 1024;
+    int width = kPhoneShort, height = kPhoneLong;
+    bool windowGiven = false; // --window: exactly that size, else fitted to the screen
+    bool landscape = false;
     DesktopHostSettings host;
     bool demo = false;
     long frames = -1; // run this many frames, then quit (-1: until the window closes)
@@ -50,8 +60,10 @@ void usage(FILE* out) {
                  "usage: lumivale [options]\n"
                  "\n"
                  "  --art DIR            your own art folder, searched before the default pack\n"
-                 "  --window WxH         the device's frame in pixels (default 768x1024, portrait;\n"
-                 "                       wider than tall is landscape)\n"
+                 "  --window WxH         the device's frame in pixels, exactly (wider than tall is\n"
+                 "                       landscape); by default a phone-shaped 600x1000 window,\n"
+                 "                       smaller when the screen is, that can be resized\n"
+                 "  --landscape          the phone lying on its side (1000x600)\n"
                  "  --data DIR           where the saved settings and shared pictures go\n"
                  "                       (default $XDG_DATA_HOME/lumivale or ~/.local/share/lumivale)\n"
                  "  --no-banner          no banner advertisement\n"
@@ -67,7 +79,9 @@ void usage(FILE* out) {
                  "  --help               this text\n"
                  "\n"
                  "In the window: the mouse is the finger, Escape or Backspace the back key,\n"
-                 "F3 shows frames per second, frame time and draw calls.\n",
+                 "F3 shows frames per second, frame time and draw calls.\n"
+                 "\n"
+                 "It needs a display; on a machine without one, run it as xvfb-run scripts/play.\n",
                  d.adDelay, d.adLength, d.videoDelay, d.videoLength);
 }
 
@@ -136,6 +150,9 @@ bool parse(int argc, char** argv, Options& o) {
                              int(v->size()), v->data());
                 return false;
             }
+            o.windowGiven = true;
+        } else if (a == "--landscape") {
+            o.landscape = true;
         } else if (a == "--no-banner") {
             o.host.bannerFill = false;
         } else if (a == "--no-ad-fill") {
@@ -206,6 +223,7 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
+    if (opt.landscape && !opt.windowGiven) std::swap(opt.width, opt.height);
 
     // Files: the user's art first, then the default pack; settings and shared pictures in the
     // data folder.
@@ -239,26 +257,38 @@ int main(int argc, char** argv) {
     // The device's frame, as the phone's activity gives it to the game before launch.
     auto& director = brio::Director::instance();
     const brio::Size frame{float(opt.width), float(opt.height)};
-    director.setView(std::make_unique<brio::View>("lumivale", frame));
+    director.setView(std::make_unique<brio::View>("lumivale", frame)); // the platform sets its size
 
     // The host: its own thread, its overlays over the game (the platform chains the F3 stats
     // after them) and the first pick of the input.
     HostTimers timers(steadySeconds());
     DesktopHost host(opt.host, DesktopHostCallbacks::native(), timers);
-    host.setViewSize(frame);
     director.overlay = [&host](brio::Renderer& r) { host.draw(r); };
 
     brio::SdlPlatform::Options po;
     po.title = "Lumivale";
     po.width = opt.width;
     po.height = opt.height;
-    std::unique_ptr<brio::SdlPlatform> platform = brio::SdlPlatform::create(po);
+    po.fitToDisplay = !opt.windowGiven;
+    po.resizable = true;
+    po.smoothScaling = true;
+    po.fontFile = LUMIVALE_FONT_FILE;
+    brio::SdlPlatformError why = brio::SdlPlatformError::None;
+    std::unique_ptr<brio::SdlPlatform> platform = brio::SdlPlatform::create(po, &why);
     if (!platform) {
-        std::fprintf(stderr, "lumivale: no window (is there a display?)\n");
+        if (why == brio::SdlPlatformError::NoDisplay)
+            std::fprintf(stderr,
+                         "lumivale: no display to open a window on.\n"
+                         "On a machine without one, play in a virtual display: xvfb-run scripts/play\n");
+        else
+            std::fprintf(stderr, "lumivale: cannot open the window (see the log above)\n");
         director.overlay = nullptr;
         destroyGameApplication();
-        return 1;
+        return 2;
     }
+    // The window may have been made smaller to fit the screen; the frame is what it shows.
+    host.setViewSize(platform->frameSize());
+    platform->onResize = [&host](brio::Size f) { host.setViewSize(f); };
     brio::Audio::instance().setBackend(std::make_unique<brio::SdlAudio>());
 
     timers.start();
@@ -273,7 +303,8 @@ int main(int argc, char** argv) {
     if (app) {
         app->applicationDidFinishLaunching();
     } else {
-        director.view()->setDesignResolution(frame.width > frame.height ? brio::Size{1024, 768}
+        const brio::Size shown = platform->frameSize();
+        director.view()->setDesignResolution(shown.width > shown.height ? brio::Size{1024, 768}
                                                                         : brio::Size{768, 1024},
                                              brio::ResolutionPolicy::ExactFit);
         director.setAnimationInterval(1.0 / 60);
@@ -299,6 +330,7 @@ int main(int argc, char** argv) {
     setHostActivity(nullptr);
     platform->input().touchFilter = nullptr;
     platform->input().keyFilter = nullptr;
+    platform->onResize = nullptr;
     director.overlay = nullptr;
     if (!director.hasEnded()) director.end();
     brio::Store::instance().flush();

@@ -674,7 +674,7 @@ void kindWord(Canvas& c) {
     const std::string s = r.str("text");
     const Rgb ink = r.colour("ink", "plum"), edge = r.colour("edge", "white");
     const double edgeW = r.num("edge_width", 3);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    selectLabelFont(cr);
     cairo_set_font_size(cr, 100);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
