@@ -3,5 +3,8 @@
 
 #include <brio/node.h>
 
+// Where a screen goes when the one it leads to does not exist.
+constexpr int kLevelMapSceneId = 20;
+
 // A new scene for the id, ready for replaceScene; null for an id without a screen.
 brio::Ptr<brio::Scene> createSceneFor(int sceneId);

@@ -112,6 +112,8 @@ void DesktopHost::handle(const std::string& method) {
         toast("More apps: the store page would open here", false);
     } else if (method == "RateUs") {
         toast("Rate us: the rating page would open here", false);
+    } else if (method == "levelComingSoon") {
+        toast("This level is coming soon", false);
     } else if (method == "exitGameAdPopup") {
         std::lock_guard lock(mutex_);
         dialog_ = true;

@@ -9,6 +9,7 @@
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
 #include "scenekit/Inspectable.h"
+#include "screens/LoadingScreen.h"
 
 #include <brio/audio.h>
 #include <brio/base.h>
@@ -709,6 +710,12 @@ struct Runner::Impl {
             events.dispatchKey(brio::KeyCode::Back, false);
             break;
         }
+        case Cmd::Goto:
+            // What a button of the game does: a loading screen for the id, whether the game has a
+            // screen for it or not.
+            brio::Director::instance().replaceScene(LoadingScreen::createScene(int(l.frames), l.flag));
+            step();
+            break;
         case Cmd::Background:
             if (brio::Application* app = brio::Application::instance()) app->applicationDidEnterBackground();
             break;
