@@ -2,6 +2,8 @@
 // key, and a stand-in for the phone's host activity around it.
 #include "DesktopHost.h"
 #include "HostTimers.h"
+#include "JournaledAudio.h"
+#include "PlayRecorder.h"
 #include "demo.h"
 
 #include "app/StartHook.h"
@@ -14,6 +16,7 @@
 #include "brio_sdl/audio.h"
 #include "brio_sdl/platform.h"
 
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,7 @@ struct Options {
     bool landscape = false;
     DesktopHostSettings host;
     bool demo = false;
+    std::string record; // --record FILE.scn: the play is written down as a scenario
     long frames = -1; // run this many frames, then quit (-1: until the window closes)
     bool help = false;
 };
@@ -74,6 +78,9 @@ void usage(FILE* out) {
                  "  --video-delay S      seconds until a rewarded video has loaded (%g)\n"
                  "  --video-length S     seconds of video until the reward (%g)\n"
                  "  --video-close-early  every video is given up half-way: closed, no reward\n"
+                 "  --record FILE.scn    write the play down as a scenario that scripts/sim replays\n"
+                 "                       to the same state; F9 marks a moment (a state dump and a\n"
+                 "                       screenshot next to it, and checks in the recording)\n"
                  "  --demo               the engine's demo scene instead of the game\n"
                  "  --frames N           run N frames, then quit\n"
                  "  --help               this text\n"
@@ -169,6 +176,10 @@ bool parse(int argc, char** argv, Options& o) {
             if (!secondsInto(o.host.videoLength)) return false;
         } else if (a == "--video-close-early") {
             o.host.videoCloseEarly = true;
+        } else if (a == "--record") {
+            const auto v = value();
+            if (!v) return false;
+            o.record = *v;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--frames") {
@@ -203,6 +214,28 @@ std::string defaultDataDir() {
 int gExitCode = 0;
 void cleanExit(int code) {
     gExitCode = code;
+}
+
+// F9 while recording: the state dump and the window's picture of now, next to the recording.
+void markMoment(PlayRecorder& recorder, brio::SdlPlatform& platform) {
+    const std::string dumped = recorder.mark([&platform](const std::string& png) {
+        // The frame drawn again, overlays and all, and read back before it is presented (after
+        // that the back buffer's contents are undefined).
+        brio::Director& d = brio::Director::instance();
+        brio::Image shown;
+        bool read = false;
+        auto overlays = d.overlay;
+        d.overlay = [&](brio::Renderer& r) {
+            if (overlays) overlays(r);
+            r.flush();
+            read = platform.device().readPixels(shown);
+        };
+        d.drawFrame();
+        d.overlay = overlays;
+        return read && platform.codec().savePng(png, shown);
+    });
+    std::printf("Marked: %s\n", dumped.c_str());
+    std::fflush(stdout);
 }
 
 // Counts frames for --frames; a scheduler entry of its own, not tied to any scene.
@@ -247,7 +280,32 @@ int main(int argc, char** argv) {
     if (*LUMIVALE_DEFAULT_ART_DIR) search.emplace_back(LUMIVALE_DEFAULT_ART_DIR);
     files.setSearchPaths(search);
 
-    brio::Store::instance().open(files.writablePath() + kStoreFile);
+    const std::string storePath = files.writablePath() + kStoreFile;
+    brio::Store::instance().open(storePath);
+
+    // A recorded play: the game's random source gets a seed the recording names, and the host's
+    // callbacks wait for the next frame, where the recording writes them down.
+    std::unique_ptr<PlayRecorder> recorder;
+    if (!opt.record.empty() && !opt.demo) {
+        PlayRecorder::Setup rs;
+        rs.file = opt.record;
+        rs.seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        rs.storePath = storePath;
+        char note[200];
+        std::snprintf(note, sizeof note,
+                      "desktop host: advertisements %s (after %g s, for %g s), videos %s (after %g s, %g s "
+                      "long%s)",
+                      opt.host.adFill ? "load" : "never load", opt.host.adDelay, opt.host.adLength,
+                      opt.host.videoFill ? "load" : "never load", opt.host.videoDelay, opt.host.videoLength,
+                      opt.host.videoCloseEarly ? ", given up half-way" : "");
+        rs.note = note;
+        recorder = std::make_unique<PlayRecorder>(rs);
+        if (!recorder->ok()) {
+            std::fprintf(stderr, "lumivale: cannot write %s\n", opt.record.c_str());
+            return 1;
+        }
+        brio::seedRandom(rs.seed);
+    }
 
     // The application exists before the window, so that its context attributes are known first.
     if (!opt.demo) lumivale_app_init(nullptr);
@@ -262,7 +320,9 @@ int main(int argc, char** argv) {
     // The host: its own thread, its overlays over the game (the platform chains the F3 stats
     // after them) and the first pick of the input.
     HostTimers timers(steadySeconds());
-    DesktopHost host(opt.host, DesktopHostCallbacks::native(), timers);
+    DesktopHost host(opt.host,
+                     recorder ? recorder->hold(DesktopHostCallbacks::native()) : DesktopHostCallbacks::native(),
+                     timers);
     director.overlay = [&host](brio::Renderer& r) { host.draw(r); };
 
     brio::SdlPlatform::Options po;
@@ -273,6 +333,7 @@ int main(int argc, char** argv) {
     po.resizable = true;
     po.smoothScaling = true;
     po.fontFile = LUMIVALE_FONT_FILE;
+    po.oneInputAFrame = recorder != nullptr;
     brio::SdlPlatformError why = brio::SdlPlatformError::None;
     std::unique_ptr<brio::SdlPlatform> platform = brio::SdlPlatform::create(po, &why);
     if (!platform) {
@@ -289,7 +350,11 @@ int main(int argc, char** argv) {
     // The window may have been made smaller to fit the screen; the frame is what it shows.
     host.setViewSize(platform->frameSize());
     platform->onResize = [&host](brio::Size f) { host.setViewSize(f); };
-    brio::Audio::instance().setBackend(std::make_unique<brio::SdlAudio>());
+    // While recording, the sounds are also written down, as the runner does, for the dumps.
+    if (recorder)
+        brio::Audio::instance().setBackend(std::make_unique<JournaledAudio>(std::make_unique<brio::SdlAudio>()));
+    else
+        brio::Audio::instance().setBackend(std::make_unique<brio::SdlAudio>());
 
     timers.start();
     setHostActivity(&host);
@@ -297,8 +362,39 @@ int main(int argc, char** argv) {
     platform->input().touchFilter = [&host](brio::EventDispatcher::Phase phase, brio::Vec2 p) {
         return host.touch(phase, p);
     };
-    platform->input().keyFilter = [&host](brio::KeyCode k, bool pressed) { return host.key(k, pressed); };
+    platform->input().keyFilter = [&host, &recorder, &platform](brio::KeyCode k, bool pressed) {
+        if (k == brio::KeyCode::F9) {
+            if (recorder && !pressed) markMoment(*recorder, *platform);
+            return true;
+        }
+        return host.key(k, pressed);
+    };
     // Minimise and restore reach the application through the platform's own handlers.
+    if (recorder) {
+        PlayRecorder* rec = recorder.get();
+        brio::View* view = director.view();
+        platform->input().onGameTouch = [rec, view](brio::EventDispatcher::Phase phase, brio::Vec2 p) {
+            rec->touch(phase, view->viewToDesign(p));
+        };
+        platform->input().onGameKey = [rec](brio::KeyCode k, bool pressed) {
+            if (k == brio::KeyCode::Back && !pressed) rec->backKey();
+        };
+        platform->onBackground = [rec, inner = platform->onBackground] {
+            rec->background();
+            if (inner) inner();
+        };
+        platform->onForeground = [rec, inner = platform->onForeground] {
+            rec->foreground();
+            if (inner) inner();
+        };
+        platform->beforeInput = [rec] { rec->beforeInput(); };
+        platform->frameStarts = [rec] { rec->frameStarts(); };
+        const brio::Size f = platform->frameSize();
+        rec->launched(&host, int(f.width), int(f.height));
+        setHostActivity(rec);
+        std::printf("Recording the play into %s (F9 marks a moment)\n", opt.record.c_str());
+        std::fflush(stdout);
+    }
 
     if (app) {
         app->applicationDidFinishLaunching();
@@ -327,10 +423,19 @@ int main(int argc, char** argv) {
     // window.
     director.scheduler().unscheduleAll(&limit);
     timers.stop();
+    if (recorder) {
+        recorder->finish();
+        std::printf("Recorded %llu frames into %s\n", static_cast<unsigned long long>(recorder->frames()),
+                    opt.record.c_str());
+    }
     setHostActivity(nullptr);
     platform->input().touchFilter = nullptr;
     platform->input().keyFilter = nullptr;
     platform->onResize = nullptr;
+    platform->input().onGameTouch = nullptr;
+    platform->input().onGameKey = nullptr;
+    platform->beforeInput = nullptr;
+    platform->frameStarts = nullptr;
     director.overlay = nullptr;
     if (!director.hasEnded()) director.end();
     brio::Store::instance().flush();

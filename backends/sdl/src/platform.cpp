@@ -44,6 +44,8 @@ KeyCode keyForSdlKeycode(int32_t sdlKeycode) {
         return KeyCode::Back;
     case SDLK_F3:
         return KeyCode::F3;
+    case SDLK_F9:
+        return KeyCode::F9;
     case SDLK_MENU:
     case SDLK_APPLICATION:
         return KeyCode::Menu;
@@ -173,8 +175,14 @@ void SdlPlatform::handleResize(int w, int h) {
 }
 
 bool SdlPlatform::pumpEvents() {
+    const bool one = options_.oneInputAFrame;
+    if (backgroundDue_) {
+        backgroundDue_ = false;
+        if (onBackground) onBackground();
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    bool inputTaken = false; // with oneInputAFrame: this frame's one input event has gone in
+    while (!(one && inputTaken) && SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -188,10 +196,18 @@ bool SdlPlatform::pumpEvents() {
                 handleResize(e.window.data1, e.window.data2);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
-                input_.cancelTouch();
                 if (!minimised_) {
                     minimised_ = true;
-                    if (onBackground) onBackground();
+                    // A held finger is cancelled first; read one event a frame, the background
+                    // comes before the next frame, as it would in a scenario.
+                    if (one && input_.fingerDown()) {
+                        input_.cancelTouch();
+                        inputTaken = true;
+                        backgroundDue_ = true;
+                    } else {
+                        input_.cancelTouch();
+                        if (onBackground) onBackground();
+                    }
                 }
                 break;
             case SDL_WINDOWEVENT_RESTORED:
@@ -206,13 +222,27 @@ bool SdlPlatform::pumpEvents() {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) input_.mouseDown({float(e.button.x), float(e.button.y)});
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                input_.mouseDown({float(e.button.x), float(e.button.y)});
+                inputTaken = true;
+            }
             break;
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
+            if (!input_.fingerDown()) break;
+            // A run of moves in the queue is one move to the latest place.
+            SDL_Event next;
+            while (one && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                   next.type == SDL_MOUSEMOTION)
+                SDL_PollEvent(&e);
             input_.mouseMove({float(e.motion.x), float(e.motion.y)});
+            inputTaken = true;
             break;
+        }
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) input_.mouseUp({float(e.button.x), float(e.button.y)});
+            if (e.button.button == SDL_BUTTON_LEFT && input_.fingerDown()) {
+                input_.mouseUp({float(e.button.x), float(e.button.y)});
+                inputTaken = true;
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -224,6 +254,7 @@ bool SdlPlatform::pumpEvents() {
                 d.setDisplayStats(!d.displayStats());
             }
             input_.key(k, pressed);
+            inputTaken = k != KeyCode::Other && k != KeyCode::Unknown;
             break;
         }
         default:
@@ -236,11 +267,17 @@ bool SdlPlatform::pumpEvents() {
 void SdlPlatform::run(Director& director) {
     FixedStep step(1.0 / 60, 5);
     const double freq = double(SDL_GetPerformanceFrequency());
+    const bool one = options_.oneInputAFrame;
     while (!quit_ && !director.hasEnded()) {
-        if (!pumpEvents()) break;
+        // One event a frame: the events are read right before each frame, and none in between.
+        if (!one && !pumpEvents()) break;
         const int frames = step.due(double(SDL_GetPerformanceCounter()) / freq);
-        for (int i = 0; i < frames && !director.hasEnded(); ++i)
+        for (int i = 0; i < frames && !director.hasEnded() && !quit_; ++i) {
+            if (beforeInput) beforeInput();
+            if (one && !pumpEvents()) break;
+            if (frameStarts) frameStarts();
             director.mainLoop(float(step.step()), i == frames - 1);
+        }
         // Without vsync (or while minimised) present does not wait: sleep the rest of the frame.
         if (frames == 0) SDL_Delay(Uint32(step.untilNext() * 1000.0));
     }

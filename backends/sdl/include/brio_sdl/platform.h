@@ -44,6 +44,10 @@ class SdlPlatform {
         std::string renderDriver; // "" = SDL's choice (SDL_RENDER_DRIVER still applies)
         // F3 switches the director's stats display (and the overlay that draws it) on and off.
         bool statsKey = true;
+        // At most one input event (a press, a release, the latest of a run of moves, a key)
+        // reaches the game before each frame, and the events are read frame by frame, as a
+        // scenario gives them: a play recorded this way replays exactly.
+        bool oneInputAFrame = false;
     };
     // nullptr (logged) when SDL, the window or the renderer cannot be brought up. Installs the
     // image codec and points the director's view and render device at this platform.
@@ -56,6 +60,9 @@ class SdlPlatform {
     SDL_Window* window() const { return window_; }
     Size frameSize() const { return {float(options_.width), float(options_.height)}; }
 
+    // Called before each frame: first beforeInput (before the frame's input is read), then
+    // frameStarts (right before the director's frame).
+    std::function<void()> beforeInput, frameStarts;
     // Called with the new frame after the player resized the window.
     std::function<void(Size frame)> onResize;
     // Called when the window is minimised and restored. By default they call the application's
@@ -82,6 +89,7 @@ class SdlPlatform {
     std::unique_ptr<SdlText> text_;
     bool quit_ = false;
     bool minimised_ = false;
+    bool backgroundDue_ = false; // minimised with a finger down: the cancel went first
 };
 
 } // namespace brio

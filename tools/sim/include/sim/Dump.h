@@ -27,4 +27,7 @@ struct DumpInput {
 // store, host, audio (effects and events when the audio is recorded), touch and tree.
 std::string stateDump(const DumpInput& in);
 
+// The class of the topmost scene's layer ("" when there is none), as `expect scene` reads it.
+std::string runningClass();
+
 } // namespace sim
