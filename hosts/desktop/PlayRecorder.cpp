@@ -173,6 +173,12 @@ std::string PlayRecorder::mark(const std::function<bool(const std::string& pngPa
          "; the replay writes its own next to them.");
     const std::string scene = sim::runningClass();
     if (!scene.empty()) line("expect scene " + scene);
+    // The store as it is now: what a bug leaves behind is often there.
+    std::vector<std::pair<std::string, brio::Store::Value>> stored;
+    brio::Store::readFile(setup_.storePath, stored);
+    for (const auto& [key, v] : stored)
+        line("expect store " + key +
+             " == " + (v.type == 'b' ? (v.number != 0 ? "true" : "false") : number(v.number)));
     line("shot " + fs::path(sibling("-" + n + "-replay.png")).filename().string());
     line("dump " + fs::path(sibling("-" + n + "-replay.json")).filename().string());
     return json;

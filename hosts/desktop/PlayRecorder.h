@@ -62,9 +62,9 @@ class PlayRecorder : public HostActivity {
 
     // A tester marks the moment (F9): the state dump of now is written next to the recording
     // (FILE-N.json), `screenshot` is asked to write the window's picture (FILE-N.png), and the
-    // recording gets `expect scene`, `shot FILE-N-replay.png` and `dump FILE-N-replay.json`
-    // lines, so that the replay checks the screen and shows, and dumps, the same moment. Returns
-    // the dump's path.
+    // recording gets `expect scene`, `expect store` for every stored key, `shot FILE-N-replay.png`
+    // and `dump FILE-N-replay.json` lines, so that the replay checks the screen and the store and
+    // shows, and dumps, the same moment. Returns the dump's path.
     std::string mark(const std::function<bool(const std::string& pngPath)>& screenshot);
     // The state dump of now, as a scenario's `dump` line writes it.
     std::string dump() const;
