@@ -198,15 +198,15 @@ bool SdlPlatform::pumpEvents() {
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!minimised_) {
                     minimised_ = true;
-                    // A held finger is cancelled first; read one event a frame, the background
-                    // comes before the next frame, as it would in a scenario.
-                    if (one && input_.fingerDown()) {
-                        input_.cancelTouch();
+                    // A held finger is cancelled first. Read one event a frame, the cancel is
+                    // this frame's event and the background comes before the next frame.
+                    const bool held = input_.fingerDown();
+                    input_.cancelTouch();
+                    if (one && held) {
                         inputTaken = true;
                         backgroundDue_ = true;
-                    } else {
-                        input_.cancelTouch();
-                        if (onBackground) onBackground();
+                    } else if (onBackground) {
+                        onBackground();
                     }
                 }
                 break;
