@@ -1,11 +1,16 @@
-// The desktop backend's input routing and its SDL_mixer audio (on SDL's dummy audio driver).
+// The desktop backend: input routing, the window (on SDL's offscreen driver) and its SDL_mixer
+// audio (on SDL's dummy audio driver).
 #include "brio/brio.h"
 #include "brio_headless/headless_platform.h"
 #include "brio_sdl/audio.h"
 #include "brio_sdl/image_codec.h"
 #include "brio_sdl/input.h"
+#include "brio_sdl/platform.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstdio>
@@ -298,3 +303,102 @@ TEST_F(SdlAudioTest, MusicPausesResumesAndStops) {
 }
 
 } // namespace
+
+// A real SdlPlatform window on SDL's offscreen driver (asked for by name, so it is not taken for
+// a machine without a display).
+class SdlWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Director::resetInstance();
+        SdlPlatform::Options o;
+        o.width = 600;
+        o.height = 1000;
+        o.resizable = true;
+        o.vsync = false;
+        o.oneInputAFrame = oneInputAFrame();
+        SdlPlatformError why = SdlPlatformError::NoWindow;
+        platform_ = SdlPlatform::create(o, &why);
+        ASSERT_TRUE(platform_) << "no offscreen window";
+        EXPECT_EQ(why, SdlPlatformError::None);
+        Ptr<Scene> scene = Scene::create();
+        Ptr<TouchListener> t = TouchListener::create();
+        auto at = [](Touch* touch) {
+            return std::to_string(int(touch->locationInView.x)) + "," +
+                   std::to_string(int(touch->locationInView.y));
+        };
+        t->onBegan = [this, at](Touch* touch, Event*) {
+            game_.push_back("began " + at(touch));
+            return true;
+        };
+        t->onMoved = [this, at](Touch* touch, Event*) { game_.push_back("moved " + at(touch)); };
+        t->onEnded = [this, at](Touch* touch, Event*) { game_.push_back("ended " + at(touch)); };
+        Director::instance().events().addListener(t, scene);
+        Director::instance().runWithScene(scene);
+        Director::instance().mainLoop(1 / 60.f, false);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // the window's own opening events
+    }
+    void TearDown() override {
+        platform_.reset();
+        Director::resetInstance();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    virtual bool oneInputAFrame() const { return false; }
+    void push(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(platform_->window());
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = SDL_GetWindowID(platform_->window());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    std::unique_ptr<SdlPlatform> platform_;
+    std::vector<std::string> game_;
+};
+
+// The player drags the window's corner: the frame follows (the view, the screen drawn, the
+// mouse's mapping) and the host is told the new size.
+TEST_F(SdlWindow, AResizedWindowTakesTheFrameAlong) {
+    Size told;
+    platform_->onResize = [&](Size f) { told = f; };
+    SDL_SetWindowSize(platform_->window(), 450, 750);
+    platform_->pumpEvents();
+    EXPECT_EQ(platform_->frameSize(), (Size{450, 750}));
+    EXPECT_EQ(Director::instance().view()->frameSize(), (Size{450, 750}));
+    EXPECT_EQ(platform_->device().targetWidth(), 450);
+    EXPECT_EQ(platform_->device().targetHeight(), 750);
+    EXPECT_EQ(told, (Size{450, 750}));
+    push(SDL_MOUSEBUTTONDOWN, 225, 375);
+    push(SDL_MOUSEBUTTONUP, 225, 375);
+    platform_->pumpEvents();
+    EXPECT_EQ(game_, (std::vector<std::string>{"began 225,375", "ended 225,375"}))
+        << "points of the new frame";
+}
+
+class SdlWindowOneInput : public SdlWindow {
+    bool oneInputAFrame() const override { return true; }
+};
+
+// Recording: one input event reaches the game each time events are read (before each frame),
+// a run of moves is one move to the latest place, and nothing is lost.
+TEST_F(SdlWindowOneInput, OneInputEventAFrameAndARunOfMovesIsOne) {
+    push(SDL_MOUSEBUTTONDOWN, 10, 20);
+    push(SDL_MOUSEMOTION, 11, 21);
+    push(SDL_MOUSEMOTION, 12, 22);
+    push(SDL_MOUSEMOTION, 13, 23);
+    push(SDL_MOUSEBUTTONUP, 13, 23);
+    std::vector<size_t> seen;
+    for (int frame = 0; frame < 4; ++frame) {
+        platform_->pumpEvents();
+        seen.push_back(game_.size());
+    }
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 2, 3, 3}));
+    EXPECT_EQ(game_, (std::vector<std::string>{"began 10,20", "moved 13,23", "ended 13,23"}));
+}
