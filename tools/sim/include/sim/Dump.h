@@ -23,7 +23,7 @@ struct DumpInput {
     std::vector<ScriptedHost::Call> host;
 };
 
-// The object of SCENARIOS' state dump: time, frame, orientation, scene, depth, globals, members,
+// The scenario format's state dump: time, frame, orientation, scene, depth, globals, members,
 // store, host, audio (effects and events when the audio is recorded), touch and tree.
 std::string stateDump(const DumpInput& in);
 
