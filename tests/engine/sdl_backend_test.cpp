@@ -24,6 +24,29 @@ using Phase = EventDispatcher::Phase;
 
 namespace {
 
+// A scene that writes what reached it into `game`, one line a callback: "began 10,20", ...
+Ptr<Scene> journalingScene(std::vector<std::string>& game) {
+    Ptr<Scene> scene = Scene::create();
+    Ptr<TouchListener> t = TouchListener::create();
+    auto at = [](Touch* touch) {
+        return std::to_string(int(touch->locationInView.x)) + "," +
+               std::to_string(int(touch->locationInView.y));
+    };
+    t->onBegan = [&game, at](Touch* touch, Event*) {
+        game.push_back("began " + at(touch));
+        return true;
+    };
+    t->onMoved = [&game, at](Touch* touch, Event*) { game.push_back("moved " + at(touch)); };
+    t->onEnded = [&game, at](Touch* touch, Event*) { game.push_back("ended " + at(touch)); };
+    t->onCancelled = [&game, at](Touch* touch, Event*) { game.push_back("cancelled " + at(touch)); };
+    Director::instance().events().addListener(t, scene);
+    Ptr<KeyListener> k = KeyListener::create();
+    k->onPressed = [&game](KeyCode c, Event*) { game.push_back("press " + std::to_string(int(c))); };
+    k->onReleased = [&game](KeyCode c, Event*) { game.push_back("release " + std::to_string(int(c))); };
+    Director::instance().events().addListener(k, scene);
+    return scene;
+}
+
 // What the game saw, one line a callback.
 class InputRouting : public ::testing::Test {
   protected:
@@ -32,25 +55,7 @@ class InputRouting : public ::testing::Test {
         o.width = 100;
         o.height = 50;
         platform_ = std::make_unique<HeadlessPlatform>(o);
-        Ptr<Scene> scene = Scene::create();
-        Ptr<TouchListener> t = TouchListener::create();
-        auto at = [](Touch* touch) {
-            return std::to_string(int(touch->locationInView.x)) + "," +
-                   std::to_string(int(touch->locationInView.y));
-        };
-        t->onBegan = [this, at](Touch* touch, Event*) {
-            game_.push_back("began " + at(touch));
-            return true;
-        };
-        t->onMoved = [this, at](Touch* touch, Event*) { game_.push_back("moved " + at(touch)); };
-        t->onEnded = [this, at](Touch* touch, Event*) { game_.push_back("ended " + at(touch)); };
-        t->onCancelled = [this, at](Touch* touch, Event*) { game_.push_back("cancelled " + at(touch)); };
-        Director::instance().events().addListener(t, scene);
-        Ptr<KeyListener> k = KeyListener::create();
-        k->onPressed = [this](KeyCode c, Event*) { game_.push_back("press " + std::to_string(int(c))); };
-        k->onReleased = [this](KeyCode c, Event*) { game_.push_back("release " + std::to_string(int(c))); };
-        Director::instance().events().addListener(k, scene);
-        Director::instance().runWithScene(scene);
+        Director::instance().runWithScene(journalingScene(game_));
         platform_->step(1);
         router_.setWindowSize({100, 50}, {100, 50});
     }
@@ -321,20 +326,7 @@ class SdlWindow : public ::testing::Test {
         platform_ = SdlPlatform::create(o, &why);
         ASSERT_TRUE(platform_) << "no offscreen window";
         EXPECT_EQ(why, SdlPlatformError::None);
-        Ptr<Scene> scene = Scene::create();
-        Ptr<TouchListener> t = TouchListener::create();
-        auto at = [](Touch* touch) {
-            return std::to_string(int(touch->locationInView.x)) + "," +
-                   std::to_string(int(touch->locationInView.y));
-        };
-        t->onBegan = [this, at](Touch* touch, Event*) {
-            game_.push_back("began " + at(touch));
-            return true;
-        };
-        t->onMoved = [this, at](Touch* touch, Event*) { game_.push_back("moved " + at(touch)); };
-        t->onEnded = [this, at](Touch* touch, Event*) { game_.push_back("ended " + at(touch)); };
-        Director::instance().events().addListener(t, scene);
-        Director::instance().runWithScene(scene);
+        Director::instance().runWithScene(journalingScene(game_));
         Director::instance().mainLoop(1 / 60.f, false);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // the window's own opening events
     }
