@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -393,4 +394,46 @@ TEST_F(SdlWindowOneInput, OneInputEventAFrameAndARunOfMovesIsOne) {
     }
     EXPECT_EQ(seen, (std::vector<size_t>{1, 2, 3, 3}));
     EXPECT_EQ(game_, (std::vector<std::string>{"began 10,20", "moved 13,23", "ended 13,23"}));
+}
+
+// A driver that finds no sound device (ALSA on a machine without a card, or no ALSA at all): the
+// game plays on in silence through the dummy driver, with one line in the log instead of the
+// driver library's own chatter.
+TEST(SdlAudioFallback, NoSoundDevicePlaysSilenceAndSaysSoOnce) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", "/nonexistent/alsa.conf", 1); // no card to be found, whatever the machine
+    resetLogOnce();
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("audio_fallback_" + std::to_string(::getpid()) + ".txt");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    FILE* capture = std::fopen(err.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    dup2(fileno(capture), 2);
+    bool open = false;
+    {
+        SdlAudio audio;
+        open = audio.isOpen();
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(capture);
+    if (previous.empty())
+        unsetenv("SDL_AUDIODRIVER");
+    else
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    unsetenv("ALSA_CONFIG_PATH");
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+
+    std::ifstream in(err);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    std::filesystem::remove(err);
+    EXPECT_TRUE(open) << "the dummy driver takes over";
+    ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "nothing said" : lines.back());
+    EXPECT_NE(lines[0].find("dummy audio driver"), std::string::npos) << lines[0];
 }

@@ -121,7 +121,7 @@ void SdlAudio::reopen() {
         // (sounds still start, end and report as they would).
         const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER);
         const bool wasDummy = driver && SDL_strcasecmp(driver, "dummy") == 0;
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         const bool dummy = !wasDummy && openDevice(why);
         if (!dummy) {
             logOnce("sdl audio open", LogLevel::Warn, kTag, "no audio, playing nothing: " + why);
