@@ -83,7 +83,12 @@ void LoadingScreen::removeLoadingScreen() {
 void LoadingScreen::routeToTarget() {
     BridgeClass::requestBannerAd();
     BridgeClass::showBannerAd();
-    // An id without a screen leaves the loading screen where it is.
-    if (brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId)))
-        brio::Director::instance().replaceScene(target);
+    brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId));
+    if (!target) {
+        // A level that is not built yet: rather than a loading screen for ever (it takes no keys),
+        // the player is back on the level map and the host says the level is coming.
+        BridgeClass::levelComingSoon();
+        target = createSceneFor(SceneId::LevelMap);
+    }
+    if (target) brio::Director::instance().replaceScene(target);
 }

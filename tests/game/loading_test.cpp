@@ -1,6 +1,7 @@
 #include "GameTestEnv.h"
 
 #include "bridge/NativeCallbacks.h"
+#include "screens/LevelScreen.h"
 #include "screens/LoadingScreen.h"
 #include "screens/SceneRouter.h"
 
@@ -52,13 +53,17 @@ TEST_F(LoadingScreenTest, WithoutAdHandsOverThreeSecondsAfterCreation) {
     EXPECT_NEAR(since(host.firstTime("showBannerAd")), 3.0, 1.5 / 60);
     EXPECT_EQ(host.count("requestNewInterstitial"), 0);
     EXPECT_EQ(host.count("ShowFullScreenAd"), 0);
-    // The banner is asked for first; no screen for this id, so the loading screen stays.
-    ASSERT_GE(host.calls.size(), 2u);
+    // The banner is asked for first; there is no screen for this id, so the level map comes
+    // instead, with the host's word that the level is coming.
+    ASSERT_EQ(host.calls.size(), 3u);
     EXPECT_EQ(host.calls[0].method, "requestBannerAd");
     EXPECT_EQ(host.calls[1].method, "showBannerAd");
+    EXPECT_EQ(host.calls[2].method, "levelComingSoon");
     runUntil(5.0);
-    EXPECT_EQ(layerOf<LoadingScreen>(brio::Director::instance().runningScene()), screen);
+    EXPECT_EQ(layerOf<LoadingScreen>(brio::Director::instance().runningScene()), nullptr);
+    EXPECT_NE(layerOf<LevelScreen>(brio::Director::instance().runningScene()), nullptr);
     EXPECT_EQ(host.count("requestBannerAd"), 1);
+    EXPECT_EQ(host.count("levelComingSoon"), 1);
 }
 
 TEST_F(LoadingScreenTest, AdReadyIsShownAtTheNextCheckAndTheTargetFollowsASecondLater) {
@@ -135,7 +140,8 @@ TEST_F(LoadingScreenTest, WithoutATargetItWaitsForever) {
 }
 
 TEST_F(LoadingScreenTest, DotsAppearOneBySecondAndVanishTogether) {
-    LoadingScreen* screen = open(987, false);
+    // Waiting for an advertisement that does not come keeps the screen up for ten seconds.
+    LoadingScreen* screen = open(987, true);
     ASSERT_NE(screen->childByName("background"), nullptr);
     ASSERT_NE(screen->childByName("loadingText"), nullptr);
     brio::Node* dots[3];

@@ -130,6 +130,7 @@ struct SdlRenderDevice::Impl {
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     int frameW = 0, frameH = 0;
     float scaleX = 1, scaleY = 1;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     // Blend functions: the SDL mode and whether the GPU draws it onto a target / onto the screen.
     std::array<SDL_BlendMode, kFactors * kFactors> mode{};
     std::array<bool, kFactors * kFactors> gpuOnTarget{}, gpuOnScreen{};
@@ -213,7 +214,7 @@ struct SdlRenderDevice::Impl {
         if (!t->straight) {
             t->straight = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, t->w, t->h);
             if (!t->straight) return nullptr;
-            SDL_SetTextureScaleMode(t->straight, SDL_ScaleModeNearest);
+            SDL_SetTextureScaleMode(t->straight, scaleMode);
             t->straightVersion = t->version - 1;
         }
         if (t->straightVersion != t->version) {
@@ -517,6 +518,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl
     }
     int outW = 0, outH = 0;
     if (renderer) SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    if (options.smoothScaling) m.scaleMode = SDL_ScaleModeLinear;
     m.frameW = options.width > 0 ? options.width : outW;
     m.frameH = options.height > 0 ? options.height : outH;
 
@@ -605,6 +607,13 @@ long long SdlRenderDevice::cpuQuads() const {
     return impl_->cpuQuads;
 }
 
+void SdlRenderDevice::setFrameSize(int w, int h) {
+    // The offscreen frame is a texture of its own size; only a window's frame changes.
+    if (impl_->screenTexture || w <= 0 || h <= 0) return;
+    impl_->frameW = w;
+    impl_->frameH = h;
+}
+
 void SdlRenderDevice::setScreenScale(float sx, float sy) {
     impl_->scaleX = sx > 0 ? sx : 1;
     impl_->scaleY = sy > 0 ? sy : 1;
@@ -629,7 +638,7 @@ Ptr<Texture> SdlRenderDevice::createTexture(const Image& img) {
         if (d->tex) SDL_DestroyTexture(d->tex);
         d->tex = nullptr;
     } else {
-        SDL_SetTextureScaleMode(d->tex, SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(d->tex, m.scaleMode);
     }
     if (!m.allGpu) d->pixels = img;
     t->handle = d;
@@ -650,7 +659,7 @@ Ptr<Texture> SdlRenderDevice::createTarget(int w, int h) {
         logOnce("sdl target " + std::to_string(w) + "x" + std::to_string(h), LogLevel::Warn, kTag,
                 std::string("cannot create a render target: ") + SDL_GetError());
     } else {
-        SDL_SetTextureScaleMode(d->tex, SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(d->tex, m.scaleMode);
         // A new target starts transparent, whatever the driver left in the memory.
         TexData* bound = m.targetData(target_);
         m.bind(d);

@@ -39,6 +39,8 @@ class SdlRenderDevice : public RenderDevice {
         // so that it can be read back at any time (offscreen runs); present() only flushes.
         bool screenTexture = false;
         bool ownsRenderer = true; // destroys the SDL_Renderer with the device
+        // Textures drawn at another size are filtered (linear) instead of sampled (nearest).
+        bool smoothScaling = false;
     };
     // Takes an existing renderer. Textures still alive when the device goes are detached.
     SdlRenderDevice(SDL_Renderer* renderer, Options options);
@@ -65,6 +67,8 @@ class SdlRenderDevice : public RenderDevice {
     bool blendOnGpu(BlendFunc b) const;
     // Quads composited on the CPU since the device was made (for tests and the stats line).
     long long cpuQuads() const;
+    // A window's new frame, in pixels (the window was resized and the frame follows it).
+    void setFrameSize(int w, int h);
     // The window is shown at a size other than the frame: screen drawing is scaled by this.
     void setScreenScale(float sx, float sy);
 
