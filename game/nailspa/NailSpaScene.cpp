@@ -38,15 +38,16 @@ const PanelLayout kPanel{.position = {Vec2{512, 52}, Vec2{384, 0}}, .z = 10, .it
 const PanelExtraSpec kPlate[] = {{"SV_panel_plate1.png", Vec2{120, 86}, 0}};
 constexpr int kPlateExtra = 0;
 
-// What each panelStep offers (kWashing .. kChoosingDesign): the washing tools light up one after
-// the other, over the soap's plate.
+// What each panelStep offers: the washing tools light up one after the other, over the soap's
+// plate; then the bowl, the cleaner and the nail art item alone.
 std::vector<StepOffer> stepOffers() {
-    return {
-        {{{kSoap, kOpacityUsable}, {kShower, kOpacityDimmed}, {kTowel, kOpacityDimmed}}, {kPlateExtra}},
-        {{{kBowl}}, {}},
-        {{{kNailCleaner}}, {}},
-        {{{kNailArt}}, {}},
-    };
+    std::vector<StepOffer> offers(kChoosingDesign + 1);
+    offers[kWashing] = {{{kSoap, kOpacityUsable}, {kShower, kOpacityDimmed}, {kTowel, kOpacityDimmed}},
+                        {kPlateExtra}};
+    offers[kSoaking] = {{{kBowl}}, {}};
+    offers[kCleaning] = {{{kNailCleaner}}, {}};
+    offers[kChoosingDesign] = {{{kNailArt}}, {}};
+    return offers;
 }
 
 // The strip hangs above the hands; in landscape lower, its arrows close beside it, clear of Menu
