@@ -58,6 +58,7 @@ void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const 
 
 void Renderer::flush() {
     if (verts_.empty()) return;
+    if (onBatch) onBatch(batchTex_, batchBlend_, verts_.data(), int(verts_.size() / 4));
     if (dev_) dev_->drawQuads(batchTex_, batchBlend_, verts_.data(), int(verts_.size() / 4));
     verts_.clear(); // keeps its capacity: no allocation in the frames that follow
     batchTex_ = nullptr;

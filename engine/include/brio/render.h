@@ -4,6 +4,7 @@
 
 #include "brio/base.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,9 @@ class Renderer {
     float projX() const { return projX_; }
     float projY() const { return projY_; }
     Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
+    // Sees every batch as it goes to the device (benchmarks replay a frame's batches past the
+    // engine with it).
+    std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
 
   private:
     RenderDevice* dev_;
