@@ -35,7 +35,8 @@ class SpyDevice : public RenderDevice {
     Texture* target_ = nullptr;
     int created = 0, destroyed = 0;
 
-    bool drawsPixels() const override { return false; }
+    bool drawing = false; // whether it stands for a device that draws pixels
+    bool drawsPixels() const override { return drawing; }
     Ptr<Texture> createTexture(const Image& img) override {
         ++created;
         return make<Texture>(this, img.width, img.height, false);
@@ -77,8 +78,9 @@ class SpyDevice : public RenderDevice {
 // Images are text files "W H"; saving writes "W H" as well, so a test can see what was saved.
 class TextCodec : public ImageCodec {
   public:
-    int saves = 0;
+    int saves = 0, loads = 0, sizes = 0;
     bool load(const std::string& path, Image& out) override {
+        ++loads;
         std::ifstream in(path);
         int w = 0, h = 0;
         if (!(in >> w >> h) || w <= 0 || h <= 0) return false;
@@ -92,6 +94,12 @@ class TextCodec : public ImageCodec {
         std::ofstream out(path);
         out << img.width << ' ' << img.height;
         return bool(out);
+    }
+    // The header: the size without the pixels.
+    bool readSize(const std::string& path, int& w, int& h) override {
+        ++sizes;
+        std::ifstream in(path);
+        return bool(in >> w >> h) && w > 0 && h > 0;
     }
 };
 
@@ -270,6 +278,7 @@ TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
     std::ofstream(dir_ / "BS_bg.png") << "64 32";
     std::ofstream(dir_ / "broken.png") << "not an image";
     SpyDevice& dev = spy_;
+    dev.drawing = true;
     Director::instance().setRenderDevice(&dev);
 
     const int createdBefore = dev.created;
@@ -307,6 +316,27 @@ TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
     Texture* again = TextureCache::instance().get("BS_bg.png");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->device(), &dev) << "made again once a device is there";
+}
+
+// A device that draws nothing (the renderer off) gets textures that only carry the size, read
+// from the file's header: no image is decoded and the device makes no texture of its own.
+TEST_F(RenderTest, WithTheRendererOffOnlyTheHeaderIsRead) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    std::ofstream(dir_ / "Level1.png") << "704 800";
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    const int createdBefore = dev.created;
+    Texture* t = TextureCache::instance().get("Level1.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 704);
+    EXPECT_EQ(t->height(), 800);
+    EXPECT_EQ(t->device(), &dev);
+    EXPECT_EQ(codec.loads, 0);
+    EXPECT_EQ(codec.sizes, 1);
+    EXPECT_EQ(dev.created, createdBefore);
+    EXPECT_EQ(TextureCache::instance().get("Level1.png"), t) << "read once";
+    EXPECT_EQ(codec.sizes, 1);
 }
 
 TEST_F(RenderTest, WithoutACodecImagesAreMissingNotFatal) {

@@ -67,7 +67,8 @@ std::vector<ScreenRow> readTable() {
 }
 
 bool isLevel(const std::string& scene) {
-    static const char* const kNotLevels[] = {"", "LoadingScreen", "LoadingVideo", "MainScreen", "LevelScreen"};
+    static const char* const kNotLevels[] = {"", "LoadingScreen", "LoadingVideo", "MainScreen",
+                                             "LevelScreen"};
     return std::find(std::begin(kNotLevels), std::end(kNotLevels), scene) == std::end(kNotLevels);
 }
 
@@ -105,7 +106,8 @@ void measureSteady(const std::function<bool()>& step, bool pushVideo, bool openg
         step();
     }
     brio::Renderer* renderer = director.renderer();
-    brio::SdlRenderDevice* sdl = renderer ? dynamic_cast<brio::SdlRenderDevice*>(renderer->device()) : nullptr;
+    brio::SdlRenderDevice* sdl =
+        renderer ? dynamic_cast<brio::SdlRenderDevice*>(renderer->device()) : nullptr;
     for (int i = 0; i < kSteadyFrames; ++i) {
         auto t0 = Clock::now();
         if (!step()) break;
@@ -247,18 +249,21 @@ const bool kRegistered = [] {
     for (const ScreenRow& row : readTable()) {
         for (bool opengl : {false, true}) {
             const std::string name = "BM_Screen/" + row.screen + (opengl ? "/opengl" : "/headless");
-            benchmark::RegisterBenchmark(name.c_str(), [row, opengl](benchmark::State& st) {
-                BM_Screen(st, row, opengl);
-            })->Iterations(1)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [row, opengl](benchmark::State& st) { BM_Screen(st, row, opengl); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
         }
     }
     benchmark::RegisterBenchmark("BM_ScreenDay", BM_ScreenDay)->Iterations(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ScreenLaunch/headless", [](benchmark::State& st) {
-        BM_ScreenLaunch(st, false);
-    })->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ScreenLaunch/opengl", [](benchmark::State& st) {
-        BM_ScreenLaunch(st, true);
-    })->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScreenLaunch/headless",
+                                 [](benchmark::State& st) { BM_ScreenLaunch(st, false); })
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScreenLaunch/opengl",
+                                 [](benchmark::State& st) { BM_ScreenLaunch(st, true); })
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

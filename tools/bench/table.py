@@ -92,7 +92,7 @@ def main():
 
     day = "BM_ScreenDay"
     t.add("whole day: wall time in the runner", counter(runs, day, "day_wall_s"), "s", 10)
-    t.add("whole day: runner frames a second", counter(runs, day, "day_fps"), "fps", 50000, most=False)
+    t.add("whole day: runner frames a second (launches and hand-overs included)", counter(runs, day, "day_fps"), "fps")
     t.add("whole day: worst frame inside a level, headless", counter(runs, day, "worst_level_frame_ms"),
           "ms", 0.3)
     for k, v in sorted((runs.get(day) or {}).items()):
