@@ -142,6 +142,8 @@ Texture* TextureCache::pageTexture(const std::string& dir, const std::string& pa
 
 Texture* TextureCache::get(const std::string& imageName) {
     RenderDevice* dev = currentDevice();
+    // Other folders may serve a name differently: what was found through the old ones goes.
+    if (indexed_ && FileUtils::instance().searchPaths() != indexedPaths_) clear();
     if (auto it = textures_.find(imageName); it != textures_.end()) {
         // A texture made before the device came (or for another device) is made again for this one.
         if (!dev || it->second->device() == dev) return it->second.get();

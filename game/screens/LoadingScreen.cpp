@@ -5,11 +5,13 @@
 
 #include <brio/action.h>
 #include <brio/director.h>
+#include <brio/resources.h>
 
 namespace {
 
 const char* const kCheckKey = "removeLoadingScreen";
 const char* const kTimeOutKey = "timeOut";
+const char* const kPreloadKey = "preloadTarget";
 
 // Each dot: hidden at the start of a 4 s cycle, shown after `shownAfter` seconds.
 brio::Ptr<brio::Action> dotCycle(float shownAfter) {
@@ -64,6 +66,7 @@ bool LoadingScreen::init() {
     showAd = false;
 
     schedule([this](float) { removeLoadingScreen(); }, kCheckKey, 0.1f, -1, 2.0f);
+    schedule([this](float) { preloadStep(); }, kPreloadKey);
     // No host, or a host that never answers: after 10 s the game goes on without an advertisement.
     // This runs from the scheduler after the check, so a check that falls in the same frame still
     // sees an advertisement reported just before the time-out (actions would run before it).
@@ -88,6 +91,22 @@ void LoadingScreen::removeLoadingScreen() {
     unschedule(kCheckKey);
     if (showAd) BridgeClass::showFullScreenAd();
     runAction(brio::act::sequence({brio::act::delay(1.0f), brio::act::call([this] { routeToTarget(); })}));
+}
+
+void LoadingScreen::preloadStep() {
+    if (sceneId == 100) return;
+    auto& cache = brio::TextureCache::instance();
+    if (!preloadListed_) {
+        preloadListed_ = true;
+        for (const std::string& family : artFamiliesFor(sceneId))
+            for (std::string& step : cache.preloadSteps(family))
+                preloadSteps_.push_back(std::move(step));
+    }
+    if (preloaded_ < preloadSteps_.size()) {
+        cache.preload(preloadSteps_[preloaded_++]);
+        return;
+    }
+    unschedule(kPreloadKey);
 }
 
 void LoadingScreen::routeToTarget() {

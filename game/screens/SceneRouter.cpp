@@ -21,3 +21,17 @@ brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
         return nullptr;
     }
 }
+
+const std::vector<std::string>& artFamiliesFor(int sceneId) {
+    // One line a screen: its scene id and the families of art/atlases.txt it shows.
+    static const std::vector<std::pair<int, std::vector<std::string>>> kFamilies = {
+        {0, {"buttons", "backdrop", "menu"}},
+        {1, {"buttons", "morning", "particles"}},
+        {2, {"buttons", "morning", "particles"}},
+        {20, {"buttons", "backdrop", "map"}},
+    };
+    static const std::vector<std::string> kNone;
+    for (const auto& [id, families] : kFamilies)
+        if (id == sceneId) return families;
+    return kNone;
+}

@@ -339,6 +339,94 @@ TEST_F(RenderTest, WithTheRendererOffOnlyTheHeaderIsRead) {
     EXPECT_EQ(codec.sizes, 1);
 }
 
+// Images on an atlas page: regions of one texture that keep their own names and sizes, drawn as
+// one batch with the page's coordinates. A folder earlier in the search paths still wins for an
+// image it has, file by file; what no screen holds any more goes when releaseUnused is called.
+TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    SpyDevice& dev = spy_;
+    dev.drawing = true;
+    Director::instance().setRenderDevice(&dev);
+    std::ofstream(dir_ / "atlas_fam_0.png") << "100 50";
+    std::ofstream(dir_ / "a.png") << "20 10";
+    std::ofstream(dir_ / "b.png") << "30 40";
+    std::ofstream(dir_ / "big.png") << "2000 10";
+    std::ofstream(dir_ / "atlases.txt") << "# index\nfamily fam\nalone big.png\npage atlas_fam_0.png 100 50\n"
+                                           "a.png 0 0 20 10\nb.png 22 0 30 40\n";
+    const fs::path user = dir_ / "user";
+    fs::create_directories(user);
+
+    TextureCache& cache = TextureCache::instance();
+    const std::vector<std::string> steps = cache.preloadSteps("fam");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], "big.png");
+    EXPECT_TRUE(cache.preloadSteps("other").empty());
+    const int created = dev.created;
+    for (const std::string& st : steps)
+        cache.preload(st);
+    EXPECT_EQ(dev.created, created + 2) << "the alone image and the page, loaded ahead";
+
+    Texture* a = cache.get("a.png");
+    Texture* b = cache.get("b.png");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(dev.created, created + 2) << "regions of the page loaded ahead: nothing more is made";
+    EXPECT_EQ(a->width(), 20);
+    EXPECT_EQ(b->height(), 40);
+    EXPECT_EQ(a->name, "a.png");
+    ASSERT_NE(a->page(), nullptr);
+    EXPECT_EQ(a->page(), b->page());
+    EXPECT_EQ(b->regionX(), 22);
+
+    {
+        Ptr<Scene> scene = Scene::create();
+        Ptr<Sprite> sa = Sprite::create("a.png"), sb = Sprite::create("b.png");
+        EXPECT_EQ(sa->imageName(), "a.png");
+        EXPECT_EQ(sb->contentSize().width, 30);
+        sa->setPosition(100, 100);
+        sb->setPosition(200, 100);
+        scene->addChild(sa);
+        scene->addChild(sb);
+        Director::instance().runWithScene(scene);
+        Director::instance().mainLoop(1 / 60.f);
+        ASSERT_EQ(dev.calls.size(), 1u) << "two images of one page: one batch";
+        EXPECT_EQ(dev.calls[0].tex, a->page());
+        const std::vector<Vertex>& v = dev.calls[0].verts;
+        ASSERT_EQ(v.size(), 8u);
+        // b's corners: bottom-left takes (u0, v1), top-right (u1, v0), in the page's coordinates.
+        EXPECT_FLOAT_EQ(v[4].u, 22 / 100.f);
+        EXPECT_FLOAT_EQ(v[4].v, 40 / 50.f);
+        EXPECT_FLOAT_EQ(v[6].u, 52 / 100.f);
+        EXPECT_FLOAT_EQ(v[6].v, 0);
+        sa = sb = nullptr; // the director's scene holds them now
+        scene = nullptr;
+        // The next screen shows b only: a goes, b and its page stay, the unused alone image goes.
+        Ptr<Scene> next = Scene::create();
+        next->addChild(Sprite::create("b.png"));
+        Director::instance().replaceScene(next);
+        next = nullptr;
+        Director::instance().mainLoop(1 / 60.f);
+        EXPECT_EQ(cache.textureCount(), 2u);
+        EXPECT_EQ(dev.destroyed, 1);
+        Director::instance().replaceScene(Scene::create());
+        Director::instance().mainLoop(1 / 60.f);
+    }
+    EXPECT_EQ(cache.textureCount(), 0u) << "the screen that used them is gone, and so are they";
+    EXPECT_EQ(dev.destroyed, 2) << "the page and the alone image given back to the device";
+
+    // The user's own a.png wins over the page; b still comes from it.
+    std::ofstream(user / "a.png") << "8 8";
+    FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
+    Texture* own = cache.get("a.png");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->page(), nullptr);
+    EXPECT_EQ(own->width(), 8);
+    Texture* packed = cache.get("b.png");
+    ASSERT_NE(packed, nullptr);
+    EXPECT_NE(packed->page(), nullptr);
+}
+
 TEST_F(RenderTest, WithoutACodecImagesAreMissingNotFatal) {
     setImageCodec(nullptr);
     std::ofstream(dir_ / "a.png") << "4 4";

@@ -38,8 +38,10 @@ class TextureCache {
     // Loads one step of preloadSteps and keeps it until the next releaseUnused after a screen
     // took it up (or not).
     void preload(const std::string& step);
-    // Textures held now (pages and images of their own; for tests and the stats).
+    // Textures held now: pages, regions and images of their own (for tests and the stats).
     size_t textureCount() const { return textures_.size(); }
+    // Whether an image, or a step of preloadSteps, is loaded now.
+    bool holds(const std::string& imageOrStep) const { return textures_.count(imageOrStep) > 0; }
 
   private:
     struct Region {
