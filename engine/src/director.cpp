@@ -352,6 +352,7 @@ void FileUtils::setWritablePath(std::string dir) {
 
 void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
     search_ = std::move(dirs);
+    ++generation_;
 }
 
 bool FileUtils::exists(const std::string& path) {
