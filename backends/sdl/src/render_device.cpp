@@ -525,12 +525,17 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl
     if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
         m.name = info.name ? info.name : "";
         m.blitQuads = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-        // The renderer's own first format with alpha draws fastest.
-        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        // The images' own byte order when the renderer takes it: uploads then need no converted
+        // copy. Else the renderer's own first format with alpha, which draws fastest.
+        bool formatChosen = false;
+        for (Uint32 i = 0; i < info.num_texture_formats && !formatChosen; ++i)
+            formatChosen = info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32;
+        if (formatChosen) m.format = SDL_PIXELFORMAT_RGBA32;
+        for (Uint32 i = 0; i < info.num_texture_formats && !formatChosen; ++i) {
             if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) &&
                 !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i])) {
                 m.format = info.texture_formats[i];
-                break;
+                formatChosen = true;
             }
         }
     }
