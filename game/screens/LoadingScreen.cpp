@@ -10,7 +10,6 @@
 namespace {
 
 const char* const kCheckKey = "removeLoadingScreen";
-const char* const kTimeOutKey = "timeOut";
 const char* const kPreloadKey = "preloadTarget";
 
 // Each dot: hidden at the start of a 4 s cycle, shown after `shownAfter` seconds.
@@ -39,10 +38,18 @@ LoadingArt addLoadingArt(SceneBase& layer) {
 }
 
 LoadingScreen::LoadingScreen()
-    : GameScene({.level = 0, .touchDelay = 0, .touchScope = TouchScope::Listener}) {
+    : GameScene({.level = 0, .touchDelay = 0, .touchScope = TouchScope::Listener}),
+      // The request clears a status left over from an earlier screen before it is first read.
+      wait_({BridgeClass::requestFullScreenAd, BridgeClass::checkFullScreenAdStatus,
+             BridgeClass::showFullScreenAd},
+            showAd, adRequested) {
     expose("sceneId", sceneId);
     expose("showAd", showAd);
     expose("adRequested", adRequested);
+}
+
+brio::Ptr<brio::Scene> LoadingScreen::createScene(SceneId sceneId, bool showAd) {
+    return createScene(int(sceneId), showAd);
 }
 
 brio::Ptr<brio::Scene> LoadingScreen::createScene(int sceneId, bool showAd) {
@@ -62,43 +69,26 @@ bool LoadingScreen::init() {
     loadingDots = art.loadingDots;
 
     adRequested = false;
-    sceneId = 100;
+    sceneId = kNoTarget;
     showAd = false;
 
-    schedule([this](float) { removeLoadingScreen(); }, kCheckKey, 0.1f, -1, 2.0f);
-    schedule([this](float) { preloadStep(); }, kPreloadKey);
     // No host, or a host that never answers: after 10 s the game goes on without an advertisement.
-    // This runs from the scheduler after the check, so a check that falls in the same frame still
-    // sees an advertisement reported just before the time-out (actions would run before it).
-    scheduleOnce(
-        [this](float) {
-            showAd = false;
-            adRequested = false;
-        },
-        kTimeOutKey, 10.0f);
+    wait_.start(
+        this, kCheckKey, [this] { return sceneId != kNoTarget; }, [this] { routeToTarget(); });
+    schedule([this](float) { preloadStep(); }, kPreloadKey);
     return true;
 }
 
 void LoadingScreen::removeLoadingScreen() {
-    if (sceneId == 100) return;
-    if (!adRequested && showAd) {
-        adRequested = true;
-        // Clears a status left over from an earlier screen before it is first read.
-        BridgeClass::requestFullScreenAd();
-    }
-    if (!BridgeClass::checkFullScreenAdStatus() && adRequested) return;
-
-    unschedule(kCheckKey);
-    if (showAd) BridgeClass::showFullScreenAd();
-    runAction(brio::act::sequence({brio::act::delay(1.0f), brio::act::call([this] { routeToTarget(); })}));
+    wait_.check();
 }
 
 void LoadingScreen::preloadStep() {
-    if (sceneId == 100) return;
+    if (sceneId == kNoTarget) return;
     auto& cache = brio::TextureCache::instance();
     if (!preloadListed_) {
         preloadListed_ = true;
-        for (const std::string& family : artFamiliesFor(sceneId))
+        for (const std::string& family : artFamiliesFor(SceneId(sceneId)))
             for (std::string& step : cache.preloadSteps(family))
                 preloadSteps_.push_back(std::move(step));
     }
@@ -113,6 +103,6 @@ void LoadingScreen::routeToTarget() {
     BridgeClass::requestBannerAd();
     BridgeClass::showBannerAd();
     // An id without a screen leaves the loading screen where it is.
-    if (brio::Ptr<brio::Scene> target = createSceneFor(sceneId))
+    if (brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId)))
         brio::Director::instance().replaceScene(target);
 }

@@ -1,34 +1,37 @@
 #include "screens/SceneRouter.h"
 
+#include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 
-brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
+brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     switch (sceneId) {
-    // 0 MainScreen, 1 SleepingView, 2 BrushView, 3 HandSpa, 4 LegSpa, 5 BackSpa, 6 hairSalon,
-    // 7 SpaView, 8 MakeupView, 9 DressupView, 10 PhotoShoot, 20 LevelScreen.
-    case 0:
+    case SceneId::MainMenu:
         return MainScreen::createScene();
-    case 1:
+    case SceneId::WakeUp:
         return SleepingView::createScene();
-    case 2:
+    case SceneId::ToothBrushing:
         return BrushView::createScene();
-    case 20:
+    case SceneId::BackSpa:
+        return BackSpa::createScene();
+    case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
+        // The levels still to come (hand spa to photo shoot) have no screen yet.
         return nullptr;
     }
 }
 
-const std::vector<std::string>& artFamiliesFor(int sceneId) {
-    // One line a screen: its scene id and the families of art/atlases.txt it shows.
-    static const std::vector<std::pair<int, std::vector<std::string>>> kFamilies = {
-        {0, {"buttons", "backdrop", "menu"}},
-        {1, {"buttons", "morning", "particles"}},
-        {2, {"buttons", "morning", "particles"}},
-        {20, {"buttons", "backdrop", "map"}},
+const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
+    // One line a screen: its scene and the families of art/atlases.txt it shows.
+    static const std::vector<std::pair<SceneId, std::vector<std::string>>> kFamilies = {
+        {SceneId::MainMenu, {"buttons", "backdrop", "menu"}},
+        {SceneId::WakeUp, {"buttons", "morning", "clock", "particles"}},
+        {SceneId::ToothBrushing, {"buttons", "morning", "particles"}},
+        {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
+        {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
     };
     static const std::vector<std::string> kNone;
     for (const auto& [id, families] : kFamilies)

@@ -1,5 +1,7 @@
-// Scene ids to screens: 0 main menu, 1..10 the levels, 20 the level map.
+// Scene ids to screens.
 #pragma once
+
+#include "scenekit/SceneId.h"
 
 #include <brio/node.h>
 
@@ -7,8 +9,8 @@
 #include <vector>
 
 // A new scene for the id, ready for replaceScene; null for an id without a screen.
-brio::Ptr<brio::Scene> createSceneFor(int sceneId);
+brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId);
 
 // The art families (atlases of the pack) that the screen of the id shows, for the loading screen
 // to load while it waits; empty for an id without a screen.
-const std::vector<std::string>& artFamiliesFor(int sceneId);
+const std::vector<std::string>& artFamiliesFor(SceneId sceneId);

@@ -174,6 +174,37 @@ TEST_F(LoadingScreenTest, PortraitLayout) {
     EXPECT_EQ(screen->loadingDots[2]->position(), brio::Vec2(499, 332));
 }
 
+TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
+    struct Case {
+        SceneId id;
+        const char* screen; // null: no screen yet
+        int level;
+    };
+    const Case cases[] = {
+        {SceneId::MainMenu, "MainScreen", 0},     {SceneId::WakeUp, "SleepingView", 1},
+        {SceneId::ToothBrushing, "BrushView", 2}, {SceneId::HandSpa, nullptr, 3},
+        {SceneId::BackSpa, "BackSpa", 5},         {SceneId::PhotoShoot, nullptr, 10},
+        {SceneId::LevelMap, "LevelScreen", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        EXPECT_EQ(levelOfScene(c.id), c.level);
+        if (c.level) {
+            EXPECT_EQ(sceneOfLevel(c.level), c.id);
+        }
+        brio::Ptr<brio::Scene> scene = createSceneFor(c.id);
+        if (!c.screen) {
+            EXPECT_EQ(scene, nullptr);
+            continue;
+        }
+        ASSERT_NE(scene, nullptr);
+        InspectableLayer* layer = layerOf<InspectableLayer>(scene.get());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_STREQ(layer->className(), c.screen);
+    }
+    EXPECT_EQ(levelOfScene(SceneId(11)), 0);
+}
+
 // While it waits, the loading screen loads the art of its target, a step a frame, so that the
 // target is built from textures already there; what the target does not show goes once it runs.
 TEST_F(LoadingScreenTest, LoadsTheTargetsArtWhileItWaits) {
@@ -183,14 +214,14 @@ TEST_F(LoadingScreenTest, LoadsTheTargetsArtWhileItWaits) {
     auto& cache = brio::TextureCache::instance();
     cache.clear();
     std::vector<std::string> steps;
-    for (const std::string& family : artFamiliesFor(20))
+    for (const std::string& family : artFamiliesFor(SceneId::LevelMap))
         for (const std::string& s : cache.preloadSteps(family))
             steps.push_back(s);
     ASSERT_GE(steps.size(), 3u) << "the level map's families are in the pack's atlas index";
 
     for (const std::string& s : steps)
         EXPECT_FALSE(cache.holds(s)) << s;
-    open(20, false);
+    open(int(SceneId::LevelMap), false);
     runUntil(0.5);
     for (const std::string& s : steps)
         EXPECT_TRUE(cache.holds(s)) << s << " loaded well before the hand-over at 3 s";

@@ -15,6 +15,12 @@ std::vector<AtlasFamily> parseAtlasFamilies(const std::string& text, const std::
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !families.empty()) {
+            // An indented line goes on with the family above.
+            for (std::string p; words >> p;)
+                families.back().patterns.push_back(p);
+            continue;
+        }
         AtlasFamily f;
         if (!(words >> f.name)) continue;
         for (std::string p; words >> p;)
