@@ -111,6 +111,19 @@ bool makeSound(const Recipe& r, const fs::path& out) {
     }
 }
 
+// The whole of a text file; false (reported) when it cannot be read.
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path);
+    if (!in) {
+        report("cannot read " + path);
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: lumivale-artgen --catalogue FILE [--catalogue FILE ...] --particles DIR "
                          "--out DIR [--atlases FILE] [--jobs N] [--only NAME ...]\n");
@@ -229,15 +242,10 @@ int main(int argc, char** argv) {
     CatalogueResult cat;
     std::map<std::string, std::string> listedIn;
     for (const std::string& path : cataloguePaths) {
-        std::ifstream in(path);
-        if (!in) {
-            report("cannot read " + path);
-            return 1;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string text;
+        if (!readText(path, text)) return 1;
         const std::string file = fs::path(path).filename().string();
-        CatalogueResult part = parseCatalogue(text.str(), file);
+        CatalogueResult part = parseCatalogue(text, file);
         cat.errors.insert(cat.errors.end(), part.errors.begin(), part.errors.end());
         for (Recipe& r : part.recipes) {
             auto [it, fresh] = listedIn.emplace(r.name, file);
@@ -261,15 +269,10 @@ int main(int argc, char** argv) {
 
     std::vector<AtlasFamily> families;
     if (!atlasPath.empty()) {
-        std::ifstream af(atlasPath);
-        if (!af) {
-            report("cannot read " + atlasPath);
-            return 1;
-        }
-        std::stringstream atext;
-        atext << af.rdbuf();
+        std::string text;
+        if (!readText(atlasPath, text)) return 1;
         std::vector<std::string> errors;
-        families = parseAtlasFamilies(atext.str(), fs::path(atlasPath).filename().string(), errors);
+        families = parseAtlasFamilies(text, fs::path(atlasPath).filename().string(), errors);
         for (const std::string& e : errors)
             report(e);
         if (!errors.empty()) return 1;

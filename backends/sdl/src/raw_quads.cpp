@@ -19,14 +19,22 @@ RawQuads::RawQuads(SdlRenderDevice& device) : impl_(std::make_unique<Impl>()) {
 
 RawQuads::~RawQuads() = default;
 
-void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint, Path path) {
-    Impl& m = *impl_;
-    SdlRenderDevice& dev = *m.dev;
+namespace {
+// The screen cleared to opaque black, as the engine starts a frame.
+void clearScreen(SdlRenderDevice& dev) {
     SDL_Renderer* r = dev.sdlRenderer();
     dev.setTarget(nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
+}
+} // namespace
+
+void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint, Path path) {
+    Impl& m = *impl_;
+    SdlRenderDevice& dev = *m.dev;
+    SDL_Renderer* r = dev.sdlRenderer();
+    clearScreen(dev);
     const float h = float(dev.targetHeight()), hw = quad.width / 2, hh = quad.height / 2;
     const SDL_Color c{tint.r, tint.g, tint.b, tint.a};
     m.verts.clear();
@@ -65,10 +73,7 @@ void RawQuads::replay(const std::vector<Batch>& batches) {
     Impl& m = *impl_;
     SdlRenderDevice& dev = *m.dev;
     SDL_Renderer* r = dev.sdlRenderer();
-    dev.setTarget(nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    clearScreen(dev);
     const float h = float(dev.targetHeight());
     for (const Batch& b : batches) {
         const int quads = int(b.verts.size() / 4);
