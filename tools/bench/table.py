@@ -114,8 +114,10 @@ def main():
               float(mem["runner-opengl"]) / 1024, "MB", 120)
     if "desktop" in mem:
         t.add("desktop app: peak memory, its first 5 s (the menu)", float(mem["desktop"]) / 1024, "MB", 120)
-    t.add("launch to first frame, OpenGL", counter(runs, "BM_ScreenLaunch/opengl", "launch_ms"), "ms", 150)
-    t.add("launch to first frame, headless", counter(runs, "BM_ScreenLaunch/headless", "launch_ms"), "ms", 150)
+    t.add("launch to first frame, OpenGL (best of 5)", counter(runs, "BM_ScreenLaunch/opengl", "launch_ms"), "ms",
+          150)
+    t.add("launch to first frame, headless (best of 5)", counter(runs, "BM_ScreenLaunch/headless", "launch_ms"),
+          "ms", 150)
 
     text = t.markdown()
     print(text)
