@@ -28,8 +28,8 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
     // One line a screen: its scene and the families of art/atlases.txt it shows.
     static const std::vector<std::pair<SceneId, std::vector<std::string>>> kFamilies = {
         {SceneId::MainMenu, {"buttons", "backdrop", "menu"}},
-        {SceneId::WakeUp, {"buttons", "morning", "clock", "particles"}},
-        {SceneId::ToothBrushing, {"buttons", "morning", "particles"}},
+        {SceneId::WakeUp, {"buttons", "morning", "wakeup", "clock", "particles"}},
+        {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
     };
