@@ -1,10 +1,14 @@
 #include "screens/SceneRouter.h"
 
+#include "facespa/SpaView.h"
 #include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
+#include "styling/DressupView.h"
+#include "styling/MakeupView.h"
+#include "styling/PhotoShoot.h"
 
 brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     switch (sceneId) {
@@ -16,10 +20,18 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
         return BrushView::createScene();
     case SceneId::BackSpa:
         return BackSpa::createScene();
+    case SceneId::FaceSpa:
+        return SpaView::createScene();
+    case SceneId::Makeup:
+        return MakeupView::createScene();
+    case SceneId::DressUp:
+        return DressupView::createScene();
+    case SceneId::PhotoShoot:
+        return PhotoShoot::createScene();
     case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
-        // The levels still to come (hand spa to photo shoot) have no screen yet.
+        // The levels still to come (the hand and leg spas, the salon) have no screen yet.
         return nullptr;
     }
 }
@@ -31,6 +43,11 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::WakeUp, {"buttons", "morning", "wakeup", "clock", "particles"}},
         {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
+        {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
+        // The look's hair and the photo backgrounds are one of ten each: loaded as shown.
+        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "makeup", "particles"}},
+        {SceneId::DressUp, {"buttons", "morning", "dressupbg", "makeup", "dressup", "particles"}},
+        {SceneId::PhotoShoot, {"buttons", "morning", "makeup", "dressup", "particles"}},
         {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
     };
     static const std::vector<std::string> kNone;
