@@ -44,10 +44,10 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
-        // The look's hair and the photo backgrounds are one of ten each: loaded as shown.
+        // The look's worn items and the photo backgrounds are one of several each: loaded as shown.
         {SceneId::Makeup, {"buttons", "morning", "makeupbg", "makeup", "particles"}},
         {SceneId::DressUp, {"buttons", "morning", "dressupbg", "makeup", "dressup", "particles"}},
-        {SceneId::PhotoShoot, {"buttons", "morning", "makeup", "dressup", "particles"}},
+        {SceneId::PhotoShoot, {"buttons", "morning", "particles"}},
         {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
     };
     static const std::vector<std::string> kNone;
