@@ -1,5 +1,6 @@
 #include "brio/director.h"
 
+#include "brio/resources.h"
 #include "core_internal.h"
 
 #include <algorithm>
@@ -233,15 +234,19 @@ void Director::setNextScene() {
     next_ = nullptr;
     if (next == running_) return; // e.g. pushed and popped again before the frame
     Ptr<Scene> old = std::move(running_);
+    bool gone = false;
     if (old) {
         // A scene still on the stack is only covered; otherwise it is gone for good.
         const bool kept = std::find(stack_.begin(), stack_.end(), old) != stack_.end();
         if (old->isRunning()) old->onExit();
         if (!kept) old->cleanup();
+        gone = !kept;
         old = nullptr; // released (destroyed unless someone else holds it) before the next enters
     }
     running_ = next;
     running_->onEnter();
+    // What the scene that went used and no scene uses now leaves memory with it.
+    if (gone) TextureCache::instance().releaseUnused();
 }
 
 void Director::pause() {
@@ -409,6 +414,7 @@ void FileUtils::setWritablePath(std::string dir) {
 
 void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
     search_ = std::move(dirs);
+    ++generation_;
 }
 
 bool FileUtils::exists(const std::string& path) {

@@ -287,6 +287,28 @@ TEST_P(Offscreen, AlphaBlendedSpriteOnScreen) {
         EXPECT_TRUE(near(screen.at(c.x, c.y), c.want, 3)) << c.x << "," << c.y;
 }
 
+// Additive particles over the screen: the colour adds up, the screen stays opaque, and on the
+// software renderer the frame is not read back to the CPU for it: the screen is opaque, so the
+// renderer's own additive mode gives the exact picture. (Onto a target the exact equation, alpha
+// included, is BlendFunctionsOnATargetFollowOneEquation.)
+TEST_P(Offscreen, AdditiveOntoTheScreenAddsColourWithoutReadingTheFrameBack) {
+    scene_->addChild(LayerColor::create({0, 100, 0, 255}));
+    Ptr<Texture> tex = texture(twoBands(10, 10, 10, {200, 50, 0, 255}, {200, 50, 0, 255}));
+    Ptr<Sprite> s = Sprite::createWithTexture(tex);
+    s->setBlendFunc(BlendFunc::additive());
+    s->setPosition(32, 24);
+    s->setOpacity(128);
+    scene_->addChild(s, 1);
+    const long long cpuBefore = platform_->sdlDevice()->cpuQuads();
+    platform_->step(1);
+    const Image screen = platform_->readScreen();
+    const float a = 128 / 255.0f;
+    EXPECT_TRUE(near(screen.at(32, 24),
+                     {uint8_t(std::lround(200 * a)), uint8_t(std::lround(100 + 50 * a)), 0, 255}, 3));
+    EXPECT_TRUE(near(screen.at(10, 10), {0, 100, 0, 255}, 0));
+    EXPECT_EQ(platform_->sdlDevice()->cpuQuads(), cpuBefore) << "nothing composited on the CPU";
+}
+
 TEST_P(Offscreen, FlippedAndRotatedSpritesLandTheRightWayRound) {
     constexpr Color4B R{255, 0, 0, 255}, G{0, 255, 0, 255}, B{0, 0, 255, 255}, W{255, 255, 255, 255};
     Image img = twoBands(10, 10, 5, R, B); // quadrants: red, green over blue, white

@@ -5,6 +5,9 @@
 #include "screens/LoadingScreen.h"
 #include "screens/SceneRouter.h"
 
+#include <brio/resources.h>
+#include <brio_sdl/image_codec.h>
+
 #include <thread>
 
 class LoadingScreenTest : public GameTestEnv {
@@ -214,4 +217,36 @@ TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
         EXPECT_STREQ(layer->className(), c.screen);
     }
     EXPECT_EQ(levelOfScene(SceneId(11)), 0);
+}
+
+// While it waits, the loading screen loads the art of its target, a step a frame, so that the
+// target is built from textures already there; what the target does not show goes once it runs.
+TEST_F(LoadingScreenTest, LoadsTheTargetsArtWhileItWaits) {
+    brio::FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    brio::SdlImageCodec codec;
+    brio::setImageCodec(&codec);
+    auto& cache = brio::TextureCache::instance();
+    cache.clear();
+    std::vector<std::string> steps;
+    for (const std::string& family : artFamiliesFor(SceneId::LevelMap))
+        for (const std::string& s : cache.preloadSteps(family))
+            steps.push_back(s);
+    ASSERT_GE(steps.size(), 3u) << "the level map's families are in the pack's atlas index";
+
+    for (const std::string& s : steps)
+        EXPECT_FALSE(cache.holds(s)) << s;
+    open(int(SceneId::LevelMap), false);
+    runUntil(0.5);
+    for (const std::string& s : steps)
+        EXPECT_TRUE(cache.holds(s)) << s << " loaded well before the hand-over at 3 s";
+    runUntil(3.1);
+    ASSERT_NE(layerOf<LevelScreen>(brio::Director::instance().runningScene()), nullptr);
+    // The map was built from what was loaded ahead, and keeps it; the loading screen's own art went
+    // with the loading screen.
+    for (const std::string& s : steps)
+        EXPECT_TRUE(cache.holds(s)) << s << " is the map's";
+    EXPECT_FALSE(cache.holds("LoadingText.png"));
+    brio::FileUtils::instance().setSearchPaths({});
+    cache.clear();
+    brio::setImageCodec(nullptr);
 }

@@ -68,6 +68,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& options, SdlPlat
 }
 
 bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
+    returnLargeBlocksToTheSystem();
     options_ = options;
     options_.width = std::max(1, options_.width);
     options_.height = std::max(1, options_.height);

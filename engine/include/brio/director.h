@@ -216,6 +216,8 @@ class FileUtils {
     // Folders searched in order for a resource name (user art first, then the default pack).
     void setSearchPaths(std::vector<std::string> dirs);
     const std::vector<std::string>& searchPaths() const { return search_; }
+    // Changes with every setSearchPaths: what was resolved through the old folders is stale.
+    uint64_t searchGeneration() const { return generation_; }
     // The full path of a resource, "" when it is in no folder. A name ending in ".mp3" may be
     // served by a file of the same stem ending in ".ogg" or ".wav".
     std::string fullPath(const std::string& name) const;
@@ -224,6 +226,7 @@ class FileUtils {
   private:
     std::string writable_ = "./";
     std::vector<std::string> search_;
+    uint64_t generation_ = 0;
 };
 
 } // namespace brio

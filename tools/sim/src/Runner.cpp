@@ -19,6 +19,7 @@
 #include <brio/store.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -369,7 +370,16 @@ struct Runner::Impl {
         now = double(frame) * kFrame;
         // The screen is drawn only when a line looks at it (readScreen): a frame's update never
         // depends on the screen's pixels, and drawing every frame made picture files slow.
-        brio::Director::instance().mainLoop(float(kFrame), false);
+        if (options.afterFrame) {
+            const auto t0 = std::chrono::steady_clock::now();
+            brio::Director::instance().mainLoop(float(kFrame), false);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            InspectableLayer* l = runningLayer();
+            options.afterFrame(ms, l ? l->className() : "");
+        } else {
+            brio::Director::instance().mainLoop(float(kFrame), false);
+        }
         return !exited;
     }
 
@@ -772,6 +782,7 @@ struct Runner::Impl {
                 break;
             }
         }
+        if (options.atEnd && running && !exited) options.atEnd([this] { return step(); });
         teardown(true);
         script = nullptr;
     }

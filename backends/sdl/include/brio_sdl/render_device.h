@@ -12,7 +12,10 @@
 // keeps the copy in step). Results match the GPU path within rounding. A target shown with its
 // premultiplied blending is drawn there from a straight-alpha copy with SDL's alpha blending, which
 // gives the same picture without reading back the screen. On a window's back buffer
-// only colour shows, so a built-in mode with the same colour factors is used there when it exists.
+// only colour shows, so a built-in mode with the same colour factors is used there when it exists;
+// so it is on the offscreen screen texture while that is opaque and the blend keeps it so (additive
+// particles), where the result is exact. A static texture keeps no CPU copy of its pixels: the
+// CPU path reads one back the first time it samples that texture.
 //
 // stats.drawCalls counts the batches the renderer drew: one SDL_RenderGeometry call each (the
 // software renderer blits the upright quads of a batch one by one, being many times faster at
