@@ -51,6 +51,9 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::MainMenu, {"buttons", "backdrop", "menu"}},
         {SceneId::WakeUp, {"buttons", "morning", "wakeup", "clock", "particles"}},
         {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
+        {SceneId::HandSpa,
+         {"buttons", "morning", "spatools", "nailtools", "hands", "handnails", "clock", "particles"}},
+        {SceneId::LegSpa, {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
         // The look's worn items and the photo backgrounds are one of several each: loaded as shown.
