@@ -8,36 +8,41 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
 // Used only when no platform has set a view with the device frame before launch.
 constexpr brio::Size kFallbackFrame{768, 1024};
 
-void setAndFlush(brio::Store& store, const char* format, int n) {
-    char key[32];
-    std::snprintf(key, sizeof key, format, n);
-    store.setBool(key, true);
-    store.flush();
-}
-
 // A fresh install starts with these items locked; each is freed by watching a rewarded video.
-void lockEverythingOnFirstLaunch(brio::Store& store) {
-    store.setBool("isFirstLoad", true);
-    store.flush();
+std::vector<brio::Store::Entry> firstLaunchEntries() {
+    std::vector<brio::Store::Entry> entries;
+    auto lock = [&](const char* format, int n) {
+        char key[32];
+        std::snprintf(key, sizeof key, format, n);
+        entries.push_back({key, 'b', 1, true});
+    };
     for (int n = 1; n <= 28; ++n) {
         if (n <= 4) {
-            setAndFlush(store, "HandSpa_%d", n);
-            setAndFlush(store, "LegSpa_%d", n);
+            lock("HandSpa_%d", n);
+            lock("LegSpa_%d", n);
         }
-        if (n <= 6) setAndFlush(store, "hairSalon_%d", n);
-        if (n <= 2) setAndFlush(store, "SpaView_%d", n);
-        setAndFlush(store, "MakeupView_%d", n);
-        if (n <= 11) setAndFlush(store, "DressupView_%d", n);
+        if (n <= 6) lock("hairSalon_%d", n);
+        if (n <= 2) lock("SpaView_%d", n);
+        lock("MakeupView_%d", n);
+        if (n <= 11) lock("DressupView_%d", n);
     }
+    entries.push_back({"isFirstLoad", 'b', 1, false});
+    return entries;
 }
 
 } // namespace
+
+void seedFirstLaunch(brio::Store& store) {
+    store.setAll(firstLaunchEntries());
+    store.flush();
+}
 
 GameApplication::GameApplication() = default;
 
@@ -73,7 +78,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->setDesignResolution(design, brio::ResolutionPolicy::ExactFit);
 
     auto& store = brio::Store::instance();
-    if (!store.getBool("isFirstLoad")) lockEverythingOnFirstLaunch(store);
+    if (!store.getBool("isFirstLoad")) seedFirstLaunch(store);
     store.setFloat("AdScaleRatio", 1.0f);
     store.flush();
 

@@ -256,7 +256,8 @@ TEST(GlobalsTest, TableNamesEveryGlobalAndResetRestoresInitialValues) {
                                                       {"WhichBraceletTouch", 0}};
     const auto& table = programGlobals();
     EXPECT_EQ(table.size(), std::size(initial));
-    for (const auto& [name, value] : initial) {
+    for (const auto& [key, value] : initial) {
+        const char* name = key; // clang 14 cannot capture a structured binding in a lambda
         auto it = std::find_if(table.begin(), table.end(),
                                [&](const NamedValue& v) { return v.name == std::string(name); });
         ASSERT_NE(it, table.end()) << name;

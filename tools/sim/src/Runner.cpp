@@ -50,7 +50,7 @@ std::string valueText(double v, bool isBool) {
 }
 
 std::string namedText(const NamedValue& v) {
-    return valueText(v.number(), v.type == NamedValue::Type::Bool);
+    return valueText(v.number(), v.isBool());
 }
 
 std::string storeText(const brio::Store::Value& v) {
