@@ -3,6 +3,8 @@
 
 #include "brio/director.h"
 
+#include <vector>
+
 namespace brio {
 
 namespace {
@@ -10,6 +12,21 @@ constexpr const char* kTag = "textures";
 
 void missing(const std::string& name, const std::string& why) {
     logOnce("texture " + name, LogLevel::Warn, kTag, "image '" + name + "': " + why);
+}
+
+// The copies of an image in the search folders after the one at `served`, in search order: a
+// damaged image in the user's folder falls back to the default pack's.
+std::vector<std::string> laterCopies(const std::string& name, const std::string& served) {
+    std::vector<std::string> copies;
+    if (name.empty() || name.front() == '/') return copies;
+    bool after = false;
+    for (std::string dir : FileUtils::instance().searchPaths()) {
+        if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+        const std::string p = dir + name;
+        if (after && FileUtils::exists(p)) copies.push_back(p);
+        if (p == served) after = true;
+    }
+    return copies;
 }
 } // namespace
 
@@ -42,8 +59,19 @@ Texture* TextureCache::get(const std::string& imageName) {
     }
     Image img;
     if (!codec->load(path, img) || !img.valid()) {
-        missing(imageName, "cannot decode " + path);
-        return nullptr;
+        std::string damaged = path;
+        path.clear();
+        for (const std::string& copy : laterCopies(imageName, damaged))
+            if (codec->load(copy, img) && img.valid()) {
+                path = copy;
+                break;
+            }
+        if (path.empty()) {
+            missing(imageName, "cannot decode " + damaged);
+            return nullptr;
+        }
+        logOnce("texture " + imageName, LogLevel::Warn, kTag,
+                "image '" + imageName + "': cannot decode " + damaged + "; using " + path);
     }
     // Without a device the texture only carries the size, which is all a headless run needs.
     Ptr<Texture> tex = dev ? dev->createTexture(img) : make<Texture>(nullptr, img.width, img.height, false);

@@ -34,13 +34,22 @@ bool pngSize(const std::string& path, uint32_t& w, uint32_t& h) {
 } // namespace
 
 bool SdlImageCodec::load(const std::string& path, Image& out) {
-    if (uint32_t w = 0, h = 0; pngSize(path, w, h) && (w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide))) {
+    // The game names PNG files only. SDL_image would decode any format by its content, and only
+    // a PNG's size is checked before decoding, so anything else is refused unread.
+    uint32_t w = 0, h = 0;
+    if (!pngSize(path, w, h)) {
+        logOnce("image load " + path, LogLevel::Warn, kTag, "'" + path + "' is no PNG file; not loaded");
+        return false;
+    }
+    if (w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide)) {
         logOnce("image load " + path, LogLevel::Warn, kTag,
                 "'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
                     std::to_string(kMaxSide) + " pixels a side; not loaded");
         return false;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_Surface* loaded = file ? IMG_LoadPNG_RW(file) : nullptr;
+    if (file) SDL_RWclose(file);
     if (!loaded) {
         logOnce("image load " + path, LogLevel::Warn, kTag,
                 "cannot decode '" + path + "': " + IMG_GetError());
