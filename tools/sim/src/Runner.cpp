@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -37,8 +38,13 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr const char* kStoreFile = "lumivale.store";
 
+// Whole frames for a time; a time beyond any run saturates rather than overflowing the
+// conversion to an integer.
 long framesFor(double seconds) {
-    return long(std::ceil(seconds * 60 - 1e-6));
+    const double frames = std::ceil(seconds * 60 - 1e-6);
+    if (!(frames > 0)) return 0;
+    if (frames >= double(std::numeric_limits<long>::max() / 2)) return std::numeric_limits<long>::max() / 2;
+    return long(frames);
 }
 
 std::string boolText(bool b) {
@@ -853,8 +859,10 @@ int runnerMain(int argc, char** argv) {
         if (n == "-") {
             s.text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         } else {
+            std::error_code ec;
             std::ifstream f(n, std::ios::binary);
-            if (f) {
+            // A directory opens as a stream of nothing on some systems: it is no scenario.
+            if (f && !fs::is_directory(n, ec)) {
                 std::ostringstream ss;
                 ss << f.rdbuf();
                 s.text = ss.str();

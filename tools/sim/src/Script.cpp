@@ -67,6 +67,11 @@ bool parseLong(std::string_view s, long& v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// About eleven and a half days of game time: any longer is a mistake, not a scenario.
+constexpr double kMaxSeconds = 1e6;
+// The largest window the renderer makes, as the desktop app allows.
+constexpr int kMaxRenderSide = 8192;
+
 class LineParser {
   public:
     LineParser(std::vector<Token>& tokens) : t_(tokens) {}
@@ -91,6 +96,7 @@ class LineParser {
     static double seconds(const Token& t) {
         double v = number(t);
         if (v < 0) fail("negative time '" + t.text + "'");
+        if (v > kMaxSeconds) fail("time out of range '" + t.text + "' (at most 1000000 s)");
         return v;
     }
     static long integer(const Token& t, long min, long max) {
@@ -602,9 +608,11 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
     out.file = file;
     std::vector<Token> tokens;
     bool launched = false, pixelCheck = false;
-    int pixelLine = 0;
+    int pixelLine = 0, largeWindowLine = 0;
     size_t pos = 0;
     int number = 0;
+    // A byte-order mark, as some editors write at the start of a UTF-8 file, is no command.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
         if (nl == std::string_view::npos) nl = text.size();
@@ -623,6 +631,9 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
             l.number = number;
             l.text = line;
             if (l.cmd == Cmd::Launch) launched = true;
+            if (l.cmd == Cmd::Window && (l.width > kMaxRenderSide || l.height > kMaxRenderSide) &&
+                !largeWindowLine)
+                largeWindowLine = number;
             if (!launched && needsGame(l.cmd)) throw ParseError{"'" + tokens[0].text + "' before launch"};
             if (render) {
                 if (l.cmd == Cmd::Render || l.cmd == Cmd::Shot)
@@ -638,6 +649,11 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
             return false;
         }
         if (nl == text.size()) break;
+    }
+    if (largeWindowLine && out.render) {
+        error = file + ":" + std::to_string(largeWindowLine) +
+                ": the renderer makes windows of at most 8192 pixels a side";
+        return false;
     }
     if (pixelCheck && !out.render) {
         error = file + ":" + std::to_string(pixelLine) +
