@@ -9,6 +9,7 @@
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
 #include "scenekit/Inspectable.h"
+#include "screens/LoadingScreen.h"
 
 #include <brio/audio.h>
 #include <brio/base.h>
@@ -154,6 +155,7 @@ struct Runner::Impl {
     std::vector<StoreValue> pendingStore;
     // The game that runs now.
     bool running = false, exited = false;
+    std::string violation; // what an afterFrame or afterLine check found
     int runW = 768, runH = 1024;
     std::string writable, storePath;
     bool tempDir = false;
@@ -278,7 +280,8 @@ struct Runner::Impl {
         // The screen is drawn only when a line looks at it (readScreen): a frame's update never
         // depends on the screen's pixels, and drawing every frame made picture files slow.
         brio::Director::instance().mainLoop(float(kFrame), false);
-        return !exited;
+        if (options.afterFrame && !exited && violation.empty()) violation = options.afterFrame();
+        return !exited && violation.empty();
     }
 
     bool advance(long frames) {
@@ -715,6 +718,16 @@ struct Runner::Impl {
             events.dispatchKey(brio::KeyCode::Back, false);
             break;
         }
+        case Cmd::Goto: {
+            // As the game's own navigation: never from under the video screen, which is left first.
+            auto& director = brio::Director::instance();
+            while (director.sceneDepth() > 1) {
+                director.popScene();
+                if (!step()) return;
+            }
+            director.replaceScene(LoadingScreen::createScene(l.sceneId, false));
+            break;
+        }
         case Cmd::Background:
             if (brio::Application* app = brio::Application::instance()) app->applicationDidEnterBackground();
             break;
@@ -761,8 +774,14 @@ struct Runner::Impl {
         pendingStore.clear();
         host.settings = HostSettings{};
         exited = false; // a game that quit in the previous file does not stop this one
+        violation.clear();
         for (const Line& l : s.lines) {
             exec(l);
+            if (options.afterLine && running && !exited && violation.empty()) violation = options.afterLine();
+            if (!violation.empty()) {
+                check(l, false, violation);
+                break;
+            }
             if (exited) {
                 out << "exited " << formatNumber(now) << '\n' << std::flush;
                 break;

@@ -553,6 +553,10 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
         p.need(2, "key back");
         if (p.at(1).text != "back") LP::fail("unknown key '" + p.at(1).text + "'");
         l.cmd = Cmd::KeyBack;
+    } else if (cmd == "goto") {
+        p.need(2, "goto SCENE_ID");
+        l.cmd = Cmd::Goto;
+        l.sceneId = int(LP::integer(p.at(1), 0, 1000));
     } else if (cmd == "background" || cmd == "foreground") {
         p.need(1, "background or foreground");
         l.cmd = cmd == "background" ? Cmd::Background : Cmd::Foreground;

@@ -2,6 +2,7 @@
 // of exactly 60 frames a second, with a scripted host activity.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ struct RunnerOptions {
     std::vector<std::string> artDirs;            // searched before the default pack, in order
     std::string defaultArtDir = builtInArtDir(); // searched after artDirs ("" = none)
     bool log = false;                            // let the engine's log lines through to stderr
+    // Checks run after every frame and after every line (the monkey's invariants): a non-empty
+    // answer is a failure of the line being run, and the file stops there.
+    std::function<std::string()> afterFrame, afterLine;
 };
 
 // One scenario file: its name (for messages) and its text. `readable` false: it could not be read.
