@@ -210,7 +210,8 @@ TEST(SdlImageCodec, RefusesAPngOfMoreThanTheLargestSide) {
 
 // The image library decodes by content, whatever the name says, and only a PNG's stated size is
 // checked before decoding: anything else under a ".png" name is refused unread, the small BMP as
-// well as the header that claims 30000x30000 pixels (3.4 GB once decoded).
+// well as the header that claims 30000x30000 pixels (3.4 GB once decoded). So is a PNG whose
+// chunks are not whole and sound up to its end.
 TEST(SdlImageCodec, RefusesEveryFormatButPngWhateverTheName) {
     HeadlessPlatform platform; // renderer off
     const auto dir = std::filesystem::temp_directory_path() / ("brio-codec-kind-" + std::to_string(::getpid()));
@@ -238,11 +239,40 @@ TEST(SdlImageCodec, RefusesEveryFormatButPngWhateverTheName) {
         b.resize(54 + pixelBytes, 0x7f);
         return b;
     };
+    // A PNG of chunks; a chunk's length may claim more than follows (`claimed`), its CRC may be off.
+    struct Chunk {
+        const char* type;
+        std::vector<uint8_t> data;
+        uint32_t claimed = 0;
+        bool goodCrc = true;
+    };
+    auto png = [](std::vector<Chunk> chunks) {
+        std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        auto be = [&](uint32_t v) {
+            for (int i = 3; i >= 0; --i)
+                b.push_back(uint8_t(v >> (8 * i)));
+        };
+        for (const Chunk& c : chunks) {
+            be(c.claimed ? c.claimed : uint32_t(c.data.size()));
+            std::vector<uint8_t> typed(c.type, c.type + 4);
+            typed.insert(typed.end(), c.data.begin(), c.data.end());
+            b.insert(b.end(), typed.begin(), typed.end());
+            be(brio::crc32(typed.data(), typed.size()) ^ (c.goodCrc ? 0u : 1u));
+        }
+        return b;
+    };
+    const std::vector<uint8_t> header2x2 = {0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0, 0};
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
+        // The decoder reads past the end of a file as if its last bytes came again: a chunk cut
+        // short (a colour chunk claiming 65286 bytes, with a bad check sum) looped for ever.
+        {"a PNG whose chunk runs past its end",
+         png({{"IHDR", header2x2}, {"bKGD", std::vector<uint8_t>(800, 7), 65286, false}})},
+        {"a PNG with a damaged chunk", png({{"IHDR", header2x2}, {"bKGD", {0, 1, 0, 2, 0, 3}, 0, false}})},
+        {"a PNG without its end", png({{"IHDR", header2x2}})},
         {"a BMP header claiming 30000x30000", bmp(30000, 30000, 16)},
         {"a whole 2x2 BMP", bmp(2, 2, 16)},
         {"text", {'h', 'e', 'l', 'l', 'o'}},
