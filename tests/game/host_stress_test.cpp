@@ -9,6 +9,7 @@
 #include "screens/SceneRouter.h"
 
 #include <atomic>
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -80,6 +81,11 @@ TEST_F(HostStressTest, EveryCallbackFromSeveralThreadsWhileTheGamePlays) {
         if (frame % 200 == 100) currentGameApplication()->applicationDidEnterBackground();
         if (frame % 200 == 130) currentGameApplication()->applicationWillEnterForeground();
         director.mainLoop(kFrame);
+        // The game's thread reads every global as a state dump does, while the host writes.
+        double sum = 0;
+        for (const NamedValue& v : programGlobals())
+            sum += v.number();
+        EXPECT_TRUE(std::isfinite(sum));
         ++frame;
     }
     for (auto& h : hosts)

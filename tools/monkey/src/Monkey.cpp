@@ -80,7 +80,7 @@ std::string nodeProblem(const brio::Node* n, int depth) {
 
 class Writer {
   public:
-    Writer(uint32_t seed, int index) : rng_(seed * 2654435761u ^ uint32_t(index) * 40503u + uint32_t(index)) {}
+    Writer(uint32_t seed, int index) : rng_(seeded(seed, index)) {}
 
     double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
     int integer(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng_); }
@@ -115,6 +115,10 @@ class Writer {
     }
 
   private:
+    static std::mt19937 seeded(uint32_t seed, int index) {
+        std::seed_seq s{seed, uint32_t(index)};
+        return std::mt19937(s);
+    }
     std::mt19937 rng_;
     float w_ = 768, h_ = 1024;
 };
