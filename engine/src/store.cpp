@@ -253,7 +253,7 @@ ReadResult readWhole(const std::string& path, std::string& text, std::string& wh
 // cannot be moved (then nothing may be written over it).
 bool moveAside(const std::string& path, std::string& movedTo) {
     std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);

@@ -214,7 +214,8 @@ TEST(SdlImageCodec, RefusesAPngOfMoreThanTheLargestSide) {
 // chunks are not whole and sound up to its end.
 TEST(SdlImageCodec, RefusesEveryFormatButPngWhateverTheName) {
     HeadlessPlatform platform; // renderer off
-    const auto dir = std::filesystem::temp_directory_path() / ("brio-codec-kind-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brio-codec-kind-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto le = [](std::vector<uint8_t>& b, uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)

@@ -356,9 +356,11 @@ TEST_F(StoreTest, AnUnreadableFileIsMovedAsideNeverReplaced) {
         EXPECT_EQ(g_storeLogs.size(), 1u);
         std::vector<fs::path> aside;
         for (const auto& e : fs::directory_iterator(dir_))
-            if (e.path().filename().string().rfind("store.txt.unreadable-", 0) == 0) aside.push_back(e.path());
+            if (e.path().filename().string().rfind("store.txt.unreadable-", 0) == 0)
+                aside.push_back(e.path());
         ASSERT_EQ(aside.size(), 1u) << "moved aside under a dated name";
-        EXPECT_EQ(aside[0].filename().string().size(), std::string("store.txt.unreadable-20261225-120000").size());
+        EXPECT_EQ(aside[0].filename().string().size(),
+                  std::string("store.txt.unreadable-20261225-120000").size());
         EXPECT_TRUE(c.kept(aside[0]));
 
         // The store goes on, empty, and its first flush leaves the moved file alone.

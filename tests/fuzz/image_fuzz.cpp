@@ -3,19 +3,9 @@
 #include "brio/base.h"
 #include "brio_sdl/image_codec.h"
 
-#include <cstdint>
-#include <cstdio>
+#include "ScratchFile.h"
+
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-const std::string& scratch() {
-    static const std::string path = "/tmp/lumivale-fuzz-image-" + std::to_string(::getpid()) + ".png";
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     brio::setLogQuiet(true);
@@ -23,13 +13,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(scratch().c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = writeScratch("image", ".png", data, size);
+    if (path.empty()) return 0;
     brio::SdlImageCodec codec;
     brio::Image img;
-    if (!codec.load(scratch(), img)) return 0;
+    if (!codec.load(path, img)) return 0;
     if (img.width <= 0 || img.height <= 0 || img.width > brio::SdlImageCodec::kMaxSide ||
         img.height > brio::SdlImageCodec::kMaxSide ||
         img.pixels.size() != size_t(img.width) * size_t(img.height) * 4)

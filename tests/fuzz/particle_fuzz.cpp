@@ -4,20 +4,9 @@
 #include "brio/particle.h"
 #include "brio/render.h"
 
-#include <cstdint>
-#include <cstdio>
+#include "ScratchFile.h"
+
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-// The reader takes a path: each input is written to one scratch file of this process.
-const std::string& scratch() {
-    static const std::string path = "/tmp/lumivale-fuzz-particle-" + std::to_string(::getpid()) + ".plist";
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     brio::setLogQuiet(true);
@@ -25,12 +14,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(scratch().c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = writeScratch("particle", ".plist", data, size);
+    if (path.empty()) return 0;
     brio::ParticleConfig c;
-    if (!c.loadPlist(scratch())) return 0;
+    if (!c.loadPlist(path)) return 0;
     if (c.totalParticles < 0 || c.totalParticles > 2000) __builtin_trap();
     c.textureFile.clear(); // no image lookups: the reader is under test
     brio::seedRandom(uint32_t(size));

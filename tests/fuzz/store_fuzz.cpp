@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (v.number != 0 && v.number != 1) __builtin_trap();
             break;
         case 'i':
-            if (v.number != std::trunc(v.number) || v.number < INT_MIN || v.number > INT_MAX) __builtin_trap();
+            if (v.number != std::trunc(v.number) || v.number < INT_MIN || v.number > INT_MAX)
+                __builtin_trap();
             break;
         case 'f':
             break;

@@ -12,21 +12,6 @@
 
 namespace {
 
-// The lock keys a fresh install starts with, written out from the lock table (not from the code).
-std::set<std::string> freshInstallLocks() {
-    const std::pair<const char*, int> families[] = {{"HandSpa_%d", 4},     {"LegSpa_%d", 4},
-                                                    {"hairSalon_%d", 6},   {"SpaView_%d", 2},
-                                                    {"MakeupView_%d", 28}, {"DressupView_%d", 11}};
-    std::set<std::string> keys;
-    for (const auto& [format, count] : families)
-        for (int n = 1; n <= count; ++n) {
-            char key[32];
-            std::snprintf(key, sizeof key, format, n);
-            keys.insert(key);
-        }
-    return keys;
-}
-
 // Counts application objects and how often the audio was ended.
 class CountingAudio : public brio::RecordingAudio {
   public:

@@ -71,7 +71,8 @@ TEST_F(HostStressTest, EveryCallbackFromSeveralThreadsWhileTheGamePlays) {
     long frame = 0;
     size_t next = 0;
     while (finished < kThreads) {
-        if (frame % 90 == 0) director.replaceScene(LoadingScreen::createScene(screens[next++ % screens.size()], false));
+        if (frame % 90 == 0)
+            director.replaceScene(LoadingScreen::createScene(screens[next++ % screens.size()], false));
         if (frame % 7 == 0) {
             const brio::Vec2 at{x(random), y(random)};
             director.events().dispatchTouch(brio::EventDispatcher::Phase::Began, at);

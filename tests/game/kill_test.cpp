@@ -2,6 +2,8 @@
 // after every write and telling the parent what it flushed; the parent kills it at a random moment,
 // hundreds of times, half of them during a first launch. After every kill the store must read back
 // whole, keep every value that was flushed, and hold all of the seeding or none of it.
+#include "GameTestEnv.h"
+
 #include "app/GameApplication.h"
 
 #include <brio/base.h>
@@ -23,20 +25,6 @@
 
 namespace {
 
-std::set<std::string> seededLocks() {
-    const std::pair<const char*, int> families[] = {{"HandSpa_%d", 4},     {"LegSpa_%d", 4},
-                                                    {"hairSalon_%d", 6},   {"SpaView_%d", 2},
-                                                    {"MakeupView_%d", 28}, {"DressupView_%d", 11}};
-    std::set<std::string> keys;
-    for (const auto& [format, count] : families)
-        for (int n = 1; n <= count; ++n) {
-            char key[32];
-            std::snprintf(key, sizeof key, format, n);
-            keys.insert(key);
-        }
-    return keys;
-}
-
 void say(int fd, const std::string& line) {
     const std::string l = line + "\n";
     ssize_t ignored = ::write(fd, l.data(), l.size());
@@ -54,7 +42,7 @@ void say(int fd, const std::string& line) {
         say(out, "seeded");
     }
     std::mt19937 random(seed);
-    const std::set<std::string> seeded = seededLocks();
+    const std::set<std::string> seeded = freshInstallLocks();
     std::vector<std::string> locks(seeded.begin(), seeded.end());
     std::shuffle(locks.begin(), locks.end(), random);
     int counter = store.getInt("killTestCounter");
@@ -151,7 +139,7 @@ TEST(KillTest, EveryKillLeavesAWholeStoreWithEverythingFlushed) {
         std::map<std::string, brio::Store::Value> values(entries.begin(), entries.end());
         const bool flag = values.count("isFirstLoad") && values["isFirstLoad"].number == 1;
         size_t locks = 0;
-        for (const std::string& key : seededLocks())
+        for (const std::string& key : freshInstallLocks())
             locks += values.count(key);
         if (flag) {
             EXPECT_EQ(locks, 55u) << "the first-launch flag without all of its locks";

@@ -22,7 +22,11 @@ TEST_F(MonkeyTest, InvariantsSeeEachKindOfFault) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"a sound game", [](brio::Scene*) {}, ""},
-        {"a part parked far away", [](brio::Scene* s) { s->children().front()->setPosition({366000, 596}); }, ""},
+        {"a part parked far away",
+         [](brio::Scene* s) {
+             s->children().front()->setPosition({366000, 596});
+         },
+         ""},
         {"a node at no number",
          [nan](brio::Scene* s) {
              auto n = brio::Node::create();
@@ -30,13 +34,15 @@ TEST_F(MonkeyTest, InvariantsSeeEachKindOfFault) {
              s->children().front()->addChild(n, 0, "lost");
          },
          "'lost' at (nan"},
-        {"a node scaled beyond reason",
-         [](brio::Scene* s) { s->children().front()->setScale(1e4f); }, "at scale (10000"},
+        {"a node scaled beyond reason", [](brio::Scene* s) { s->children().front()->setScale(1e4f); },
+         "at scale (10000"},
         {"two scenes, no video screen on top",
          [](brio::Scene*) { brio::Director::instance().pushScene(LoadingScreen::createScene(0, false)); },
          "2 scenes on the stack, LoadingScreen on top"},
         {"a damaged store file",
-         [this](brio::Scene*) { std::ofstream(storePath(), std::ios::trunc) << "brio-store 1\nb isFirstLoad 1 0\n"; },
+         [this](brio::Scene*) {
+             std::ofstream(storePath(), std::ios::trunc) << "brio-store 1\nb isFirstLoad 1 0\n";
+         },
          "the store file is damaged"},
     };
     for (const Case& c : cases) {

@@ -22,7 +22,8 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define LUMIVALE_MONKEY_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer) ||                       \
+    __has_feature(thread_sanitizer)
 #define LUMIVALE_MONKEY_SANITIZER 1
 #endif
 #endif
@@ -134,7 +135,8 @@ std::string hostSettings(Writer& w) {
     std::string s;
     s += w.chance(0.7) ? "host interstitial after " + Writer::seconds(w.uniform(0, 3)) + "\n"
                        : "host interstitial never\n";
-    s += w.chance(0.8) ? "host rewarded after " + Writer::seconds(w.uniform(0, 2)) + "\n" : "host rewarded never\n";
+    s += w.chance(0.8) ? "host rewarded after " + Writer::seconds(w.uniform(0, 2)) + "\n"
+                       : "host rewarded never\n";
     const int video = w.integer(0, 2);
     s += video == 0   ? "host video complete " + Writer::seconds(w.uniform(0, 3)) + "\n"
          : video == 1 ? "host video close " + Writer::seconds(w.uniform(0, 3)) + "\n"
@@ -175,7 +177,8 @@ bool event(Writer& w, const std::vector<Screen>& screens, std::string& out) {
         out += "wait " + Writer::seconds(w.uniform(0.02, 1.2)) + "\n";
         return false;
     } else if (r < 93) {
-        out += "goto " + std::to_string(screens[size_t(w.integer(0, int(screens.size()) - 1))].id) + "\nwait 1.5\n";
+        out += "goto " + std::to_string(screens[size_t(w.integer(0, int(screens.size()) - 1))].id) +
+               "\nwait 1.5\n";
         return false;
     } else if (r < 93.5) {
         out += "relaunch\nwait 1\n";
@@ -370,8 +373,9 @@ int monkeyMain(int argc, char** argv) {
     Options o;
     std::string replayFile;
     auto usage = [] {
-        std::cerr << "usage: lumivale-monkey [--seed N] [--events N] [--per-file N] [--out DIR] [--art DIR]...\n"
-                     "       lumivale-monkey --replay FILE.scn [--art DIR]...\n";
+        std::cerr
+            << "usage: lumivale-monkey [--seed N] [--events N] [--per-file N] [--out DIR] [--art DIR]...\n"
+               "       lumivale-monkey --replay FILE.scn [--art DIR]...\n";
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
