@@ -171,8 +171,6 @@ bool event(Writer& w, const std::vector<Screen>& screens, std::string& out) {
         if (c == 1) out += " " + Writer::seconds(w.uniform(0.25, 2));
         if (c >= 4) out += w.chance(0.5) ? " true" : " false";
         out += "\n";
-    } else if (r < 80.15) {
-        out += "callback callBackOnKeyBack\n"; // ends the game: the rest of the file is not run
     } else if (r < 91) {
         out += "wait " + Writer::seconds(w.uniform(0.02, 1.2)) + "\n";
         return false;
@@ -185,7 +183,6 @@ bool event(Writer& w, const std::vector<Screen>& screens, std::string& out) {
         return false;
     } else if (r < 95) {
         out += hostSettings(w);
-        if (w.chance(0.1)) out += "host exit confirm\n";
         return false;
     } else {
         out += "frames " + std::to_string(w.integer(1, 20)) + "\n";
@@ -277,6 +274,11 @@ std::string generateFile(uint32_t seed, int index, int events, const std::vector
     long written = 0;
     while (written < events)
         if (event(w, screens, s)) ++written;
+    // The ways out end a game, so that nothing after them would run: a file ends with one of them
+    // now and then, the exit dialog confirmed or the host's quit.
+    const int ending = w.integer(0, 7);
+    if (ending == 0) s += "host exit confirm\nkey back\nwait 1\nkey back\nwait 1\nkey back\nwait 1\n";
+    if (ending == 1) s += "callback callBackOnKeyBack\n";
     if (eventsWritten) *eventsWritten = written;
     return s;
 }
