@@ -85,6 +85,10 @@ const Malformed kMalformed[] = {
     {"launch\nexpect depth == 7\nwait 1000000000000000000000000000000000000000000000000000\n", 3,
      "time out of range"},
     {"launch\nexpect depth == 7\nuntil depth == 9 timeout 1000001\n", 3, "time out of range"},
+    // A point beyond any screen, whose pixel would be no integer.
+    {"render\nlaunch\nexpect depth == 7\nexpect pixel 100000000000000000000000000000000000000000,10 r == 0\n",
+     4, "point out of range"},
+    {"launch\nexpect depth == 7\ntap @background+2000000,0\n", 3, "point out of range"},
     // The renderer cannot make a window this large; without it the size is only numbers.
     {"window 14000 14000\nrender\nlaunch\nexpect depth == 7\n", 1, "at most 8192 pixels"},
     {"window 768 9000\nlaunch\nexpect depth == 7\nshot a.png\n", 1, "at most 8192 pixels"},

@@ -69,6 +69,9 @@ bool parseLong(std::string_view s, long& v) {
 
 // About eleven and a half days of game time: any longer is a mistake, not a scenario.
 constexpr double kMaxSeconds = 1e6;
+// Far beyond any screen in design units; a point further off is a mistake, and its pixel would
+// be no integer.
+constexpr double kMaxCoordinate = 1e6;
 // The largest window the renderer makes, as the desktop app allows.
 constexpr int kMaxRenderSide = 8192;
 
@@ -176,6 +179,8 @@ class LineParser {
                 double dx, dy;
                 if (comma != std::string_view::npos && parseDouble(rest.substr(0, comma), dx) &&
                     parseDouble(rest.substr(comma + 1), dy)) {
+                    if (std::fabs(dx) > kMaxCoordinate || std::fabs(dy) > kMaxCoordinate)
+                        fail("point out of range '" + s + "' (at most 1000000 from the node each way)");
                     cut = i;
                     p.offset = {float(dx), float(dy)};
                     break;
@@ -190,6 +195,8 @@ class LineParser {
         if (t.quoted || comma == std::string::npos || !parseDouble(std::string_view(s).substr(0, comma), x) ||
             !parseDouble(std::string_view(s).substr(comma + 1), y))
             fail("malformed point '" + s + "' (X,Y or @REF)");
+        if (std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate)
+            fail("point out of range '" + s + "' (at most 1000000 from the origin each way)");
         p.at = {float(x), float(y)};
         return p;
     }
