@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/Globals.h"
+#include "app/PersistentKeys.h"
 #include "screens/LoadingScreen.h"
 
 #include <brio/audio.h>
@@ -18,22 +19,14 @@ constexpr brio::Size kFallbackFrame{768, 1024};
 // A fresh install starts with these items locked; each is freed by watching a rewarded video.
 std::vector<brio::Store::Entry> firstLaunchEntries() {
     std::vector<brio::Store::Entry> entries;
-    auto lock = [&](const char* format, int n) {
-        char key[32];
-        std::snprintf(key, sizeof key, format, n);
-        entries.push_back({key, 'b', 1, true});
-    };
-    for (int n = 1; n <= 28; ++n) {
-        if (n <= 4) {
-            lock("HandSpa_%d", n);
-            lock("LegSpa_%d", n);
-        }
-        if (n <= 6) lock("hairSalon_%d", n);
-        if (n <= 2) lock("SpaView_%d", n);
-        lock("MakeupView_%d", n);
-        if (n <= 11) lock("DressupView_%d", n);
-    }
-    entries.push_back({"isFirstLoad", 'b', 1, false});
+    for (int n = 1; n <= maxLockCount(); ++n)
+        for (const LockedSceneKeys& scene : kLockedScenes)
+            if (n <= scene.count) {
+                char key[32];
+                std::snprintf(key, sizeof key, scene.keyFormat, n);
+                entries.push_back({key, 'b', 1, true});
+            }
+    entries.push_back({kFirstLoadKey, 'b', 1, false});
     return entries;
 }
 
@@ -78,13 +71,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->setDesignResolution(design, brio::ResolutionPolicy::ExactFit);
 
     auto& store = brio::Store::instance();
-    if (!store.getBool("isFirstLoad")) seedFirstLaunch(store);
-    store.setFloat("AdScaleRatio", 1.0f);
+    if (!store.getBool(kFirstLoadKey)) seedFirstLaunch(store);
+    store.setFloat(kAdScaleRatioKey, 1.0f);
     store.flush();
 
     brio::Audio::instance().playBackgroundMusic("music.mp3", true);
 
-    director.runWithScene(LoadingScreen::createScene(0, false));
+    director.runWithScene(LoadingScreen::createScene(SceneId::MainMenu, false));
     return true;
 }
 

@@ -1,23 +1,37 @@
 #include "screens/SceneRouter.h"
 
+#include "facespa/SpaView.h"
+#include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
+#include "styling/DressupView.h"
+#include "styling/MakeupView.h"
+#include "styling/PhotoShoot.h"
 
-brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
+brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     switch (sceneId) {
-    // 0 MainScreen, 1 SleepingView, 2 BrushView, 3 HandSpa, 4 LegSpa, 5 BackSpa, 6 hairSalon,
-    // 7 SpaView, 8 MakeupView, 9 DressupView, 10 PhotoShoot, 20 LevelScreen.
-    case 0:
+    case SceneId::MainMenu:
         return MainScreen::createScene();
-    case 1:
+    case SceneId::WakeUp:
         return SleepingView::createScene();
-    case 2:
+    case SceneId::ToothBrushing:
         return BrushView::createScene();
-    case 20:
+    case SceneId::BackSpa:
+        return BackSpa::createScene();
+    case SceneId::FaceSpa:
+        return SpaView::createScene();
+    case SceneId::Makeup:
+        return MakeupView::createScene();
+    case SceneId::DressUp:
+        return DressupView::createScene();
+    case SceneId::PhotoShoot:
+        return PhotoShoot::createScene();
+    case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
+        // The levels still to come (the hand and leg spas, the salon) have no screen yet.
         return nullptr;
     }
 }

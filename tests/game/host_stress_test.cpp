@@ -51,7 +51,7 @@ TEST_F(HostStressTest, EveryCallbackFromSeveralThreadsWhileTheGamePlays) {
     // Every screen the router knows, one after the other.
     std::vector<int> screens;
     for (int id = 0; id <= 30; ++id)
-        if (createSceneFor(id)) screens.push_back(id);
+        if (createSceneFor(SceneId(id))) screens.push_back(id);
     ASSERT_FALSE(screens.empty());
 
     constexpr int kThreads = 4, kRounds = 40;

@@ -245,7 +245,7 @@ std::vector<Screen> discoverScreens(const std::vector<std::string>& artDirs) {
         probed = true;
         std::map<std::string, int> seen;
         for (int id = 0; id < 100; ++id) {
-            brio::Ptr<brio::Scene> s = createSceneFor(id);
+            brio::Ptr<brio::Scene> s = createSceneFor(SceneId(id));
             const std::string cls = layerClass(s.get());
             if (!s || cls.empty() || seen.count(cls)) continue;
             seen[cls] = id;
