@@ -20,8 +20,15 @@
 #include <unistd.h>
 #include <vector>
 
+// gcc says so with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define BRIO_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIO_TEST_LSAN 1
+#endif
+#endif
+#ifdef BRIO_TEST_LSAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
