@@ -86,21 +86,29 @@ bool checkPng(const std::vector<unsigned char>& b, uint32_t& w, uint32_t& h, std
 }
 } // namespace
 
-bool SdlImageCodec::readSize(const std::string& path, int& w, int& h) {
-    // The same checks as a load, without decoding: a file the game could not draw has no size.
-    std::vector<unsigned char> bytes;
+// Reads the file and checks it as a drawable PNG of at most `maxSide` pixels a side; a refusal is
+// logged once per file.
+static bool readCheckedPng(const std::string& path, int maxSide, std::vector<unsigned char>& bytes, uint32_t& w,
+                    uint32_t& h) {
     std::string why;
-    uint32_t pw = 0, ph = 0;
-    if (!readFile(path, bytes, why) || !checkPng(bytes, pw, ph, why)) {
+    if (!readFile(path, bytes, why) || !checkPng(bytes, w, h, why)) {
         logOnce("image load " + path, LogLevel::Warn, kTag, "'" + path + "' not loaded: " + why);
         return false;
     }
-    if (pw == 0 || ph == 0 || pw > uint32_t(kMaxSide) || ph > uint32_t(kMaxSide)) {
+    if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
         logOnce("image load " + path, LogLevel::Warn, kTag,
-                "'" + path + "' is " + std::to_string(pw) + "x" + std::to_string(ph) + ", more than " +
-                    std::to_string(kMaxSide) + " pixels a side; not loaded");
+                "'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
+                    std::to_string(maxSide) + " pixels a side; not loaded");
         return false;
     }
+    return true;
+}
+
+bool SdlImageCodec::readSize(const std::string& path, int& w, int& h) {
+    // The same checks as a load, without decoding: a file the game could not draw has no size.
+    std::vector<unsigned char> bytes;
+    uint32_t pw = 0, ph = 0;
+    if (!readCheckedPng(path, kMaxSide, bytes, pw, ph)) return false;
     w = int(pw);
     h = int(ph);
     return true;
@@ -110,18 +118,8 @@ bool SdlImageCodec::load(const std::string& path, Image& out) {
     // The game names PNG files only. SDL_image would decode any format by its content, and only
     // a PNG's size is checked before decoding, so anything else is refused unread.
     std::vector<unsigned char> bytes;
-    std::string why;
     uint32_t w = 0, h = 0;
-    if (!readFile(path, bytes, why) || !checkPng(bytes, w, h, why)) {
-        logOnce("image load " + path, LogLevel::Warn, kTag, "'" + path + "' not loaded: " + why);
-        return false;
-    }
-    if (w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide)) {
-        logOnce("image load " + path, LogLevel::Warn, kTag,
-                "'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
-                    std::to_string(kMaxSide) + " pixels a side; not loaded");
-        return false;
-    }
+    if (!readCheckedPng(path, kMaxSide, bytes, w, h)) return false;
     SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* loaded = memory ? IMG_LoadPNG_RW(memory) : nullptr;
     if (memory) SDL_RWclose(memory);
