@@ -17,6 +17,7 @@
 #include "brio/base.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -291,6 +292,7 @@ struct Store::Impl {
     std::mutex flushMutex;    // one writer of the file at a time
     std::string path;
     Values values;
+    std::atomic<FlushedFn> onFlushed{nullptr};
 };
 
 Store& Store::instance() {
@@ -396,7 +398,12 @@ bool Store::flush() {
         logOnce("store flush " + path, LogLevel::Error, kTag, why);
         return false;
     }
+    if (FlushedFn fn = impl_->onFlushed.load()) fn(path);
     return true;
+}
+
+void Store::setOnFlushed(FlushedFn fn) {
+    impl_->onFlushed.store(fn);
 }
 
 bool Store::readFile(const std::string& path, std::vector<std::pair<std::string, Value>>& out) {
