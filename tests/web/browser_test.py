@@ -233,6 +233,10 @@ def run(args, r):
         if not started:
             return
         measured["first_frame_ms"] = browser.js("lumivaleStats.firstFrameMs")
+        counted = browser.js("lumivaleLoaded")
+        sizes = [os.path.getsize(os.path.join(args.page, f)) for f in ("index.wasm", "index.data")]
+        r.check([counted["wasm"], counted["data"]] == [[sizes[0]] * 2, [sizes[1]] * 2],
+                "the progress bar counted the whole wasm file and art pack", json.dumps(counted))
         measured["load_event_ms"] = browser.js("performance.getEntriesByType('navigation')[0].loadEventEnd")
         shot("web_loading.png")
 
@@ -274,6 +278,7 @@ def run(args, r):
             measured["frame_work_ms_median"] = statistics.median(work)
             measured["frame_work_ms_p95"] = work[int(len(work) * 0.95) - 1]
             measured["frame_interval_ms_mean"] = statistics.fmean(gaps)
+            measured["frame_interval_ms_median"] = statistics.median(gaps)
             measured["frames_measured"] = len(work)
         r.check(bool(work) and len(gaps) > 30, "the game runs from the animation frame", f"{len(work or [])} frames")
 
@@ -337,6 +342,7 @@ def run(args, r):
         page.wait("false", timeout=0.3)
         r.check(page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60) and
                 page.screen_ready("MainScreen"), "the reloaded page starts again at the menu")
+        measured["reload_first_frame_ms"] = browser.js("lumivaleStats.firstFrameMs")
         r.check(page.stored("HandSpa_1") == 0 and page.stored("HandSpa_2") == 1,
                 "after the reload the opened lock is still open, the others still locked",
                 f"HandSpa_1 = {page.stored('HandSpa_1')}, HandSpa_2 = {page.stored('HandSpa_2')}")
