@@ -53,15 +53,9 @@ class WebLockProbe : public LockableScene<WebLockProbe> {
     int used = 0;
 };
 
-brio::Scene* topScene() {
-    auto& d = brio::Director::instance();
-    if (brio::Scene* s = d.runningScene()) return s;
-    const auto& stack = d.sceneStack();
-    return stack.empty() ? nullptr : stack.back().get();
-}
-
+// Between two frames the director's running scene is the one on top (the pushed video screen too).
 SceneBase* runningScreen() {
-    brio::Scene* s = topScene();
+    brio::Scene* s = brio::Director::instance().runningScene();
     if (!s) return nullptr;
     for (brio::Node* c : s->children())
         if (auto* l = dynamic_cast<SceneBase*>(c)) return l;
@@ -96,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE const char* lumivale_web_state() {
 // The node of that name in the topmost screen: its centre in canvas pixels (top-left origin),
 // tag, opacity and scale; "null" when there is none.
 EMSCRIPTEN_KEEPALIVE const char* lumivale_web_node(const char* name) {
-    brio::Scene* s = topScene();
+    brio::Scene* s = brio::Director::instance().runningScene();
     const brio::Node* n = s && name ? find(s, name) : nullptr;
     brio::View* view = brio::Director::instance().view();
     if (!n || !view) return "null";
