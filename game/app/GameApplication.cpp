@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/Globals.h"
+#include "app/PersistentKeys.h"
 #include "screens/LoadingScreen.h"
 
 #include <brio/audio.h>
@@ -23,18 +24,11 @@ void setAndFlush(brio::Store& store, const char* format, int n) {
 
 // A fresh install starts with these items locked; each is freed by watching a rewarded video.
 void lockEverythingOnFirstLaunch(brio::Store& store) {
-    store.setBool("isFirstLoad", true);
+    store.setBool(kFirstLoadKey, true);
     store.flush();
-    for (int n = 1; n <= 28; ++n) {
-        if (n <= 4) {
-            setAndFlush(store, "HandSpa_%d", n);
-            setAndFlush(store, "LegSpa_%d", n);
-        }
-        if (n <= 6) setAndFlush(store, "hairSalon_%d", n);
-        if (n <= 2) setAndFlush(store, "SpaView_%d", n);
-        setAndFlush(store, "MakeupView_%d", n);
-        if (n <= 11) setAndFlush(store, "DressupView_%d", n);
-    }
+    for (int n = 1; n <= maxLockCount(); ++n)
+        for (const LockedSceneKeys& scene : kLockedScenes)
+            if (n <= scene.count) setAndFlush(store, scene.keyFormat, n);
 }
 
 } // namespace
@@ -73,13 +67,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->setDesignResolution(design, brio::ResolutionPolicy::ExactFit);
 
     auto& store = brio::Store::instance();
-    if (!store.getBool("isFirstLoad")) lockEverythingOnFirstLaunch(store);
-    store.setFloat("AdScaleRatio", 1.0f);
+    if (!store.getBool(kFirstLoadKey)) lockEverythingOnFirstLaunch(store);
+    store.setFloat(kAdScaleRatioKey, 1.0f);
     store.flush();
 
     brio::Audio::instance().playBackgroundMusic("music.mp3", true);
 
-    director.runWithScene(LoadingScreen::createScene(0, false));
+    director.runWithScene(LoadingScreen::createScene(SceneId::MainMenu, false));
     return true;
 }
 

@@ -1,14 +1,10 @@
 #include "bridge/BridgeClass.h"
 
 #include "app/Globals.h"
+#include "app/PersistentKeys.h"
 #include "bridge/HostActivity.h"
-#include "scenekit/Helpers.h"
 
-#include <brio/director.h>
-#include <brio/render_target.h>
 #include <brio/store.h>
-
-#include <string>
 
 namespace {
 
@@ -37,12 +33,12 @@ void BridgeClass::showBannerAd() {
 }
 
 void BridgeClass::requestFullScreenAd() {
-    writeStatus("FullScreenAdStatus", false);
+    writeStatus(kFullScreenAdStatusKey, false);
     callHost("requestNewInterstitial");
 }
 
 bool BridgeClass::checkFullScreenAdStatus() {
-    return readStatus("FullScreenAdStatus");
+    return readStatus(kFullScreenAdStatusKey);
 }
 
 void BridgeClass::showFullScreenAd() {
@@ -50,58 +46,38 @@ void BridgeClass::showFullScreenAd() {
 }
 
 void BridgeClass::requestRewardedVideo() {
-    writeStatus("RewardedVideoAdStatus", false);
-    writeStatus("isVideoCompleted", false);
+    writeStatus(kRewardedVideoAdStatusKey, false);
+    writeStatus(kVideoCompletedKey, false);
     callHost("requestNewRewardedVideo");
 }
 
 bool BridgeClass::checkRewardedVideoAdStatus() {
-    return readStatus("RewardedVideoAdStatus");
+    return readStatus(kRewardedVideoAdStatusKey);
 }
 
 void BridgeClass::showRewardedVideo() {
-    writeStatus("isVideoClosed", false);
-    writeStatus("isVideoCompleted", false);
+    writeStatus(kVideoClosedKey, false);
+    writeStatus(kVideoCompletedKey, false);
     callHost("ShowRewardedVideo");
 }
 
 bool BridgeClass::checkRewardedVideoClosed() {
-    return readStatus("isVideoClosed");
+    return readStatus(kVideoClosedKey);
 }
 
 bool BridgeClass::checkRewardedVideoCompleted() {
-    return readStatus("isVideoCompleted");
+    return readStatus(kVideoCompletedKey);
 }
 
 void BridgeClass::setRewardedVideoClosed() {
-    writeStatus("isVideoClosed", true);
+    writeStatus(kVideoClosedKey, true);
 }
 
 void BridgeClass::setRewardedVideoCompleted() {
-    writeStatus("isVideoCompleted", true);
+    writeStatus(kVideoCompletedKey, true);
 }
 
 void BridgeClass::shareImage() {
-    auto& director = brio::Director::instance();
-    const brio::Size size = designSize();
-    brio::Ptr<brio::RenderTarget> target = brio::RenderTarget::create(int(size.width), int(size.height));
-    if (target) {
-        target->setPosition(screenCenter());
-        // The capture is taken without the layers' vertical squeeze of the running scene.
-        brio::Scene* scene = director.runningScene();
-        const float scaleY = scene ? scene->scaleY() : 1.0f;
-        if (scene) scene->setScaleY(1.0f);
-        if (brio::Renderer* renderer = director.renderer()) renderer->flush();
-        target->begin();
-        if (scene) target->drawNode(scene);
-        target->end();
-        if (brio::Renderer* renderer = director.renderer()) renderer->flush();
-        if (scene) scene->setScaleY(scaleY);
-
-        const std::string path = brio::FileUtils::instance().writablePath() + "imageNameToSave.png";
-        target->savePng(path);
-        brio::log(brio::LogLevel::Debug, "share", path);
-    }
     callHost("openShare");
 }
 

@@ -19,8 +19,7 @@ class BridgeClass {
     static void setRewardedVideoClosed();
     static void setRewardedVideoCompleted();
 
-    // Captures the running scene at the design size into "imageNameToSave.png" in the writable
-    // directory, then opens the host's share sheet.
+    // Opens the host's share sheet for "imageNameToSave.png" (captureRunningScene saves it first).
     static void shareImage();
     static void moreApps();
     static void rateUs();

@@ -1,6 +1,7 @@
 #include "bridge/NativeCallbacks.h"
 
 #include "app/Globals.h"
+#include "app/PersistentKeys.h"
 #include "bridge/BridgeClass.h"
 #include "bridge/HostActivity.h"
 
@@ -16,19 +17,19 @@ void callSetAppType(int type) {
 
 void callScaleMyView(float ratio) {
     auto& store = brio::Store::instance();
-    store.setFloat("AdScaleRatio", ratio);
+    store.setFloat(kAdScaleRatioKey, ratio);
     store.flush();
 }
 
 void callCheckFullScreenAdStatus() {
     auto& store = brio::Store::instance();
-    store.setBool("FullScreenAdStatus", true);
+    store.setBool(kFullScreenAdStatusKey, true);
     store.flush();
 }
 
 void callCheckRewardedVideoAdStatus() {
     auto& store = brio::Store::instance();
-    store.setBool("RewardedVideoAdStatus", true);
+    store.setBool(kRewardedVideoAdStatusKey, true);
     store.flush();
 }
 

@@ -2,8 +2,6 @@
 
 #include <brio/action.h>
 
-#include <cstdio>
-
 using brio::Vec2;
 using namespace brio::act;
 
@@ -25,7 +23,14 @@ const Part kFace[] = {
 };
 constexpr int kOpenEyes = 6, kClosedEyes = 8, kFaceSkin = 4, kMouth = 9;
 
-const Vec2 kPanelPositions[2] = {{216, 111}, {601, 104}};
+// The panel lies along the bottom; its two tools stand on the layer beside it.
+const ToolSpec kTools[] = {
+    {"Brush_PanelItem1.png", Vec2{216, 111}, "Brush_UseItem1.png"},
+    {"Brush_PanelItem2.png", Vec2{601, 104}, "Brush_UseItem2.png"},
+};
+const PanelLayout kPanel{.z = 8, .itemZ = 9, .useZ = 19, .itemsOnPanel = false};
+// Dropped short of its holder, a tool flies home at once and shows in the panel again.
+constexpr PutBack kPutBack{.fly = 0.2f, .reappear = 0.2f, .hold = 0};
 const Vec2 kTargetPositions[2] = {{245, 275}, {488, 369}};
 
 // Where the glass waits once the teeth are clean, where it snaps back to when let go, and where
@@ -35,25 +40,15 @@ constexpr Vec2 kGlassReady{381, 170}, kGlassRest{370, 180}, kGlassAtMouth{381, 3
 // The brush head is this far left of (and the brush this far above) the reported finger.
 constexpr Vec2 kBrushHeadOffset{-160, 50};
 
-std::string itemImage(const char* format, int index) {
-    char name[48];
-    std::snprintf(name, sizeof name, format, index + 1);
-    return name;
-}
-
-brio::Ptr<brio::Action> pulse() {
-    return forever(sequence({scaleTo(0.2f, 1.1f), scaleTo(0.2f, 1.0f)}));
-}
-
 } // namespace
 
 BrushView::BrushView() : GameScene({.level = 2, .touchDelay = 2.0f, .touchScope = TouchScope::Listener}) {
-    expose("currentTool", currentTool);
+    expose("currentTool", panel.currentTool);
 }
 
 bool BrushView::init() {
     if (!initScene()) return false;
-    currentTool = kNoTool;
+    panel.currentTool = kNoTool;
     addBackground("SV_bg.png");
     createCharacter();
     scheduleTouchRegister();
@@ -69,18 +64,7 @@ void BrushView::createCharacter() {
     }
     startEyeBlink();
 
-    bottomPanel =
-        named(createSprite(this, "BottomPanel.png", LP(Vec2{512, 0}, Vec2{384, 0}), 8, 1, 1), "bottomPanel");
-    if (bottomPanel) bottomPanel->setAnchorPoint({0.5f, 0});
-    for (int i = 0; i < 2; ++i) {
-        panelItems.emplace_back(named(createSprite(this, itemImage("Brush_PanelItem%d.png", i), {}, 9, 1, 1),
-                                      memberName("panelItems", i)));
-        useItems.emplace_back(
-            named(createSprite(this, itemImage("Brush_UseItem%d.png", i), kParkingPosition, 19, 1, 1),
-                  memberName("useItems", i)));
-    }
-    for (int i = 0; i < 2; ++i)
-        if (panelItems[size_t(i)]) panelItems[size_t(i)]->setPosition(kPanelPositions[i]);
+    panel.build(*this, kPanel, kTools);
 
     glass = named(createSprite(this, "Brush_PanelItem3.png", {-381, 170}, 9, 0.8f, 0.8f), "glass");
     if (glass) {
@@ -100,7 +84,7 @@ void BrushView::createCharacter() {
 
     for (int i = 0; i < 2; ++i) {
         brio::Sprite* target =
-            createSprite(this, itemImage("Brush_UseItem%d.png", i), kTargetPositions[i], 9, 1, 1);
+            createSprite(this, imageName("Brush_UseItem%d.png", i + 1), kTargetPositions[i], 9, 1, 1);
         toolTargets[size_t(i)] = named(target, memberName("toolTargets", i));
         if (target) target->setOpacity(0);
     }
@@ -150,12 +134,10 @@ bool BrushView::onTouchesBegan(brio::Touch*, brio::Event*) {
 }
 
 void BrushView::pickUp() {
-    for (int i = 0; i < 2; ++i) {
-        brio::Sprite* item = panelItems[size_t(i)].get();
-        if (!item || item->opacity() != 255 || !item->boundingBox().contains(touchPoint)) continue;
+    if (const int i = panel.itemAt(touchPoint); i != kNoTool) {
         TapItem();
-        currentTool = i;
-        if (item->tag() == -1 && toolTargets[size_t(i)]) {
+        panel.currentTool = i;
+        if (panel.item(i)->tag() == -1 && toolTargets[size_t(i)]) {
             // The holder blinks to show where the tool goes.
             toolTargets[size_t(i)]->stopAllActions();
             toolTargets[size_t(i)]->runAction(forever(sequence({fadeIn(1.0f), fadeOut(1.0f)})));
@@ -164,23 +146,24 @@ void BrushView::pickUp() {
 
     brio::Sprite* tube = toolTargets[1];
     brio::Sprite* brush = toolTargets[0];
-    if (useItems[1] && useItems[1]->tag() == 2) {
+    brio::Sprite* paste = panel.use(kToothpaste);
+    if (paste && paste->tag() == 2) {
         if (tube && tube->tag() == -1 && tube->boundingBox().contains(touchPoint)) applyPaste();
     } else if (brush && brush->tag() == 1 && brush->boundingBox().contains(touchPoint)) {
         TapItem();
-        currentTool = kBrushing;
+        panel.currentTool = kBrushing;
     }
 
     if (glass && glass->opacity() == 255 && glass->boundingBox().contains(touchPoint)) {
         TapItem();
-        currentTool = kGlass;
+        panel.currentTool = kGlass;
     }
 }
 
 void BrushView::applyPaste() {
     brio::Sprite* tube = toolTargets[1];
     TapItem();
-    useItems[1]->setTag(3);
+    panel.use(kToothpaste)->setTag(3);
     playSound("toothpest put on brush.mp3");
     if (pasteBar) pasteBar->runAction(progressTo(1.0f, 100));
     tube->setTag(1);
@@ -193,10 +176,10 @@ void BrushView::applyPaste() {
 }
 
 void BrushView::onTouchesMoved(brio::Touch*, brio::Event*) {
-    switch (currentTool) {
+    switch (panel.currentTool) {
     case kToothbrush:
     case kToothpaste:
-        dragTool(currentTool);
+        dragTool(panel.currentTool);
         break;
     case kGlass:
         dragGlass();
@@ -210,11 +193,11 @@ void BrushView::onTouchesMoved(brio::Touch*, brio::Event*) {
 }
 
 void BrushView::dragTool(int tool) {
-    brio::Sprite* item = useItems[size_t(tool)].get();
+    brio::Sprite* item = panel.use(tool);
+    if (!item) return;
     brio::Sprite* target = toolTargets[size_t(tool)];
-    if (!item || !target) return;
-    item->setPosition(touchPoint + Vec2{0, 100});
-    if (panelItems[size_t(tool)]) panelItems[size_t(tool)]->setOpacity(0);
+    if (!target) return;
+    panel.take(tool, touchPoint + Vec2{0, 100});
 
     if (item->tag() == -1 && item->boundingBox().contains(target->position())) {
         item->setTag(1);
@@ -223,11 +206,13 @@ void BrushView::dragTool(int tool) {
         target->setOpacity(255);
         setParticle(this, target->position(), false);
         // A drag that goes on moves the toothbrush, so it can still be brought to its holder.
-        currentTool = kToothbrush;
+        panel.currentTool = kToothbrush;
     }
-    if (useItems[0] && useItems[1] && useItems[0]->tag() == 1 && useItems[1]->tag() == 1) {
-        useItems[1]->setTag(2); // the tube invites a tap
-        if (toolTargets[1]) toolTargets[1]->runAction(pulse());
+    brio::Sprite* brush = panel.use(kToothbrush);
+    brio::Sprite* paste = panel.use(kToothpaste);
+    if (brush && paste && brush->tag() == 1 && paste->tag() == 1) {
+        paste->setTag(2); // the tube invites a tap
+        if (toolTargets[1]) toolTargets[1]->runAction(pulse(1.1f));
     }
 }
 
@@ -241,7 +226,7 @@ void BrushView::dragGlass() {
         glassWater->runAction(sequence({progressTo(3.0f, 0), call([this] { gargle(); })}));
     else
         gargle();
-    currentTool = kToothbrush;
+    panel.currentTool = kToothbrush;
 }
 
 void BrushView::brush() {
@@ -268,7 +253,7 @@ void BrushView::brush() {
     if (characterParts[kMouth]) characterParts[kMouth]->setImage("Brush_Lips2.png");
     if (brushInHand) brushInHand->setPosition(kParkingPosition);
     if (toolTargets[0]) toolTargets[0]->setTag(2);
-    currentTool = kToothbrush;
+    panel.currentTool = kToothbrush;
     if (glass) glass->runAction(elasticOut(moveTo(1.0f, kGlassReady), 1.0f));
 }
 
@@ -300,26 +285,24 @@ void BrushView::onTouchesEnded(brio::Touch*, brio::Event*) {
     if (background) background->stopAllActions();
     playSFX("");
 
-    switch (currentTool) {
+    switch (panel.currentTool) {
     case kToothbrush:
     case kToothpaste: {
-        const size_t i = size_t(currentTool);
-        brio::Sprite* item = useItems[i].get();
-        brio::Sprite* panel = panelItems[i].get();
-        if (!item || !panel || item->tag() != -1) break; // placed: the tool stays put
+        const size_t i = size_t(panel.currentTool);
+        brio::Sprite* item = panel.use(panel.currentTool);
+        brio::Sprite* home = panel.item(panel.currentTool);
+        if (!item || !home || item->tag() != -1) break; // placed: the tool stays put
         // Dropped outside the holder: back to the panel.
-        item->runAction(sequence({moveTo(0.2f, panel->position()), place(kParkingPosition)}));
-        panel->runAction(sequence({delay(0.2f), fadeIn(0)}));
-        if (panel->tag() == -1 && toolTargets[i]) {
+        panel.putBack(kPutBack);
+        if (home->tag() == -1 && toolTargets[i]) {
             toolTargets[i]->stopAllActions();
             toolTargets[i]->setOpacity(0);
         }
-        currentTool = kNoTool;
         break;
     }
     case kGlass:
         if (glass) glass->runAction(moveTo(0.2f, kGlassRest));
-        currentTool = kNoTool;
+        panel.currentTool = kNoTool;
         break;
     case kBrushing:
         // Back onto the holder; the foam so far is kept.
@@ -327,7 +310,7 @@ void BrushView::onTouchesEnded(brio::Touch*, brio::Event*) {
             brushInHand->runAction(
                 sequence({moveTo(0.4f, toolTargets[0]->position()), place(kParkingPosition)}));
         if (toolTargets[0]) toolTargets[0]->runAction(sequence({delay(0.4f), show()}));
-        currentTool = kNoTool;
+        panel.currentTool = kNoTool;
         break;
     default:
         break;

@@ -3,13 +3,14 @@
 // a glass of water is brought to the mouth: she drinks, gargles and spits.
 #pragma once
 
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
+#include "scenekit/ToolPanel.h"
 
 #include <brio/progress.h>
 
 #include <array>
 
-class BrushView : public GameScene<BrushView> {
+class BrushView : public GameScene<BrushView, LevelScene> {
   public:
     BrushView();
     const char* className() const override { return "BrushView"; }
@@ -24,15 +25,14 @@ class BrushView : public GameScene<BrushView> {
     // The closed eyes show for 0.2 s every 3.7 s.
     void startEyeBlink();
 
-    // What currentTool says: the tool the current touch works with.
-    static constexpr int kNoTool = -1, kToothbrush = 0, kToothpaste = 1, kBrushing = 3, kGlass = 4;
+    // What currentTool says: the tool the current touch works with (kNoTool: none). The first two
+    // are the panel's tools; the brush on its holder and the glass are picked up where they stand.
+    enum Tool : int { kToothbrush = 0, kToothpaste = 1, kBrushing = 3, kGlass = 4 };
     // Brushing adds this much foam opacity per move over the teeth; at kFoamDone the teeth are clean.
     static constexpr int kFoamStep = 2, kFoamDone = 231;
 
     SpriteList characterParts; // [4] the face the gargle swaps, [9] the mouth
-    brio::Sprite* bottomPanel = nullptr;
-    SpriteList panelItems;                      // 0 toothbrush, 1 toothpaste
-    SpriteList useItems;                        // what follows the finger while a panel tool is dragged
+    ToolPanel panel;           // 0 toothbrush, 1 toothpaste; its use items follow the finger while dragged
     std::array<brio::Sprite*, 2> toolTargets{}; // the holders; once a tool is placed, the tool itself
     brio::ProgressBar* pasteBar = nullptr;      // child of toolTargets[0]
     brio::Sprite* brushInHand = nullptr;
@@ -41,7 +41,6 @@ class BrushView : public GameScene<BrushView> {
     brio::Sprite* glass = nullptr;
     brio::ProgressBar* glassWater = nullptr; // child of the glass
     brio::Sprite* waterSpit = nullptr;
-    int currentTool = kNoTool;
 
   private:
     void pickUp(); // the steps of a touch that begins on the scene's own content

@@ -2,9 +2,9 @@
 // until the player taps it; then she stretches, opens her eyes and the day can begin.
 #pragma once
 
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
 
-class SleepingView : public GameScene<SleepingView> {
+class SleepingView : public GameScene<SleepingView, LevelScene> {
   public:
     SleepingView();
     const char* className() const override { return "SleepingView"; }

@@ -28,6 +28,17 @@ std::string memberName(const char* list, int index, int index2) {
     return memberName(list, index) + "[" + std::to_string(index2) + "]";
 }
 
+std::string imageName(const char* format, int n) {
+    char name[96];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+brio::Vec2 convertPoint(const brio::Node* from, const brio::Node* to, brio::Vec2 point) {
+    if (from == to || !from || !to) return point;
+    return to->toNodeSpace(from->toWorldSpace(point));
+}
+
 brio::Sprite* createSprite(brio::Node* parent, const std::string& file, brio::Vec2 position, unsigned z,
                            float scaleX, float scaleY) {
     brio::Ptr<brio::Sprite> sprite = brio::Sprite::create(file);
@@ -48,6 +59,21 @@ void playSFX(const std::string& file) {
     audio.stopEffect(SFX);
     if (file.empty()) return;
     SFX = audio.playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+bool playThrottled(brio::Node* timer, const std::string& sound, float interval) {
+    if (!timer || timer->numberOfRunningActions() != 0) return false;
+    timer->runAction(brio::act::delay(interval));
+    playSFX(sound);
+    return true;
+}
+
+brio::Ptr<brio::Action> bounce(float low, float each, float high) {
+    return brio::act::sequence({brio::act::scaleTo(each, low), brio::act::scaleTo(each, high)});
+}
+
+brio::Ptr<brio::Action> pulse(float low, float each, float high) {
+    return brio::act::forever(bounce(low, each, high));
 }
 
 void TapItem() {

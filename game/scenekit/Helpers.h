@@ -2,8 +2,11 @@
 // and the landscape / portrait choice of layout values.
 #pragma once
 
+#include <brio/action.h>
 #include <brio/node.h>
 #include <brio/particle.h>
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -22,12 +25,34 @@ brio::Vec2 screenCenter();
 // The design size of the current orientation: 1024 x 768 or 768 x 1024.
 brio::Size designSize();
 
+// A layout value that may differ between landscape and portrait.
+struct LPPoint {
+    brio::Vec2 landscape, portrait;
+    constexpr LPPoint(brio::Vec2 both) : landscape(both), portrait(both) {}
+    constexpr LPPoint(brio::Vec2 l, brio::Vec2 p) : landscape(l), portrait(p) {}
+    brio::Vec2 get() const { return LP(landscape, portrait); }
+};
+
+// What a sprite's opacity says about a tool, a button or an arrow.
+enum ItemOpacity : uint8_t {
+    kOpacityHidden = 0,     // taken out of the panel, or not shown
+    kOpacityDimmed = 100,   // offered, but not usable yet
+    kOpacityArrowOff = 150, // a page arrow at the end of its pages
+    kOpacityPressed = 254,  // looks usable; marks a pressed button or a used item
+    kOpacityUsable = 255,
+};
+
 // Where a sprite that is not in use waits.
 inline constexpr brio::Vec2 kParkingPosition{100000, 100000};
 
 // Node names of list members: "panelItems[3]", "dirtyNails[1][4]".
 std::string memberName(const char* list, int index);
 std::string memberName(const char* list, int index, int index2);
+// A numbered image name: imageName("HS_NailThumb%d.png", 3) is "HS_NailThumb3.png".
+std::string imageName(const char* format, int n);
+// The same point seen from another node's space (both in one scene).
+brio::Vec2 convertPoint(const brio::Node* from, const brio::Node* to, brio::Vec2 point);
+
 // Gives a node its member name and hands it back.
 template <class N> N* named(N* node, std::string name) {
     if (node) node->setName(std::move(name));
@@ -47,10 +72,19 @@ unsigned playSound(const std::string& file);
 // Stops the effect last started here (its id is in SFX), then plays `file` the same way and keeps
 // its id in SFX. An empty name only stops.
 void playSFX(const std::string& file);
+// The throttled sound of a tool that works while it moves: `sound` starts with playSFX unless
+// `timer` still runs the wait of the previous start; then `timer` waits `interval` seconds.
+// True when the sound was started.
+bool playThrottled(brio::Node* timer, const std::string& sound, float interval);
+
 // Picking up a tool.
 void TapItem();
 // Pressing a button.
 void TapButton();
+
+// Scale to `low` over `each` seconds and back to `high` over as long: once, or forever.
+brio::Ptr<brio::Action> bounce(float low = 0.9f, float each = 0.2f, float high = 1.0f);
+brio::Ptr<brio::Action> pulse(float low = 0.9f, float each = 0.2f, float high = 1.0f);
 
 // The completion sparkle. With phaseComplete, the big shower that falls from above the top edge
 // (position unused); otherwise the small burst of a finished tool at `position` in parent space.

@@ -1,9 +1,7 @@
 #include "scenekit/SceneBase.h"
 
 #include "app/Globals.h"
-#include "screens/LoadingScreen.h"
 
-#include <brio/action.h>
 #include <brio/director.h>
 
 namespace {
@@ -31,15 +29,6 @@ bool SceneBase::initScene() {
 brio::Sprite* SceneBase::addBackground(const std::string& file) {
     background = named(createSprite(this, file, screenCenter(), 0, 1, 1), "background");
     return background;
-}
-
-void SceneBase::addNavigationButtons(float nextScale) {
-    menuButton =
-        named(createSprite(this, "Setting_Menu.png", LP(brio::Vec2{55, 713}, brio::Vec2{55, 969}), 100, 1, 1),
-              "menuButton");
-    nextButton = named(createSprite(this, "Setting_Next.png", LP(brio::Vec2{969, 713}, brio::Vec2{713, 969}),
-                                    100, nextScale, nextScale),
-                       "nextButton");
 }
 
 void SceneBase::scheduleTouchRegister() {
@@ -78,11 +67,12 @@ void SceneBase::setTouchRegister() {
 }
 
 void SceneBase::recordTouch(brio::Touch* touch) {
-    if (touch) touchPoint = toNodeSpace(touch->location());
+    if (!touch) return;
+    touchPoint = toNodeSpace(touch->location());
+    previousTouchPoint = toNodeSpace(touch->previousLocation());
 }
 
 bool SceneBase::onTouchesBegan(brio::Touch*, brio::Event*) {
-    handleMenuAndNext();
     return true;
 }
 
@@ -94,10 +84,7 @@ void SceneBase::onTouchesCancelled(brio::Touch* touch, brio::Event* event) {
     onTouchesEnded(touch, event);
 }
 
-void SceneBase::onKeyReleased(brio::KeyCode key, brio::Event*) {
-    if (key != brio::KeyCode::Back) return;
-    leaveByBackKey();
-}
+void SceneBase::onKeyReleased(brio::KeyCode, brio::Event*) {}
 
 void SceneBase::DisableTouch() {
     touchOff_ = true;
@@ -120,53 +107,4 @@ void SceneBase::HoldTouchOFF(float seconds) {
     DisableTouch();
     unschedule(kEnableTouchKey);
     scheduleOnce([this](float) { EnableTouch(); }, kEnableTouchKey, seconds);
-}
-
-bool SceneBase::handleMenuAndNext() {
-    if (!menuButton) return false;
-    if (menuButton->opacity() != 255) return true; // being left
-    if (menuButton->boundingBox().contains(touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(254);
-        menuButton->runAction(
-            brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
-                                 brio::act::call([this] { goToLevelMap(); })}));
-        return true;
-    }
-    // At scale 0 Next has an empty box and cannot be hit.
-    if (nextButton && nextButton->boundingBox().contains(touchPoint)) {
-        TapButton();
-        menuButton->setOpacity(254);
-        nextButton->runAction(
-            brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
-                                 brio::act::call([this] { goToNextLevel(); })}));
-        return true;
-    }
-    return false;
-}
-
-void SceneBase::goToLevelMap() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(20, true));
-}
-
-void SceneBase::goToNextLevel() {
-    whichLevel = nextLevel();
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(whichLevel, nextShowsAd()));
-}
-
-void SceneBase::leaveByBackKey() {
-    if (!menuButton || menuButton->opacity() != 255) return;
-    menuButton->setOpacity(254);
-    goToLevelMap();
-}
-
-void SceneBase::pulseNextButton() {
-    if (!nextButton) return;
-    nextButton->runAction(brio::act::forever(
-        brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f)})));
-}
-
-void SceneBase::showLevelComplete() {
-    setParticle(this, screenCenter(), true);
-    pulseNextButton();
 }

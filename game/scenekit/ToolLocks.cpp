@@ -41,5 +41,5 @@ void unlockTool(const ToolLockRules& rules, int n) {
 }
 
 void pushRewardedVideoScreen() {
-    brio::Director::instance().pushScene(LoadingVideo::createScene(1, true));
+    brio::Director::instance().pushScene(LoadingVideo::createScene(LoadingVideo::kPopBack, true));
 }

@@ -1,13 +1,14 @@
 // Items that stay locked until the player watches a rewarded video to its end. A scene with such
-// items derives from LockableScene<Itself> instead of GameScene<Itself> and names, in its
+// items derives from LockableScene<Itself> instead of GameScene<Itself, LevelScene> and names, in its
 // ToolLockRules, where its lock flags are stored and which item has which lock number.
 //
 // Lock number n >= 1 is locked while the persistent bool under the scene's key for n is true
 // (absent = false); lock number 0 is never locked, since its key is never written.
 #pragma once
 
+#include "app/PersistentKeys.h"
 #include "bridge/BridgeClass.h"
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
 
 #include <map>
 #include <string>
@@ -15,7 +16,8 @@
 #include <vector>
 
 struct ToolLockRules {
-    // printf-style key of lock n, e.g. "HandSpa_%d".
+    // printf-style key of lock n: the scene's row of kLockedScenes,
+    // lockedSceneKeys(LockedScene::HandSpa).keyFormat = "HandSpa_%d".
     const char* keyFormat = "";
     // Lock numbers above `sharedAbove` (when > 0) are another scene's locks: stored under
     // `sharedKeyFormat` with n - sharedAbove, so unlocking one frees it in both scenes.
@@ -48,10 +50,10 @@ void pushRewardedVideoScreen();
 // The scene pattern with tool locks. Derived is the scene class itself. A scene whose Next button
 // skips the full-screen advertisement after it offered videos overrides nextShowsAd() to return
 // showAdOnNext.
-template <class Derived> class LockableScene : public GameScene<Derived> {
+template <class Derived> class LockableScene : public GameScene<Derived, LevelScene> {
   public:
     LockableScene(SceneTraits traits, ToolLockRules rules)
-        : GameScene<Derived>(traits), rules_(std::move(rules)) {
+        : GameScene<Derived, LevelScene>(traits), rules_(std::move(rules)) {
         this->expose("pendingLock", pendingLock);
         this->expose("showAdOnNext", showAdOnNext);
     }

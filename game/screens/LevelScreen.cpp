@@ -63,7 +63,7 @@ bool LevelScreen::init() {
     if (whichLevel != 0) currentCard = whichLevel - 1;
     if (brio::Sprite* card = shownCard()) card->setScale(1.0f);
     if (currentCard == 0 && previousArrow) previousArrow->setOpacity(kDimmed);
-    if (currentCard > 8 && nextArrow) nextArrow->setOpacity(kDimmed);
+    if (currentCard >= kCards - 1 && nextArrow) nextArrow->setOpacity(kDimmed);
 
     scheduleTouchRegister();
     return true;
@@ -81,7 +81,7 @@ void LevelScreen::NextPreviousMethod() {
 }
 
 void LevelScreen::LevelRedirect() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(whichLevel, false));
+    brio::Director::instance().replaceScene(LoadingScreen::createScene(sceneOfLevel(whichLevel), false));
 }
 
 bool LevelScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
@@ -122,7 +122,7 @@ void LevelScreen::page(brio::Sprite* arrow, int step) {
 }
 
 void LevelScreen::goHome() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(0, false));
+    brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::MainMenu, false));
 }
 
 void LevelScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {

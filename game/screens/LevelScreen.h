@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scenekit/SceneBase.h"
+#include "scenekit/SceneId.h"
 
 class LevelScreen : public GameScene<LevelScreen> {
   public:
@@ -20,7 +21,7 @@ class LevelScreen : public GameScene<LevelScreen> {
 
     // Where a card's picture is, in the card's own space; only a touch inside it starts the level.
     static constexpr brio::Rect kCardPicture{132, 135, 440, 633};
-    static constexpr int kCards = 10;
+    static constexpr int kCards = kLastLevel;
     static constexpr uint8_t kArmed = 255, kPressed = 254, kDimmed = 150;
 
     SpriteList levelCards; // card i shows level i + 1, "Level<i + 1>.png"

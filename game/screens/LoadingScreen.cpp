@@ -9,7 +9,6 @@
 namespace {
 
 const char* const kCheckKey = "removeLoadingScreen";
-const char* const kTimeOutKey = "timeOut";
 
 // Each dot: hidden at the start of a 4 s cycle, shown after `shownAfter` seconds.
 brio::Ptr<brio::Action> dotCycle(float shownAfter) {
@@ -37,10 +36,18 @@ LoadingArt addLoadingArt(SceneBase& layer) {
 }
 
 LoadingScreen::LoadingScreen()
-    : GameScene({.level = 0, .touchDelay = 0, .touchScope = TouchScope::Listener}) {
+    : GameScene({.level = 0, .touchDelay = 0, .touchScope = TouchScope::Listener}),
+      // The request clears a status left over from an earlier screen before it is first read.
+      wait_({BridgeClass::requestFullScreenAd, BridgeClass::checkFullScreenAdStatus,
+             BridgeClass::showFullScreenAd},
+            showAd, adRequested) {
     expose("sceneId", sceneId);
     expose("showAd", showAd);
     expose("adRequested", adRequested);
+}
+
+brio::Ptr<brio::Scene> LoadingScreen::createScene(SceneId sceneId, bool showAd) {
+    return createScene(int(sceneId), showAd);
 }
 
 brio::Ptr<brio::Scene> LoadingScreen::createScene(int sceneId, bool showAd) {
@@ -60,40 +67,23 @@ bool LoadingScreen::init() {
     loadingDots = art.loadingDots;
 
     adRequested = false;
-    sceneId = 100;
+    sceneId = kNoTarget;
     showAd = false;
 
-    schedule([this](float) { removeLoadingScreen(); }, kCheckKey, 0.1f, -1, 2.0f);
     // No host, or a host that never answers: after 10 s the game goes on without an advertisement.
-    // This runs from the scheduler after the check, so a check that falls in the same frame still
-    // sees an advertisement reported just before the time-out (actions would run before it).
-    scheduleOnce(
-        [this](float) {
-            showAd = false;
-            adRequested = false;
-        },
-        kTimeOutKey, 10.0f);
+    wait_.start(
+        this, kCheckKey, [this] { return sceneId != kNoTarget; }, [this] { routeToTarget(); });
     return true;
 }
 
 void LoadingScreen::removeLoadingScreen() {
-    if (sceneId == 100) return;
-    if (!adRequested && showAd) {
-        adRequested = true;
-        // Clears a status left over from an earlier screen before it is first read.
-        BridgeClass::requestFullScreenAd();
-    }
-    if (!BridgeClass::checkFullScreenAdStatus() && adRequested) return;
-
-    unschedule(kCheckKey);
-    if (showAd) BridgeClass::showFullScreenAd();
-    runAction(brio::act::sequence({brio::act::delay(1.0f), brio::act::call([this] { routeToTarget(); })}));
+    wait_.check();
 }
 
 void LoadingScreen::routeToTarget() {
     BridgeClass::requestBannerAd();
     BridgeClass::showBannerAd();
     // An id without a screen leaves the loading screen where it is.
-    if (brio::Ptr<brio::Scene> target = createSceneFor(sceneId))
+    if (brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId)))
         brio::Director::instance().replaceScene(target);
 }

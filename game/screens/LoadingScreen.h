@@ -3,6 +3,8 @@
 #pragma once
 
 #include "scenekit/SceneBase.h"
+#include "scenekit/SceneId.h"
+#include "screens/HostWait.h"
 
 #include <array>
 
@@ -22,12 +24,17 @@ class LoadingScreen : public GameScene<LoadingScreen> {
 
     // The scene to hand to replaceScene: the layer is built first, the target and the ad flag are
     // stored after.
+    static brio::Ptr<brio::Scene> createScene(SceneId sceneId, bool showAd);
+    // The same by the id's number (the scenario runner and the tests route by number).
     static brio::Ptr<brio::Scene> createScene(int sceneId, bool showAd);
     bool init() override;
     // Every 0.1 s from 2.0 s on, until it hands over.
     void removeLoadingScreen();
 
-    int sceneId = 100;        // the target; 100 while not set
+    // sceneId while no target is set.
+    static constexpr int kNoTarget = 100;
+
+    int sceneId = kNoTarget;  // the target, a SceneId's number
     bool showAd = false;      // a full-screen advertisement is wanted on the way
     bool adRequested = false; // it has been requested from the host
     brio::Sprite* loadingText = nullptr;
@@ -35,4 +42,6 @@ class LoadingScreen : public GameScene<LoadingScreen> {
 
   private:
     void routeToTarget();
+
+    HostWait wait_; // for the advertisement
 };

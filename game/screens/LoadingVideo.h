@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scenekit/SceneBase.h"
+#include "screens/HostWait.h"
 
 #include <array>
 
@@ -13,13 +14,16 @@ class LoadingVideo : public GameScene<LoadingVideo> {
     const char* className() const override { return "LoadingVideo"; }
 
     // The scene to hand to pushScene: the layer is built first, the mode and the video flag are
-    // stored after. Every caller passes (1, true).
+    // stored after. Every caller passes (kPopBack, true).
     static brio::Ptr<brio::Scene> createScene(int returnMode, bool showVideo);
     bool init() override;
     // Every 0.1 s from 2.0 s on, until it starts the video or gives up.
     void removeLoadingVideo();
 
-    int returnMode = 100;        // 1 = pop back to the scene underneath; 100 while not set
+    // What returnMode says: pop back to the scene underneath, or not set yet.
+    static constexpr int kPopBack = 1, kNoMode = 100;
+
+    int returnMode = kNoMode;
     bool showVideo = false;      // a rewarded video is wanted
     bool videoRequested = false; // it has been requested from the host
     brio::Sprite* loadingText = nullptr;
@@ -27,4 +31,6 @@ class LoadingVideo : public GameScene<LoadingVideo> {
 
   private:
     void returnToScene();
+
+    HostWait wait_; // for the video
 };

@@ -3,6 +3,7 @@
 #include "app/GameApplication.h"
 #include "app/Globals.h"
 #include "bridge/BridgeClass.h"
+#include "scenekit/SceneCapture.h"
 #include "screens/LoadingScreen.h"
 
 #include <brio/action.h>
@@ -117,8 +118,9 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
         playButton->setOpacity(254); // left for good
         setParticle(this, playButton->position(), false);
         playButton->runAction(sequence(
-            {scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360),
-             call([] { brio::Director::instance().replaceScene(LoadingScreen::createScene(20, true)); })}));
+            {scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360), call([] {
+                 brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::LevelMap, true));
+             })}));
     } else if (hit(moreAppsButton)) {
         pressSideButton(moreAppsButton);
         BridgeClass::moreApps();
@@ -130,8 +132,9 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
         // The picture is taken without the tall-screen squeeze of this layer.
         const float sx = scaleX(), sy = scaleY();
         setScale(1.0f);
-        BridgeClass::shareImage();
+        captureRunningScene();
         setScale(sx, sy);
+        BridgeClass::shareImage();
     } else if (hit(soundButton)) {
         toggleSound();
     } else if (hit(title) && title->opacity() == 255) {

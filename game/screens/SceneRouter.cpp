@@ -1,23 +1,25 @@
 #include "screens/SceneRouter.h"
 
+#include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 
-brio::Ptr<brio::Scene> createSceneFor(int sceneId) {
+brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     switch (sceneId) {
-    // 0 MainScreen, 1 SleepingView, 2 BrushView, 3 HandSpa, 4 LegSpa, 5 BackSpa, 6 hairSalon,
-    // 7 SpaView, 8 MakeupView, 9 DressupView, 10 PhotoShoot, 20 LevelScreen.
-    case 0:
+    case SceneId::MainMenu:
         return MainScreen::createScene();
-    case 1:
+    case SceneId::WakeUp:
         return SleepingView::createScene();
-    case 2:
+    case SceneId::ToothBrushing:
         return BrushView::createScene();
-    case 20:
+    case SceneId::BackSpa:
+        return BackSpa::createScene();
+    case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
+        // The levels still to come (hand spa to photo shoot) have no screen yet.
         return nullptr;
     }
 }

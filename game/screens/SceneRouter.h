@@ -1,7 +1,9 @@
-// Scene ids to screens: 0 main menu, 1..10 the levels, 20 the level map.
+// Scene ids to screens.
 #pragma once
+
+#include "scenekit/SceneId.h"
 
 #include <brio/node.h>
 
 // A new scene for the id, ready for replaceScene; null for an id without a screen.
-brio::Ptr<brio::Scene> createSceneFor(int sceneId);
+brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId);

@@ -130,26 +130,40 @@ int patternCount(const std::string& s) {
     return c;
 }
 
+// The main catalogue and the family catalogues beside it.
+std::vector<fs::path> catalogueFiles() {
+    std::vector<fs::path> files = {kSourceRoot / "art" / "catalogue.txt"};
+    std::vector<fs::path> families;
+    if (fs::is_directory(kSourceRoot / "art" / "catalogue"))
+        for (const auto& f : fs::directory_iterator(kSourceRoot / "art" / "catalogue"))
+            if (f.path().extension() == ".txt") families.push_back(f.path());
+    std::sort(families.begin(), families.end());
+    files.insert(files.end(), families.begin(), families.end());
+    return files;
+}
+
 std::vector<Entry> readCatalogue() {
     std::vector<Entry> out;
-    std::stringstream in(readFile(kSourceRoot / "art" / "catalogue.txt"));
-    std::string line;
-    for (int no = 1; std::getline(in, line); ++no) {
-        std::vector<std::string> w = words(line);
-        if (w.empty()) continue;
-        const int k = patternCount(w[0]);
-        int lo[2] = {0, 0}, hi[2] = {0, 0};
-        for (int p = 0; p < k; ++p)
-            std::sscanf(w.at(1 + p).c_str(), "%d..%d", &lo[p], &hi[p]);
-        Entry e;
-        e.image = w[0].ends_with(".png");
-        e.where = "catalogue.txt:" + std::to_string(no);
-        if (e.image) std::sscanf(w.at(1 + k).c_str(), "%dx%d", &e.w, &e.h);
-        for (int n = lo[0]; n <= hi[0]; ++n)
-            for (int m = lo[1]; m <= hi[1]; ++m) {
-                e.name = k ? expand(w[0], n, m) : w[0];
-                out.push_back(e);
-            }
+    for (const fs::path& file : catalogueFiles()) {
+        std::stringstream in(readFile(file));
+        std::string line;
+        for (int no = 1; std::getline(in, line); ++no) {
+            std::vector<std::string> w = words(line);
+            if (w.empty()) continue;
+            const int k = patternCount(w[0]);
+            int lo[2] = {0, 0}, hi[2] = {0, 0};
+            for (int p = 0; p < k; ++p)
+                std::sscanf(w.at(1 + p).c_str(), "%d..%d", &lo[p], &hi[p]);
+            Entry e;
+            e.image = w[0].ends_with(".png");
+            e.where = file.filename().string() + ":" + std::to_string(no);
+            if (e.image) std::sscanf(w.at(1 + k).c_str(), "%dx%d", &e.w, &e.h);
+            for (int n = lo[0]; n <= hi[0]; ++n)
+                for (int m = lo[1]; m <= hi[1]; ++m) {
+                    e.name = k ? expand(w[0], n, m) : w[0];
+                    out.push_back(e);
+                }
+        }
     }
     return out;
 }

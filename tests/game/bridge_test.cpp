@@ -3,6 +3,7 @@
 #include "app/GameApplication.h"
 #include "bridge/BridgeClass.h"
 #include "bridge/NativeCallbacks.h"
+#include "scenekit/SceneCapture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -218,7 +219,7 @@ TEST_F(BridgeTest, BackFromTheExitDialogExitsTheProcessWithZero) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(BridgeTest, ShareWritesTheDesignSizedPictureThenOpensTheSheet) {
+TEST_F(BridgeTest, CaptureWritesTheDesignSizedPictureAndShareOnlyOpensTheSheet) {
     struct Case {
         float w, h;
     };
@@ -226,7 +227,7 @@ TEST_F(BridgeTest, ShareWritesTheDesignSizedPictureThenOpensTheSheet) {
     std::filesystem::remove(path);
     g_shareLines.clear();
     brio::setLogSink(&collectShareLines);
-    // The second share overwrites the first picture with the other orientation's size.
+    // The second capture writes the other orientation's size.
     for (const Case& c : {Case{1024, 768}, Case{768, 1024}}) {
         brio::Director::resetInstance();
         useFrame(c.w, c.h);
@@ -236,16 +237,21 @@ TEST_F(BridgeTest, ShareWritesTheDesignSizedPictureThenOpensTheSheet) {
         director.runningScene()->setScaleY(0.8f);
         host.calls.clear();
 
-        BridgeClass::shareImage();
-
+        EXPECT_EQ(captureRunningScene(), path);
         EXPECT_TRUE(std::filesystem::exists(path));
         EXPECT_EQ(director.runningScene()->scaleY(), 0.8f) << "the scale is put back";
-        ASSERT_EQ(host.calls.size(), 1u);
-        EXPECT_EQ(host.calls[0].method, "openShare");
+        EXPECT_TRUE(host.calls.empty()) << "the capture calls no host";
+
         const auto [w, h] = pngSize(path);
         EXPECT_EQ(w, int(c.w));
         EXPECT_EQ(h, int(c.h));
+
+        std::filesystem::remove(path);
+        BridgeClass::shareImage();
+        ASSERT_EQ(host.calls.size(), 1u);
+        EXPECT_EQ(host.calls[0].method, "openShare");
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the bridge only calls the host";
     }
     brio::setLogSink(nullptr);
-    EXPECT_EQ(g_shareLines, (std::vector<std::string>{path, path})) << "each share logs the path alone";
+    EXPECT_EQ(g_shareLines, (std::vector<std::string>{path, path})) << "each capture logs the path alone";
 }

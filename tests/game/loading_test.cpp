@@ -2,6 +2,7 @@
 
 #include "bridge/NativeCallbacks.h"
 #include "screens/LoadingScreen.h"
+#include "screens/SceneRouter.h"
 
 #include <thread>
 
@@ -167,4 +168,35 @@ TEST_F(LoadingScreenTest, PortraitLayout) {
     EXPECT_EQ(screen->loadingDots[0]->position(), brio::Vec2(469, 332));
     EXPECT_EQ(screen->loadingDots[1]->position(), brio::Vec2(484, 332));
     EXPECT_EQ(screen->loadingDots[2]->position(), brio::Vec2(499, 332));
+}
+
+TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
+    struct Case {
+        SceneId id;
+        const char* screen; // null: no screen yet
+        int level;
+    };
+    const Case cases[] = {
+        {SceneId::MainMenu, "MainScreen", 0},     {SceneId::WakeUp, "SleepingView", 1},
+        {SceneId::ToothBrushing, "BrushView", 2}, {SceneId::HandSpa, nullptr, 3},
+        {SceneId::BackSpa, "BackSpa", 5},         {SceneId::PhotoShoot, nullptr, 10},
+        {SceneId::LevelMap, "LevelScreen", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        EXPECT_EQ(levelOfScene(c.id), c.level);
+        if (c.level) {
+            EXPECT_EQ(sceneOfLevel(c.level), c.id);
+        }
+        brio::Ptr<brio::Scene> scene = createSceneFor(c.id);
+        if (!c.screen) {
+            EXPECT_EQ(scene, nullptr);
+            continue;
+        }
+        ASSERT_NE(scene, nullptr);
+        InspectableLayer* layer = layerOf<InspectableLayer>(scene.get());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_STREQ(layer->className(), c.screen);
+    }
+    EXPECT_EQ(levelOfScene(SceneId(11)), 0);
 }

@@ -1,6 +1,6 @@
 #include "GameTestEnv.h"
 
-#include "scenekit/SceneBase.h"
+#include "scenekit/LevelScene.h"
 #include "screens/LoadingScreen.h"
 
 #include <string>
@@ -9,7 +9,7 @@
 namespace {
 
 // A level scene of the pattern, with handlers that note what reached them.
-class ProbeScene : public GameScene<ProbeScene> {
+class ProbeScene : public GameScene<ProbeScene, LevelScene> {
   public:
     static inline SceneTraits nextTraits{};
     static inline bool failInit = false;
@@ -187,7 +187,7 @@ TEST_F(SceneKitTest, MenuLeavesOnceForTheLevelMap) {
     advance(0.2);
     LoadingScreen* loading = pendingLoadingScreen();
     ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(loading->sceneId, 20);
+    EXPECT_EQ(loading->sceneId, int(SceneId::LevelMap));
     EXPECT_TRUE(loading->showAd);
 }
 
@@ -241,7 +241,7 @@ TEST_F(SceneKitTest, BackKeyInALevelLeavesForTheLevelMapOnce) {
     brio::Scene* leaving = brio::Director::instance().nextScene();
     LoadingScreen* loading = pendingLoadingScreen();
     ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(loading->sceneId, 20);
+    EXPECT_EQ(loading->sceneId, int(SceneId::LevelMap));
     EXPECT_TRUE(loading->showAd);
     events.dispatchKey(brio::KeyCode::Back, false);
     EXPECT_EQ(brio::Director::instance().nextScene(), leaving);

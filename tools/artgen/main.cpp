@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -97,22 +98,23 @@ bool makeSound(const Recipe& r, const fs::path& out) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: lumivale-artgen --catalogue FILE --particles DIR --out DIR [--jobs N] "
-                         "[--only NAME ...]\n");
+    std::fprintf(stderr, "usage: lumivale-artgen --catalogue FILE [--catalogue FILE ...] --particles DIR "
+                         "--out DIR [--jobs N] [--only NAME ...]\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string cataloguePath, particleDir, outDir;
+    std::vector<std::string> cataloguePaths;
+    std::string particleDir, outDir;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::set<std::string> only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
         if (a == "--catalogue")
-            cataloguePath = next();
+            cataloguePaths.push_back(next());
         else if (a == "--particles")
             particleDir = next();
         else if (a == "--out")
@@ -124,17 +126,32 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    if (cataloguePath.empty() || outDir.empty()) return usage();
+    if (cataloguePaths.empty() || outDir.empty()) return usage();
 
     const auto started = std::chrono::steady_clock::now();
-    std::ifstream in(cataloguePath);
-    if (!in) {
-        report("cannot read " + cataloguePath);
-        return 1;
+    // The main catalogue and one file per family of screens; a name may be listed only once.
+    CatalogueResult cat;
+    std::map<std::string, std::string> listedIn;
+    for (const std::string& path : cataloguePaths) {
+        std::ifstream in(path);
+        if (!in) {
+            report("cannot read " + path);
+            return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string file = fs::path(path).filename().string();
+        CatalogueResult part = parseCatalogue(text.str(), file);
+        cat.errors.insert(cat.errors.end(), part.errors.begin(), part.errors.end());
+        for (Recipe& r : part.recipes) {
+            auto [it, fresh] = listedIn.emplace(r.name, file);
+            if (!fresh) {
+                cat.errors.push_back(file + ": " + r.name + " is listed in " + it->second + " already");
+                continue;
+            }
+            cat.recipes.push_back(std::move(r));
+        }
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    CatalogueResult cat = parseCatalogue(text.str(), fs::path(cataloguePath).filename().string());
     for (const std::string& e : cat.errors)
         report(e);
     if (!cat.errors.empty()) return 1;

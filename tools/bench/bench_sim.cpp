@@ -46,6 +46,25 @@ const Route kRoutes[] = {
      "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
      "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
      "tap @nextArrow\nwait 1.1\ntap @levelCards[1]\nuntil scene BrushView timeout 8\n"},
+    // The back spa held at its busiest: the shower spraying, with drops on most of the back.
+    {"BackSpa",
+     "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait "
+     "1.1\n"
+     "tap @levelCards[4]\nuntil scene BackSpa timeout 12\nwait 2.1\n"
+     "path @panelItems[0] @pimples[0]+60,-48 @pimples[1]+60,-48 @pimples[2]+60,-48 @pimples[3]+60,-48 "
+     "@pimples[4]+60,-48 @pimples[5]+60,-48 @pimples[6]+60,-48 @pimples[7]+60,-48 400,300\nwait 1.1\n"
+     "path @panelItems[1] @waxStrips[0] @waxStrips[1] @waxStrips[2] @waxStrips[3] @waxStrips[4] "
+     "@waxStrips[5] 400,300\nwait 0.6\ntap @waxStrips[0]\ntap @waxStrips[1]\ntap @waxStrips[2]\n"
+     "tap @waxStrips[3]\ntap @waxStrips[4]\ntap @waxStrips[5]\nwait 0.6\n"
+     "path @panelItems[2] @checkpoints[10]+125,-100 @checkpoints[0]+125,-100 @checkpoints[1]+125,-100 "
+     "@checkpoints[2]+125,-100 @checkpoints[3]+125,-100 @checkpoints[6]+125,-100 @checkpoints[5]+125,-100 "
+     "@checkpoints[4]+125,-100 @checkpoints[7]+125,-100 @checkpoints[8]+125,-100 @checkpoints[9]+125,-100 "
+     "600,200\nwait 1.1\n"
+     "down @panelItems[3]\nmove @checkpoints[10]+200,-36\nmove @checkpoints[0]+200,-36\n"
+     "move @checkpoints[1]+200,-36\nmove @checkpoints[4]+200,-36\nmove @checkpoints[7]+200,-36\n"
+     "move @checkpoints[8]+200,-36\nexpect node checkpoints[8] tag == 10\n"},
 };
 
 void BM_SimFrames(benchmark::State& state) {
@@ -57,7 +76,7 @@ void BM_SimFrames(benchmark::State& state) {
                   route.scene + "\n",
               frames, true);
 }
-BENCHMARK(BM_SimFrames)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimFrames)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frames spent inside an `until` whose condition (a node found by name) is evaluated every
 // frame and never holds.
@@ -70,6 +89,6 @@ void BM_SimUntilEveryFrame(benchmark::State& state) {
               std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
               frames, false);
 }
-BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

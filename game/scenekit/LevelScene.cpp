@@ -1,0 +1,70 @@
+#include "scenekit/LevelScene.h"
+
+#include "app/Globals.h"
+#include "screens/LoadingScreen.h"
+
+#include <brio/action.h>
+#include <brio/director.h>
+
+bool LevelScene::onTouchesBegan(brio::Touch*, brio::Event*) {
+    handleMenuAndNext();
+    return true;
+}
+
+void LevelScene::onKeyReleased(brio::KeyCode key, brio::Event*) {
+    if (key != brio::KeyCode::Back) return;
+    leaveByBackKey();
+}
+
+void LevelScene::addNavigationButtons(float nextScale) {
+    menuButton =
+        named(createSprite(this, "Setting_Menu.png", LP(brio::Vec2{55, 713}, brio::Vec2{55, 969}), 100, 1, 1),
+              "menuButton");
+    nextButton = named(createSprite(this, "Setting_Next.png", LP(brio::Vec2{969, 713}, brio::Vec2{713, 969}),
+                                    100, nextScale, nextScale),
+                       "nextButton");
+}
+
+bool LevelScene::handleMenuAndNext() {
+    if (!menuButton) return false;
+    if (menuButton->opacity() != 255) return true; // being left
+    // A press blocks the scene for good, and the button shrinks and grows before it acts.
+    auto press = [this](brio::Sprite* button, void (LevelScene::*then)()) {
+        TapButton();
+        menuButton->setOpacity(254);
+        button->runAction(brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
+                                               brio::act::call([this, then] { (this->*then)(); })}));
+        return true;
+    };
+    if (menuButton->boundingBox().contains(touchPoint)) return press(menuButton, &LevelScene::goToLevelMap);
+    // At scale 0 Next has an empty box and cannot be hit.
+    if (nextButton && nextButton->boundingBox().contains(touchPoint))
+        return press(nextButton, &LevelScene::goToNextLevel);
+    return false;
+}
+
+void LevelScene::goToLevelMap() {
+    brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::LevelMap, true));
+}
+
+void LevelScene::goToNextLevel() {
+    whichLevel = nextLevel();
+    brio::Director::instance().replaceScene(
+        LoadingScreen::createScene(sceneOfLevel(whichLevel), nextShowsAd()));
+}
+
+void LevelScene::leaveByBackKey() {
+    if (!menuButton || menuButton->opacity() != 255) return;
+    menuButton->setOpacity(254);
+    goToLevelMap();
+}
+
+void LevelScene::pulseNextButton() {
+    if (!nextButton) return;
+    nextButton->runAction(pulse());
+}
+
+void LevelScene::showLevelComplete() {
+    setParticle(this, screenCenter(), true);
+    pulseNextButton();
+}

@@ -1,0 +1,276 @@
+// The pieces the levels share, each in a small scene of its own: the tool panel, the page
+// arrows, the steps and the checkpoints, with the null renderer (boxes and timing only).
+#include "GameTestEnv.h"
+
+#include "scenekit/Checkpoints.h"
+#include "scenekit/Pager.h"
+#include "scenekit/SceneBase.h"
+#include "scenekit/Steps.h"
+#include "scenekit/ToolPanel.h"
+
+#include <brio/particle.h>
+
+namespace {
+
+constexpr brio::Size kItemSize{80, 80};
+
+const ToolSpec kKitTools[] = {
+    {"KitPanelA.png", brio::Vec2{100, 60}, "KitUseA.png"},
+    {"KitPanelB.png", brio::Vec2{300, 60}, "KitUseB.png"},
+    {"KitPanelC.png", brio::Vec2{500, 60}, "KitUseC.png"},
+};
+
+// A level scene built from the kit's parts, as a level would hold them.
+class KitScene : public GameScene<KitScene> {
+  public:
+    KitScene() : GameScene({.level = 3, .touchDelay = 0.1f, .touchScope = TouchScope::Listener}) {}
+    const char* className() const override { return "KitScene"; }
+    bool init() override {
+        if (!initScene()) return false;
+        panel.build(*this, PanelLayout{}, kKitTools);
+        // Sizes of their own, so that hits do not depend on which art is installed.
+        panel.bottomPanel->setContentSize({768, 200});
+        for (auto& item : panel.panelItems)
+            item->setContentSize(kItemSize);
+        for (auto& item : panel.useItems)
+            item->setContentSize(kItemSize);
+
+        for (auto* arrow : {&previousArrow, &nextArrow}) {
+            *arrow = createSprite(panel.bottomPanel, "Next.png", {}, 8, 1, 1);
+            (*arrow)->setContentSize({60, 60});
+        }
+        previousArrow->setPosition(50, 150);
+        nextArrow->setPosition(700, 150);
+
+        const brio::Vec2 homes[] = {{100, 500}, {200, 500}, {300, 500}, {600, 500}};
+        checkpoints.create(this, homes);
+        for (auto& c : checkpoints.sprites)
+            c->setContentSize({20, 20});
+
+        steps.attach(
+            *this, panel,
+            {{.items = {{0, kOpacityUsable}, {1, kOpacityDimmed}}}, {.items = {{2, kOpacityUsable}}}},
+            [this] {
+                ++rebuilds;
+                steps.offer();
+            });
+        steps.offer();
+        scheduleTouchRegister();
+        return true;
+    }
+
+    ToolPanel panel;
+    Pager pager;
+    Steps steps;
+    Checkpoints checkpoints;
+    brio::Sprite* previousArrow = nullptr;
+    brio::Sprite* nextArrow = nullptr;
+    int rebuilds = 0;
+};
+
+class LevelKit : public GameTestEnv {
+  protected:
+    void SetUp() override {
+        GameTestEnv::SetUp();
+        useFrame(768, 1024);
+        brio::Director::instance().runWithScene(KitScene::createScene());
+        advance(0.2); // listeners on
+        scene = layerOf<KitScene>(brio::Director::instance().runningScene());
+        ASSERT_NE(scene, nullptr);
+    }
+    bool touchOn() const {
+        return brio::Director::instance().events().wouldReceiveTouch(scene->touchListener.get());
+    }
+    // The layer point over the middle of panel item i.
+    brio::Vec2 overItem(int i) const { return scene->panel.homeInLayer(i); }
+
+    KitScene* scene = nullptr;
+};
+
+TEST_F(LevelKit, HitTestIsInThePanelsSpaceAndOnlyForUsableShownItems) {
+    ToolPanel& panel = scene->panel;
+    // The panel is centred on x 384 with its anchor at the bottom middle: its x 100 is layer x 100.
+    EXPECT_FLOAT_EQ(overItem(0).x, 100);
+    EXPECT_EQ(panel.itemAt(overItem(0)), 0);
+    EXPECT_EQ(panel.itemAt(overItem(0) + brio::Vec2{60, 0}), kNoTool); // beside it
+
+    struct Case {
+        const char* what;
+        int item;
+        int expected;
+    } cases[] = {
+        {"usable", 0, 0},
+        {"dimmed (not yet offered)", 1, kNoTool},
+        {"not in this step (scale 0)", 2, kNoTool},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(panel.itemAt(overItem(c.item)), c.expected) << c.what;
+
+    panel.setOpacity(1, kOpacityUsable);
+    EXPECT_EQ(panel.itemAt(overItem(1)), 1);
+    panel.setOpacity(1, kOpacityPressed);
+    EXPECT_EQ(panel.itemAt(overItem(1)), kNoTool) << "a pressed item is not usable";
+}
+
+TEST_F(LevelKit, TakenToolFollowsAndGoesHomeWithItsDelays) {
+    ToolPanel& panel = scene->panel;
+    const brio::Vec2 home = overItem(0);
+    panel.take(0, {400, 600});
+    EXPECT_EQ(panel.currentTool, 0);
+    EXPECT_EQ(panel.item(0)->opacity(), kOpacityHidden);
+    EXPECT_EQ(panel.use(0)->position(), (brio::Vec2{400, 600}));
+    panel.follow({420, 640});
+    EXPECT_EQ(panel.use(0)->position(), (brio::Vec2{420, 640}));
+    EXPECT_EQ(panel.use(0)->localZOrder(), 10);
+
+    ASSERT_TRUE(panel.putBack({.fly = 0.5f, .reappear = 0.49f, .hold = 0.5f}));
+    EXPECT_EQ(panel.currentTool, kNoTool);
+    EXPECT_FALSE(touchOn()) << "input is held off while the tool flies home";
+    advance(0.25);
+    const brio::Vec2 halfway = panel.use(0)->position();
+    EXPECT_NEAR(halfway.x, (420 + home.x) / 2, 1.0f);
+    EXPECT_EQ(panel.item(0)->opacity(), kOpacityHidden);
+    advance(0.2167); // 0.4667 s: 28 frames, still short of 0.49
+    EXPECT_EQ(panel.item(0)->opacity(), kOpacityHidden);
+    advance(0.0333); // 0.5 s
+    EXPECT_EQ(panel.item(0)->opacity(), kOpacityUsable);
+    EXPECT_TRUE(touchOn());
+    advance(0.05);
+    EXPECT_EQ(panel.use(0)->position(), kParkingPosition);
+    EXPECT_FALSE(panel.putBack()) << "an empty hand puts nothing back";
+}
+
+TEST_F(LevelKit, HandOverDimsOneToolAndLightsTheNextAfterItsDelay) {
+    scene->panel.handOver(scene, 0.6f, 0, 1);
+    advance(0.55);
+    EXPECT_EQ(scene->panel.item(1)->opacity(), kOpacityDimmed);
+    advance(0.1);
+    EXPECT_EQ(scene->panel.item(0)->opacity(), kOpacityDimmed);
+    EXPECT_EQ(scene->panel.item(1)->opacity(), kOpacityUsable);
+}
+
+TEST_F(LevelKit, PagesWrapAroundOrStopWithTheArrowDimmed) {
+    Pager& pager = scene->pager;
+    brio::Sprite* prev = scene->previousArrow;
+    brio::Sprite* next = scene->nextArrow;
+
+    pager.attach(prev, next, {.pages = 7, .ends = PageEnds::Wrap});
+    EXPECT_EQ(pager.arrowAt(prev->position()), PageTurn::Previous);
+    EXPECT_TRUE(pager.turn(PageTurn::Previous));
+    EXPECT_EQ(pager.page, 6) << "from the first page back to the last";
+    EXPECT_TRUE(pager.turn(PageTurn::Next));
+    EXPECT_EQ(pager.page, 0) << "from the last page on to the first";
+    EXPECT_EQ(prev->opacity(), kOpacityUsable);
+
+    pager.attach(prev, next, {.pages = 4, .ends = PageEnds::Stop});
+    EXPECT_EQ(prev->opacity(), kOpacityArrowOff);
+    EXPECT_EQ(pager.arrowAt(prev->position()), PageTurn::None) << "a dimmed arrow does nothing";
+    for (int p = 1; p <= 3; ++p) {
+        ASSERT_EQ(pager.arrowAt(next->position()), PageTurn::Next);
+        pager.turn(PageTurn::Next);
+        EXPECT_EQ(pager.page, p);
+        EXPECT_EQ(prev->opacity(), kOpacityUsable);
+    }
+    EXPECT_EQ(next->opacity(), kOpacityArrowOff);
+    EXPECT_EQ(pager.arrowAt(next->position()), PageTurn::None);
+
+    // A panel whose page count follows its category keeps the page inside the new range.
+    pager.setPageCount(2);
+    EXPECT_EQ(pager.page, 1);
+    EXPECT_EQ(next->opacity(), kOpacityArrowOff);
+}
+
+TEST_F(LevelKit, ArrowWaitingForItsBounceIgnoresASecondTap) {
+    Pager& pager = scene->pager;
+    pager.attach(scene->previousArrow, scene->nextArrow,
+                 {.pages = 4, .ends = PageEnds::Stop, .ignoreWhileBouncing = true});
+    const brio::Vec2 at = scene->nextArrow->position();
+    pager.turn(pager.arrowAt(at));
+    advance(0.2);
+    EXPECT_EQ(pager.arrowAt(at), PageTurn::None);
+    advance(0.25); // the bounce (0.2 s each way) is over
+    EXPECT_EQ(pager.arrowAt(at), PageTurn::Next);
+    EXPECT_EQ(pager.page, 1);
+}
+
+TEST_F(LevelKit, EndOfAStepSparklesPutsTheToolBackAndOffersTheNextAfterItsDelay) {
+    Steps& steps = scene->steps;
+    ToolPanel& panel = scene->panel;
+    panel.take(0, {400, 600});
+    const size_t childrenBefore = scene->children().size();
+    steps.finish({.hold = 1.0f, .delay = 1.0f});
+
+    EXPECT_EQ(steps.step, 1) << "the step number moves on at once";
+    EXPECT_EQ(panel.currentTool, kNoTool);
+    int sparkles = 0;
+    for (brio::Node* n : scene->children())
+        if (dynamic_cast<brio::ParticleSystem*>(n)) ++sparkles;
+    EXPECT_EQ(sparkles, 1);
+    EXPECT_GT(scene->children().size(), childrenBefore);
+    EXPECT_FALSE(touchOn());
+    advance(0.95);
+    EXPECT_EQ(scene->rebuilds, 0);
+    EXPECT_EQ(panel.item(2)->scaleX(), 0) << "the next step's tool waits for the rebuild";
+    advance(0.1);
+    EXPECT_EQ(scene->rebuilds, 1);
+    EXPECT_TRUE(touchOn());
+    EXPECT_EQ(panel.item(0)->scaleX(), 0);
+    EXPECT_EQ(panel.item(2)->scaleX(), 1);
+    EXPECT_EQ(panel.itemAt(overItem(2)), 2);
+    EXPECT_TRUE(steps.isLast());
+
+    // A step that ends with its panel at once, and no sparkle.
+    steps.finish({.sparkle = false, .delay = 0});
+    EXPECT_EQ(scene->rebuilds, 2);
+    EXPECT_EQ(panel.item(2)->scaleX(), 0) << "past the table the panel is empty";
+}
+
+TEST_F(LevelKit, CheckpointsAreMarkedOnceReachedAndResetToTheirHomes) {
+    Checkpoints& cps = scene->checkpoints;
+    EXPECT_FALSE(cps.allTagged(kCheckpointReached));
+    // A box over the first two only.
+    EXPECT_EQ(cps.mark(brio::Rect{90, 490, 120, 20}, kCheckpointReached), 2);
+    EXPECT_EQ(cps.at(0)->tag(), kCheckpointReached);
+    EXPECT_EQ(cps.at(2)->tag(), kCheckpointFresh);
+    EXPECT_FALSE(cps.allTagged(kCheckpointReached));
+    // Only the ones the rule accepts are marked: a drop is not wetted twice.
+    EXPECT_EQ(cps.mark(brio::Rect{0, 0, 768, 1024}, kCheckpointReached,
+                       [](brio::Sprite& s) { return s.tag() != kCheckpointReached; }),
+              2);
+    EXPECT_TRUE(cps.allTagged(kCheckpointReached));
+
+    cps.turnIntoDrop(1);
+    EXPECT_EQ(cps.at(1)->tag(), kCheckpointWet);
+    EXPECT_EQ(cps.at(1)->opacity(), kOpacityUsable);
+    advance(1.0);
+    EXPECT_NEAR(cps.at(1)->position().y, 495, 0.01f) << "the drop trickles down";
+    advance(1.0);
+    EXPECT_NEAR(cps.at(1)->position().y, 500, 0.01f) << "... and renews itself in place";
+
+    cps.at(2)->setPosition(5, 5);
+    cps.reset();
+    for (int i = 0; i < cps.size(); ++i) {
+        EXPECT_EQ(cps.at(i)->tag(), kCheckpointFresh) << i;
+        EXPECT_EQ(cps.at(i)->opacity(), kOpacityHidden) << i;
+        EXPECT_EQ(cps.at(i)->position(), cps.homes[size_t(i)]) << i;
+        EXPECT_EQ(cps.at(i)->numberOfRunningActions(), 1) << i << ": the pulse";
+    }
+    EXPECT_TRUE(cps.noneWithOpacity(kOpacityUsable));
+    // Even ones breathe faster than odd ones: after 0.3 s an even one is at its smallest, an odd
+    // one half way there.
+    advance(0.3);
+    EXPECT_NEAR(cps.at(0)->scaleX(), 0.95f, 0.001f);
+    EXPECT_NEAR(cps.at(3)->scaleX(), 0.975f, 0.001f);
+}
+
+TEST_F(LevelKit, ThrottledSoundStartsAtMostOncePerInterval) {
+    brio::Node* timer = scene;
+    EXPECT_TRUE(playThrottled(timer, "wax liquid rub.mp3", 1.1f));
+    advance(1.0);
+    EXPECT_FALSE(playThrottled(timer, "wax liquid rub.mp3", 1.1f));
+    advance(0.15);
+    EXPECT_TRUE(playThrottled(timer, "wax liquid rub.mp3", 1.1f));
+    EXPECT_EQ(audio_->started("wax liquid rub.mp3"), 2);
+}
+
+} // namespace
