@@ -245,6 +245,8 @@ def run(args, r):
             return
         page.wait("false", timeout=2.2)  # the Play button's entrance settles
         shot("web_main_menu.png")
+        r.check(page.wait("!document.getElementById('banner').classList.contains('hidden')", timeout=5),
+                "the banner shows in the black band")
         r.check(page.stored("isFirstLoad") == 1 and page.stored("HandSpa_1") == 1,
                 "a fresh profile is a first launch: the locks are seeded")
         page.tap("playButton")
@@ -265,6 +267,8 @@ def run(args, r):
         shot("web_level1_done.png")
         page.tap("nextButton")
         r.check(page.screen_ready("BrushView"), "Next leads to level 2", json.dumps(page.state()))
+        r.check(browser.js("lumivaleHost.calls.filter(c => c === 'ShowFullScreenAd').length") >= 1,
+                "the way there showed the page's full-screen advertisement")
         page.wait("false", timeout=0.5)
         shot("web_level2.png")
 
@@ -306,6 +310,8 @@ def run(args, r):
                 "Share downloads the menu as a 768x1024 PNG", f"size {size}")
         if size:
             shutil.copy(path, os.path.join(args.shots, "web_shared.png"))
+        toast = browser.js("document.getElementById('toast').textContent")
+        r.check(toast == "Picture saved as imageNameToSave.png", "a toast says so", toast)
 
         # The exit dialog on the menu's back key: No keeps the game, Yes ends it. The menu is
         # blocked for a second after a side button.
@@ -323,6 +329,14 @@ def run(args, r):
         r.check(page.screen_ready("WebLockProbe"), "the lock screen runs", json.dumps(page.state()))
         badge = page.node("toolLocks[1]")
         r.check(badge is not None and badge["visible"], "its item carries the video badge")
+        # A video given up half-way earns nothing.
+        browser.js("lumivaleHost.settings.videoCloseEarly = true; 0")
+        page.tap("panelItems[1]")
+        r.check(page.wait("lumivaleHost.video.showing", timeout=10) and
+                page.wait("!lumivaleHost.video.showing", timeout=10) and page.screen_ready("WebLockProbe") and
+                page.wait("false", timeout=0.5) is False and page.stored("HandSpa_1") == 1,
+                "a video closed before its end leaves the item locked", f"HandSpa_1 = {page.stored('HandSpa_1')}")
+        browser.js("lumivaleHost.settings.videoCloseEarly = false; 0")
         page.tap("panelItems[1]")
         playing = page.wait("lumivaleHost.video.showing", timeout=10)
         r.check(playing, "a tap on the locked item plays the rewarded video")
