@@ -135,6 +135,12 @@ class Page:
             time.sleep(0.05)
         return False
 
+    def reload(self):
+        """Reloads and returns once the old page is gone (the new one may still be loading)."""
+        self.b.js("window.lumivaleOldPage = true; 0")
+        self.b.call("Page.reload", ignoreCache=True)
+        self.wait("!window.lumivaleOldPage", timeout=30)
+
     def state(self):
         return json.loads(self.b.js("Module.ccall('lumivale_web_state', 'string', [], [])"))
 
@@ -149,9 +155,7 @@ class Page:
         n = self.node(name)
         if n is None:
             return None
-        r = self.b.js("(() => { const c = Module.canvas, r = c.getBoundingClientRect();"
-                      " return [r.left, r.top, r.width / c.width, r.height / c.height]; })()")
-        return r[0] + n["x"] * r[2], r[1] + n["y"] * r[3]
+        return self.canvas_to_page(n["x"], n["y"])
 
     def screen_ready(self, scene, timeout=20):
         """The screen runs, takes touches, and no host overlay covers it."""
@@ -166,6 +170,26 @@ class Page:
     def touch(self, x, y):
         self.b.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
         self.b.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def canvas_to_page(self, x, y):
+        r = self.b.js("(() => { const c = Module.canvas, r = c.getBoundingClientRect();"
+                      " return [r.left, r.top, r.width / c.width, r.height / c.height]; })()")
+        return r[0] + x * r[2], r[1] + y * r[3]
+
+    def drag(self, name, to_canvas, steps=15):
+        """A finger from the node's centre to a point of the canvas, in small moves a frame apart."""
+        start = self.on_page(name)
+        if start is None:
+            return False
+        end = self.canvas_to_page(*to_canvas)
+        self.b.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": start[0], "y": start[1]}])
+        for i in range(1, steps + 1):
+            t = i / steps
+            x, y = start[0] + (end[0] - start[0]) * t, start[1] + (end[1] - start[1]) * t
+            self.b.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
+            time.sleep(0.02)
+        self.b.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        return True
 
     def tap(self, name, finger=False):
         p = self.on_page(name)
@@ -249,6 +273,8 @@ def run(args, r):
                 "the banner shows in the black band")
         r.check(page.stored("isFirstLoad") == 1 and page.stored("HandSpa_1") == 1,
                 "a fresh profile is a first launch: the locks are seeded")
+        audio = browser.js("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+        r.check(audio == "running", "the page's sound device runs", audio)
         page.tap("playButton")
         r.check(page.screen_ready("LevelScreen"), "Play leads to the level map", json.dumps(page.state()))
         shot("web_level_map.png")
@@ -271,6 +297,14 @@ def run(args, r):
                 "the way there showed the page's full-screen advertisement")
         page.wait("false", timeout=0.5)
         shot("web_level2.png")
+        # A finger drags the toothpaste onto its holder (it is placed once it covers it; the
+        # tool rides above the finger, so the finger stops below the holder).
+        holder = page.node("toolTargets[1]")
+        page.drag("panelItems[1]", (holder["x"], holder["y"] + 80))
+        placed = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['useItems[1]'])).tag === 1",
+                           timeout=3)
+        r.check(placed, "a finger drags the toothpaste onto its holder", json.dumps(page.node("useItems[1]")))
+        shot("web_level2_paste_placed.png")
 
         # Frame times while level 2 runs: the work of each animation frame and the time between frames.
         browser.js("lumivaleStats.work.length = 0; lumivaleStats.intervals.length = 0; 0")
@@ -337,6 +371,8 @@ def run(args, r):
                 page.wait("false", timeout=0.5) is False and page.stored("HandSpa_1") == 1,
                 "a video closed before its end leaves the item locked", f"HandSpa_1 = {page.stored('HandSpa_1')}")
         browser.js("lumivaleHost.settings.videoCloseEarly = false; 0")
+        page.wait("lumivaleStoreIdle()", timeout=10)
+        syncs = browser.js("lumivaleStoreSyncs()")
         page.tap("panelItems[1]")
         playing = page.wait("lumivaleHost.video.showing", timeout=10)
         r.check(playing, "a tap on the locked item plays the rewarded video")
@@ -347,13 +383,13 @@ def run(args, r):
         unlocked = page.wait("Module.ccall('lumivale_web_stored_bool','number',['string'],['HandSpa_1']) === 0",
                              timeout=15)
         r.check(unlocked, "the watched video frees the item", f"HandSpa_1 = {page.stored('HandSpa_1')}")
-        r.check(page.wait("lumivaleStoreIdle()", timeout=10), "the store is copied to IndexedDB")
+        r.check(page.wait(f"lumivaleStoreIdle() && lumivaleStoreSyncs() > {syncs}", timeout=10),
+                "the store is copied to IndexedDB after the flush", f"{browser.js('lumivaleStoreSyncs()')} copies")
         badge = page.node("toolLocks[1]")
         r.check(badge is not None and badge["opacity"] == 0, "the badge is gone", json.dumps(badge))
 
         # A reload: a new start of the game, which reads the store back from IndexedDB.
-        browser.call("Page.reload", ignoreCache=True)
-        page.wait("false", timeout=0.3)
+        page.reload()
         r.check(page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60) and
                 page.screen_ready("MainScreen"), "the reloaded page starts again at the menu")
         measured["reload_first_frame_ms"] = browser.js("lumivaleStats.firstFrameMs")
@@ -367,9 +403,7 @@ def run(args, r):
         shot("web_lock_open_after_reload.png")
 
         # Yes in the exit dialog ends the game; the page says so.
-        browser.js("Module.ccall('lumivale_web_back', null, [], []); 0")  # the lock screen has no back: a no-op
-        browser.call("Page.reload", ignoreCache=False)
-        page.wait("false", timeout=0.3)
+        page.reload()
         page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60)
         page.screen_ready("MainScreen")
         page.key("Escape", "Escape", 27)
