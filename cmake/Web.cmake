@@ -1,5 +1,5 @@
 # The web page: the engine, its SDL backend, the game and the web host, built with Emscripten.
-# SDL2, SDL2_image, SDL2_mixer and pugixml come from LUMIVALE_WEB_DEPS, where scripts/web builds
+# SDL2, SDL2_image, SDL2_mixer, SDL2_ttf (with FreeType) and pugixml come from LUMIVALE_WEB_DEPS, where scripts/web builds
 # them from Debian's sources; Emscripten's own ports are not used.
 set(LUMIVALE_WEB_DEPS "" CACHE PATH "Prefix of the libraries built for the web")
 set(LUMIVALE_WEB_ART_DIR "" CACHE PATH "The art pack preloaded into the page")
@@ -15,12 +15,13 @@ find_package(SDL2 REQUIRED CONFIG NO_DEFAULT_PATH PATHS "${LUMIVALE_WEB_DEPS}/li
 add_library(PNG::PNG INTERFACE IMPORTED)
 find_package(SDL2_image REQUIRED CONFIG NO_DEFAULT_PATH PATHS "${LUMIVALE_WEB_DEPS}/lib/cmake/SDL2_image")
 find_package(SDL2_mixer REQUIRED CONFIG NO_DEFAULT_PATH PATHS "${LUMIVALE_WEB_DEPS}/lib/cmake/SDL2_mixer")
+find_package(SDL2_ttf REQUIRED CONFIG NO_DEFAULT_PATH PATHS "${LUMIVALE_WEB_DEPS}/lib/cmake/SDL2_ttf")
 find_package(pugixml REQUIRED CONFIG NO_DEFAULT_PATH PATHS "${LUMIVALE_WEB_DEPS}/lib/cmake/pugixml")
 find_package(Threads REQUIRED)
 
 # The names the backend links on the desktop, where pkg-config provides them.
 foreach(pair "SDL2;SDL2::SDL2-static" "SDL2_IMAGE;SDL2_image::SDL2_image-static"
-        "SDL2_MIXER;SDL2_mixer::SDL2_mixer-static")
+        "SDL2_MIXER;SDL2_mixer::SDL2_mixer-static" "SDL2_TTF;SDL2_ttf::SDL2_ttf-static")
   list(GET pair 0 name)
   list(GET pair 1 target)
   add_library(PkgConfig::${name} INTERFACE IMPORTED)

@@ -75,15 +75,16 @@ std::string gAnswer; // what the last probe returned, until the next
 
 extern "C" {
 
-// {"scene":"MainScreen","touch":true,"frames":123,"level":1}
+// {"scene":"MainScreen","touch":true,"paused":false,"frames":123,"level":1}
 EMSCRIPTEN_KEEPALIVE const char* lumivale_web_state() {
     auto& d = brio::Director::instance();
     SceneBase* screen = runningScreen();
     const bool touch = screen && screen->touchListener && d.events().isEnabled() &&
                        d.events().wouldReceiveTouch(screen->touchListener.get());
     gAnswer = std::string("{\"scene\":\"") + (screen ? screen->className() : "") +
-              "\",\"touch\":" + (touch ? "true" : "false") + ",\"frames\":" + std::to_string(d.frames()) +
-              ",\"level\":" + std::to_string(whichLevel) + "}";
+              "\",\"touch\":" + (touch ? "true" : "false") +
+              ",\"paused\":" + (d.isPaused() ? "true" : "false") +
+              ",\"frames\":" + std::to_string(d.frames()) + ",\"level\":" + std::to_string(whichLevel) + "}";
     return gAnswer.c_str();
 }
 

@@ -320,6 +320,14 @@ def run(args, r):
             measured["frames_measured"] = len(work)
         r.check(bool(work) and len(gaps) > 30, "the game runs from the animation frame", f"{len(work or [])} frames")
 
+        # The tab hidden and shown again: the game goes to the background and comes back.
+        hide = ("Object.defineProperty(document, 'hidden', {configurable: true, get: () => %s});"
+                " document.dispatchEvent(new Event('visibilitychange')); 0")
+        browser.js(hide % "true")
+        paused = page.state()["paused"]
+        browser.js(hide % "false")
+        r.check(paused and not page.state()["paused"], "a hidden tab pauses the game and showing it resumes")
+
         # The back key: Escape in a level, the browser's back button on the level map.
         page.key("Escape", "Escape", 27)
         r.check(page.screen_ready("LevelScreen"), "Escape in a level leads to the level map", json.dumps(page.state()))
