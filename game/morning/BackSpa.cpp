@@ -1,5 +1,7 @@
 #include "morning/BackSpa.h"
 
+#include "scenekit/Washing.h"
+
 #include <brio/action.h>
 #include <brio/audio.h>
 
@@ -343,16 +345,8 @@ void BackSpa::rubCream() {
 
 void BackSpa::shower() {
     const Vec2 at = panel.held()->position();
-    if (waterParticle) waterParticle->setPosition(at + Vec2{-35, 55});
-    const brio::Rect wet{at.x - 125, at.y - 50, 50, 50};
-    for (int i = 0; i < checkpoints.size(); ++i) {
-        brio::Sprite* spot = checkpoints.at(i);
-        if (!spot || spot->tag() == kCheckpointWet || !spot->boundingBox().intersects(wet)) continue;
-        checkpoints.turnIntoDrop(i);
-        if (cream)
-            cream->setOpacity(cream->opacity() >= 16 ? uint8_t(cream->opacity() - 6)
-                                                     : uint8_t(kOpacityHidden));
-    }
+    if (waterParticle) waterParticle->setPosition(at + kShowerSprayOffset);
+    rinseUnder(checkpoints, at, cream);
     if (!checkpoints.allTagged(kCheckpointWet)) return;
     playSFX("");
     if (cream) cream->setOpacity(kOpacityHidden);
@@ -363,13 +357,8 @@ void BackSpa::shower() {
 }
 
 void BackSpa::towel() {
-    const Vec2 at = panel.held()->position();
-    const brio::Rect dry{at.x - 30, at.y - 30, 60, 70};
-    for (auto& spot : checkpoints.sprites) {
-        if (!spot || spot->opacity() != kOpacityUsable || !spot->boundingBox().intersects(dry)) continue;
-        spot->setOpacity(kOpacityHidden);
+    if (dryUnder(checkpoints, panel.held()->position()) > 0)
         playThrottled(soundTimer, "towel RUB.mp3", kTowelSoundEvery);
-    }
     if (!checkpoints.noneWithOpacity(kOpacityUsable)) return;
     playSFX("");
     setParticle(this, screenCenter(), false);

@@ -1,5 +1,7 @@
 #include "morning/BrushView.h"
 
+#include "scenekit/EyeBlink.h"
+
 #include <brio/action.h>
 
 using brio::Vec2;
@@ -116,15 +118,7 @@ void BrushView::createCharacter() {
 }
 
 void BrushView::startEyeBlink() {
-    brio::Sprite* open = characterParts[kOpenEyes].get();
-    brio::Sprite* closed = characterParts[kClosedEyes].get();
-    if (!open || !closed) return;
-    open->stopAllActions();
-    closed->stopAllActions();
-    open->setOpacity(255);
-    closed->setOpacity(0);
-    open->runAction(forever(sequence({fadeTo(0, 255), delay(3.5f), fadeTo(0, 0), delay(0.2f)})));
-    closed->runAction(forever(sequence({fadeTo(0, 0), delay(3.5f), fadeTo(0, 255), delay(0.2f)})));
+    ::startEyeBlink(characterParts[kOpenEyes].get(), characterParts[kClosedEyes].get());
 }
 
 bool BrushView::onTouchesBegan(brio::Touch*, brio::Event*) {

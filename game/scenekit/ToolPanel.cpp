@@ -18,9 +18,11 @@ void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<con
         panelItems.emplace_back(
             named(createSprite(parent, tool.panelImage, tool.home.get(), unsigned(layout.itemZ), 1, 1),
                   memberName("panelItems", i)));
-        useItems.emplace_back(
-            named(createSprite(&scene, tool.useImage, kParkingPosition, unsigned(layout.useZ), 1, 1),
-                  memberName("useItems", i)));
+        // A panel whose tools are selected by a tap and not carried has no use images.
+        useItems.emplace_back(*tool.useImage ? named(createSprite(&scene, tool.useImage, kParkingPosition,
+                                                                  unsigned(layout.useZ), 1, 1),
+                                                     memberName("useItems", i))
+                                             : nullptr);
     }
 }
 

@@ -22,7 +22,7 @@ inline constexpr int kNoTool = -1;
 struct ToolSpec {
     const char* panelImage = "";
     LPPoint home{brio::Vec2{}}; // in the panel's space (in the layer's when items are not on the panel)
-    const char* useImage = "";
+    const char* useImage = "";  // "": the tool has no use item (useItems holds null for it)
 };
 
 struct PanelExtraSpec {

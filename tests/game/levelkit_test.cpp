@@ -274,3 +274,24 @@ TEST_F(LevelKit, ThrottledSoundStartsAtMostOncePerInterval) {
 }
 
 } // namespace
+
+namespace {
+
+// A panel whose tools are selected by a tap and never carried (the salon's): no use items.
+TEST_F(LevelKit, ToolsWithoutUseImagesHaveNoUseItemsAndCanStillBeTakenAndPutBack) {
+    const ToolSpec tapped[] = {{"KitPanelA.png", brio::Vec2{100, 60}, ""},
+                               {"KitPanelB.png", brio::Vec2{300, 60}, "KitUseB.png"}};
+    ToolPanel panel;
+    panel.build(*scene, PanelLayout{}, tapped);
+    ASSERT_EQ(panel.size(), 2);
+    ASSERT_EQ(panel.useItems.size(), 2u);
+    EXPECT_EQ(panel.use(0), nullptr);
+    EXPECT_NE(panel.use(1), nullptr) << "the list keeps its indexes";
+    panel.take(0, {400, 600});
+    panel.follow({410, 600});
+    EXPECT_EQ(panel.held(), nullptr);
+    EXPECT_TRUE(panel.putBack(PutBack{.hold = 0}));
+    EXPECT_EQ(panel.currentTool, kNoTool);
+}
+
+} // namespace

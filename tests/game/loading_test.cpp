@@ -179,8 +179,9 @@ TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
     const Case cases[] = {
         {SceneId::MainMenu, "MainScreen", 0},     {SceneId::WakeUp, "SleepingView", 1},
         {SceneId::ToothBrushing, "BrushView", 2}, {SceneId::HandSpa, nullptr, 3},
-        {SceneId::BackSpa, "BackSpa", 5},         {SceneId::PhotoShoot, nullptr, 10},
-        {SceneId::LevelMap, "LevelScreen", 0},
+        {SceneId::BackSpa, "BackSpa", 5},         {SceneId::Makeup, "MakeupView", 8},
+        {SceneId::DressUp, "DressupView", 9},     {SceneId::PhotoShoot, "PhotoShoot", 10},
+        {SceneId::FaceSpa, "SpaView", 7},         {SceneId::LevelMap, "LevelScreen", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.id));

@@ -10,6 +10,7 @@ const KindTable& kinds() {
         registerToolKinds(t);
         registerFaceKinds(t);
         registerFigureKinds(t);
+        registerHairSalonKinds(t);
         return t;
     }();
     return table;

@@ -16,6 +16,7 @@ void registerFxKinds(KindTable& t);     // bubbles, drops, foam, stars, particle
 void registerToolKinds(KindTable& t);   // the labelled tools and panel items
 void registerFaceKinds(KindTable& t);   // the character's face and head parts, hair, make-up
 void registerFigureKinds(KindTable& t); // hands, leg, back, full figure, clothes, accessories
+void registerHairSalonKinds(KindTable& t); // the salon's page of strand images
 
 const KindTable& kinds();
 

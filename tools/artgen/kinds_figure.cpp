@@ -556,7 +556,8 @@ void kindFigure(Canvas& c) {
     anchorFrame(c);
     const Rgb skin = face::skin(), line = face::skinLine();
     std::vector<Piece> p;
-    // Legs, arms (left hangs to the bracelet's wrist, right bends to carry the bag), torso, neck.
+    // Legs, arms (left hangs to the bracelet's wrist, right bends up at the elbow so that the bag's
+    // handle hangs on its forearm), torso, neck.
     p.push_back({[](cairo_t* c2) {
                      cairo_move_to(c2, 345, 470);
                      cairo_line_to(c2, 343, 80);
@@ -576,11 +577,11 @@ void kindFigure(Canvas& c) {
     p.push_back({[](cairo_t* c2) { ellipsePath(c2, 216, 500, 20, 30); }, 0});
     p.push_back({[](cairo_t* c2) {
                      cairo_move_to(c2, 460, 725);
-                     cairo_line_to(c2, 512, 640);
-                     cairo_line_to(c2, 540, 560);
+                     cairo_line_to(c2, 538, 598);
+                     cairo_line_to(c2, 552, 690);
                  },
-                 40});
-    p.push_back({[](cairo_t* c2) { ellipsePath(c2, 545, 528, 20, 30); }, 0});
+                 38});
+    p.push_back({[](cairo_t* c2) { ellipsePath(c2, 554, 712, 19, 26); }, 0});
     p.push_back({[](cairo_t* c2) {
                      cairo_new_sub_path(c2);
                      cairo_move_to(c2, 292, 745);
@@ -764,7 +765,7 @@ void drawBag(cairo_t* cr, int style) {
     const char* fills[] = {"rose", "rose",  "gold",  "sky", "berry", "mint",
                            "ink",  "coral", "lilac", "tan", "teal"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
-    // Hung on the bent right forearm, near (512, 640).
+    // Its handle hangs on the raised right forearm, which crosses y 648 at x 547.
     cairo_new_path(cr);
     cairo_arc(cr, 528, 610, 38, M_PI * 0.05, M_PI * 0.95);
     stroke(cr, darker(f, 0.3), 7);
@@ -881,10 +882,12 @@ void kindStrand(Canvas& c) {
         y = rootY - t * (rootY - 6);
         double bend = flutter ? 7 * t * t : 0;
         double wave = 0;
-        if (style == "soft") wave = 6 * std::sin(t * 3 * M_PI) * t;
+        // Soft curls: a deep, even wave (three bends), wide enough to read among straight hair.
+        if (style == "soft") wave = 10 * std::sin(t * 6 * M_PI) * (0.35 + 0.65 * t);
         x = rootX + bend + wave;
     };
-    auto halfWidth = [&](double t) { return (W * 0.36) * (1 - 0.75 * t); };
+    const double body = style == "soft" ? 0.26 : 0.36; // a waved lock is slimmer, so its bends show
+    auto halfWidth = [&](double t) { return (W * body) * (1 - 0.75 * t); };
     if (style == "curl") {
         // A spring of loops growing smaller towards the tip.
         const Rgb base{0.97, 0.97, 0.97};

@@ -4,15 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 namespace {
 
 // `mustPass`: every check of the script holds (the route reached its screen), else the run is void.
-void runScript(benchmark::State& state, const std::string& body, long frames, bool mustPass) {
+void runScript(benchmark::State& state, const std::string& text, long frames, bool mustPass) {
     sim::RunnerOptions options; // with the default art pack, as the command line has it
-    const std::string text = "launch\n" + body;
     long total = 0;
     for (auto _ : state) {
         std::ostringstream out;
@@ -28,10 +29,18 @@ void runScript(benchmark::State& state, const std::string& body, long frames, bo
     state.counters["frames_per_second"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
 }
 
-// How to reach each screen from the launch (a few hundred frames, not counted).
+// How to reach each screen from the launch (a few hundred frames, not counted): the lines after
+// `launch`, or a whole scenario in screens/ for a screen whose heaviest moment takes a long way.
 struct Route {
     const char* scene; // where the frames are spent
     const char* lines;
+    const char* file = nullptr;
+
+    std::string script() const {
+        if (!file) return std::string("launch\n") + lines;
+        std::ifstream in(std::string(LUMIVALE_BENCH_DIR) + "/screens/" + file);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 };
 const Route kRoutes[] = {
     {"MainScreen", "until scene MainScreen timeout 4\n"},
@@ -65,18 +74,45 @@ const Route kRoutes[] = {
      "down @panelItems[3]\nmove @checkpoints[10]+200,-36\nmove @checkpoints[0]+200,-36\n"
      "move @checkpoints[1]+200,-36\nmove @checkpoints[4]+200,-36\nmove @checkpoints[7]+200,-36\n"
      "move @checkpoints[8]+200,-36\nexpect node checkpoints[8] tag == 10\n"},
+    // The hair salon with the styling blower held above her head: every long strand turned and
+    // fluttering, every frame.
+    {"hairSalon",
+     "host interstitial after 0.5\nuntil scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait "
+     "1.1\ntap @nextArrow\nwait 1.1\n"
+     "tap @levelCards[5]\nuntil scene hairSalon timeout 12\nwait 2.1\n"
+     "tap @panelRightArrow\ntap @panelRightArrow\ntap @panelRightArrow\nwait 0.35\ntap @panelItems[10]\n"
+     "down 384,880\nexpect member activeTool == 5\n"},
+    // The look complete, every layer of the character shown, the panels open.
+    {"MakeupView", "", "makeup.scn"},
+    {"DressupView", "", "dressup.scn"},
+    {"PhotoShoot", "", "photoshoot.scn"},
+    // The face spa held at its busiest: the steamer (freed by its video) steaming beside her face,
+    // where it finishes nothing, so the steam goes on.
+    {"SpaView",
+     "host interstitial after 0.5\nhost rewarded after 0.5\nhost video complete 1\n"
+     "until scene MainScreen timeout 4\nuntil touch true timeout 3\n"
+     "tap @playButton\nuntil scene LevelScreen timeout 8\nuntil touch true timeout 4\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\ntap @nextArrow\nwait "
+     "1.1\n"
+     "tap @nextArrow\nwait 1.1\ntap @nextArrow\nwait 1.1\n"
+     "tap @levelCards[6]\nuntil scene SpaView timeout 12\nuntil touch true timeout 2.1\n"
+     "tap @panelRightArrow\nwait 1.05\ntap @panelRightArrow\nwait 1.05\n"
+     "tap @panelItems[6]\nuntil scene SpaView timeout 6\nuntil store SpaView_1 == false timeout 1\n"
+     "down @panelItems[6]\nmove 650,240\nmove 650,242\nwait 1.5\nexpect member currentTool == 6\n"},
 };
+constexpr int kLastRoute = int(std::size(kRoutes)) - 1;
 
 void BM_SimFrames(benchmark::State& state) {
     const long frames = 20000;
     const Route& route = kRoutes[state.range(0)];
     state.SetLabel(route.scene);
     runScript(state,
-              std::string(route.lines) + "frames " + std::to_string(frames) + "\nexpect scene " +
-                  route.scene + "\n",
+              route.script() + "frames " + std::to_string(frames) + "\nexpect scene " + route.scene + "\n",
               frames, true);
 }
-BENCHMARK(BM_SimFrames)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimFrames)->DenseRange(0, kLastRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frames spent inside an `until` whose condition (a node found by name) is evaluated every
 // frame and never holds.
@@ -85,10 +121,9 @@ void BM_SimUntilEveryFrame(benchmark::State& state) {
     const std::string seconds = std::to_string(double(frames) / 60);
     const Route& route = kRoutes[state.range(0)];
     state.SetLabel(route.scene);
-    runScript(state,
-              std::string(route.lines) + "until node background opacity == 7 timeout " + seconds + "\n",
-              frames, false);
+    runScript(state, route.script() + "until node background opacity == 7 timeout " + seconds + "\n", frames,
+              false);
 }
-BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimUntilEveryFrame)->DenseRange(0, kLastRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,0 +1,698 @@
+#include "facespa/SpaView.h"
+
+#include "app/PersistentKeys.h"
+#include "scenekit/EyeBlink.h"
+#include "scenekit/Steps.h"
+#include "scenekit/Washing.h"
+
+#include <brio/action.h>
+#include <brio/audio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using brio::Vec2;
+using namespace brio::act;
+
+namespace {
+
+using Tool = SpaView::Tool;
+
+struct PartSpec {
+    const char* image;
+    Vec2 position;
+};
+// The face, in the same place in both orientations. Parts 5 and 6 stand far off the screen; the
+// closed eyes (part 8) are the other half of the blink.
+const PartSpec kParts[SpaView::kPartCount] = {
+    {"SV_Character1.png", {374, 126}},   {"SV_Character2.png", {374, 607}},
+    {"SV_Character3.png", {374, 607}},   {"SV_Character4.png", {371, 580}},
+    {"SV_Character5.png", {373, 595}},   {"SV_Character5.png", {366000, 596}},
+    {"SV_Character6.png", {36500, 604}}, {"SV_Character7.png", {371, 650}},
+    {"SV_Character9.png", {371, 619}},   {"SV_Character14.png", {373, 434}},
+    {"SV_Character13.png", {367, 767}},
+};
+constexpr int kFrontParts = 6; // parts from here on are drawn above the cover
+
+const PartSpec kEyePatches[] = {{"SV_eyeDarkPart_1.png", {289, 585}}, {"SV_eyeDarkPart_2.png", {455, 582}}};
+constexpr int kPimpleCount = 8;
+
+const Vec2 kCheckpointHomes[] = {{286, 708}, {369, 731}, {436, 700}, {374, 652}, {372, 536}, {274, 487},
+                                 {467, 482}, {368, 493}, {418, 414}, {359, 398}, {307, 433}};
+
+constexpr Vec2 kFaceCentre{375, 550};
+constexpr Vec2 kNose{373, 536};
+
+const ToolSpec kTools[SpaView::kToolCount] = {
+    {"SV_SpaBrush1_Panel.png", Vec2{192, 145}, "SV_SpaBrush1_Panel.png"},
+    {"SV_PanelShower.png", Vec2{576, 75}, "SV_UseShower.png"},
+    {"SV_PanelTowel.png", Vec2{384, 90}, "SV_UseTowel.png"},
+    {"SV_SpaBrush2_Panel.png", Vec2{192, 145}, "SV_SpaBrush2_Panel.png"},
+    {"SV_PanelShower.png", Vec2{576, 75}, "SV_UseShower.png"},
+    {"SV_PanelTowel.png", Vec2{384, 90}, "SV_UseTowel.png"},
+    {"SV_PanelStimmer.png", {Vec2{512, 130}, Vec2{384, 130}}, "SV_UseStimmer.png"},
+    {"SV_panelPimplerRemover.png", kParkingPosition, "SV_usePimpleRemover.png"},
+    {"SV_PanelStimmer.png", kParkingPosition, "SV_PanelStimmer.png"},
+    {"SV_SoapPanel.png", Vec2{192, 100}, "SV_SoapUse.png"},
+    {"SV_PanelShower.png", Vec2{576, 75}, "SV_UseShower.png"},
+    {"SV_PanelTowel.png", Vec2{384, 90}, "SV_UseTowel.png"},
+    {"SV_cucumberPlate.png", Vec2{162, 85}, "SV_cucumberUSe.png"},
+    {"SV_cucumberPlate.png", Vec2{222, 85}, "SV_cucumberUSe.png"},
+    {"SV_PanelShower.png", Vec2{576, 75}, "SV_UseShower.png"},
+    {"SV_PanelTowel.png", Vec2{384, 90}, "SV_UseTowel.png"},
+    {"SV_PowderPanelUsed.png", Vec2{281, 125}, "SV_PowderPanelUsed.png"},
+    {"SV_PowderPanelUsed.png", Vec2{537, 125}, "SV_PowderPanelUsed.png"},
+    {"SV_NoseToolPanel.png", {Vec2{512, 75}, Vec2{384, 75}}, "SV_NoseToolUse.png"},
+};
+constexpr float kSpareSteamerTilt = 30;
+
+// In landscape the black band covers the layer below y 122: the panel stands on the band there,
+// or its tools would lie under it, out of sight.
+const PanelLayout kPanelLayout{.position = {Vec2{512, 122}, Vec2{384, 0}}};
+
+enum Extra : int { kMaskBottleA, kMaskBottleB, kSoapBox, kPlate, kPowderBox, kShinerBox };
+const PanelExtraSpec kExtras[] = {
+    {"SV_MaskBottle1.png", Vec2{192, 100}, 0}, {"SV_MaskBottle2.png", Vec2{192, 100}, 0},
+    {"SV_SoapBox.png", Vec2{192, 75}, 0},      {"SV_panel_plate1.png", Vec2{192, 80}, 0},
+    {"SV_PowderPanel.png", Vec2{231, 160}, 0}, {"SV_Shinerpanel.png", Vec2{487, 160}, 0},
+};
+
+// What each page offers: a chain starts with its first tool usable and the others dimmed.
+const StepOffer& pageOffer(int page) {
+    static const StepOffer kPages[SpaView::kPageCount] = {
+        {{{Tool::kSoap, kOpacityUsable},
+          {Tool::kShowerSoap, kOpacityDimmed},
+          {Tool::kTowelSoap, kOpacityDimmed}},
+         {kSoapBox}},
+        {{{Tool::kMaskBrushA, kOpacityUsable},
+          {Tool::kShowerA, kOpacityDimmed},
+          {Tool::kTowelA, kOpacityDimmed}},
+         {kMaskBottleA}},
+        {{{Tool::kSteamer, kOpacityUsable}, {Tool::kPimpleRemover, kOpacityUsable}}, {}},
+        {{{Tool::kNoseStrip, kOpacityUsable}, {Tool::kSpareSteamer, kOpacityUsable}}, {}},
+        {{{Tool::kCucumberLeft},
+          {Tool::kCucumberRight},
+          {Tool::kShowerCucumber, kOpacityDimmed},
+          {Tool::kTowelCucumber, kOpacityDimmed}},
+         {kPlate}},
+        {{{Tool::kPinkPowder}, {Tool::kYellowPowder}}, {kPowderBox, kShinerBox}},
+        {{{Tool::kMaskBrushB, kOpacityUsable},
+          {Tool::kShowerB, kOpacityDimmed},
+          {Tool::kTowelB, kOpacityDimmed}},
+         {kMaskBottleB}},
+    };
+    return kPages[page];
+}
+
+enum Mask : int { kMaskA, kMaskB, kMaskC, kNoMask };
+enum Wipe : int { kWipeNothing, kWipeDust, kWipeBlackDots };
+
+// How a tool image is held: at the finger, up and to the left of it (the tools whose working end
+// is their top-left corner), the spare steamer's tilt, or 100 above the finger.
+enum class Hold { AtFinger, Corner, Tilted, Above };
+constexpr Hold kHolds[SpaView::kToolCount] = {
+    Hold::Corner,   Hold::Corner,   Hold::AtFinger, Hold::Corner,   Hold::Corner,
+    Hold::AtFinger, Hold::AtFinger, Hold::Corner,   Hold::Tilted,   Hold::Corner,
+    Hold::Corner,   Hold::AtFinger, Hold::AtFinger, Hold::AtFinger, Hold::Corner,
+    Hold::AtFinger, Hold::Above,    Hold::Above,    Hold::Above,
+};
+
+constexpr PutBack kPutBack{.fly = 0.5f, .reappear = 0.49f, .hold = 0.5f};
+constexpr float kStepDelay = 0.6f;
+constexpr float kSteamWait = 1.0f, kPowderWait = 2.0f;
+constexpr float kSoapSoundEvery = 0.52f, kTowelSoundEvery = 0.79f;
+constexpr int kFlagSteamer = 6, kFlagYellowPowder = 16, kFlagPinkPowder = 17, kFlagNoseStrip = 18;
+constexpr int kWipeStep = 2;
+constexpr float kCucumberShowerReach = 100;
+// An eye patch's tag: a slice lies on it; both slices were laid (the chain goes on to the rinse).
+constexpr int kSliceOnEye = 10, kSlicesLaid = -1;
+// The nose strip's tag: lying on the nose; elsewhere.
+constexpr int kStripOnNose = 1, kStripAway = -1;
+
+// The names of the done flags for the scenario runner.
+const char* flagName(int i) {
+    static const auto names = [] {
+        std::array<std::string, SpaView::kFlagCount> n;
+        for (int k = 0; k < SpaView::kFlagCount; ++k)
+            n[size_t(k)] = memberName("stepDone", k);
+        return n;
+    }();
+    return names[size_t(i)].c_str();
+}
+
+} // namespace
+
+// A page's chain of tools: the first tool (the soap or a mask brush, or the two cucumber slices),
+// the shower that rinses and the towel that dries; the flags the towel sets at the end.
+struct SpaView::Chain {
+    int page;
+    int first, second; // second: the other slice (kNoTool elsewhere)
+    int shower, towel;
+    int mask;  // the mask the first tool shows and the shower fades (kNoMask: none)
+    int wipes; // what the towel fades with each checkpoint it dries
+    int firstFlag, flagCount;
+    float eraserInset; // the mask brushes' eraser, in from the brush image's left edge
+    const char* rubSound;
+    float rubEvery;
+};
+
+namespace {
+const SpaView::Chain kChains[] = {
+    {.page = SpaView::kSoapPage,
+     .first = Tool::kSoap,
+     .second = kNoTool,
+     .shower = Tool::kShowerSoap,
+     .towel = Tool::kTowelSoap,
+     .mask = kMaskC,
+     .wipes = kWipeNothing,
+     .firstFlag = 9,
+     .flagCount = 3,
+     .eraserInset = 0,
+     .rubSound = "cream put.mp3",
+     .rubEvery = kSoapSoundEvery},
+    {.page = SpaView::kMaskAPage,
+     .first = Tool::kMaskBrushA,
+     .second = kNoTool,
+     .shower = Tool::kShowerA,
+     .towel = Tool::kTowelA,
+     .mask = kMaskA,
+     .wipes = kWipeDust,
+     .firstFlag = 0,
+     .flagCount = 3,
+     .eraserInset = 25,
+     .rubSound = "wax liquid rub.mp3",
+     .rubEvery = 1.1f},
+    {.page = SpaView::kMaskBPage,
+     .first = Tool::kMaskBrushB,
+     .second = kNoTool,
+     .shower = Tool::kShowerB,
+     .towel = Tool::kTowelB,
+     .mask = kMaskB,
+     .wipes = kWipeBlackDots,
+     .firstFlag = 3,
+     .flagCount = 3,
+     .eraserInset = 35,
+     .rubSound = "applying_mask.mp3",
+     .rubEvery = 0.87f},
+    {.page = SpaView::kCucumberPage,
+     .first = Tool::kCucumberLeft,
+     .second = Tool::kCucumberRight,
+     .shower = Tool::kShowerCucumber,
+     .towel = Tool::kTowelCucumber,
+     .mask = kNoMask,
+     .wipes = kWipeNothing,
+     .firstFlag = 12,
+     .flagCount = 4,
+     .eraserInset = 0,
+     .rubSound = "",
+     .rubEvery = 0},
+};
+} // namespace
+
+SpaView::SpaView()
+    : LockableScene(
+          {.level = int(SceneId::FaceSpa), .touchDelay = 2.0f, .touchScope = TouchScope::Dispatcher},
+          ToolLockRules{.keyFormat = lockedSceneKeys(LockedScene::SpaView).keyFormat,
+                        .lockedItems = {kSteamer, kPinkPowder}}) {
+    expose("currentTool", panel.currentTool);
+    expose("panelPage", pager.page);
+    expose("levelDone", stepDone[kLevelDoneFlag]);
+    for (int i = 0; i < kFlagCount; ++i)
+        expose(flagName(i), stepDone[size_t(i)]);
+}
+
+bool SpaView::init() {
+    if (!initScene()) return false;
+    brio::Audio::instance().stopAllEffects();
+    showAdOnNext = true;
+    soundTimer = named(createSprite(this, "SV_bg.png", kParkingPosition, 0, 1, 1), "soundTimer");
+    addBackground("SV_bg.png");
+    createCharacter();
+    createPanel();
+    canvas.create(this, 3);
+    addNavigationButtons();
+    panel.currentTool = kNoTool;
+    setPanel();
+    scheduleTouchRegister();
+    return true;
+}
+
+void SpaView::createCharacter() {
+    for (int i = 0; i < kPartCount; ++i)
+        characterParts.emplace_back(
+            named(createSprite(this, kParts[i].image, kParts[i].position, i < kFrontParts ? 0 : 7, 1, 1),
+                  memberName("characterParts", i)));
+    startEyeBlink();
+    dust = named(createSprite(this, "SV_dust.png", {377, 571}, 0, 1, 1), "dust");
+    blackDots = named(createSprite(this, "SV_blackDot.png", {383, 595}, 0, 1, 1), "blackDots");
+    for (int i = 0; i < 2; ++i)
+        eyePatches.emplace_back(
+            named(createSprite(this, kEyePatches[i].image, kEyePatches[i].position, 0, 1, 1),
+                  memberName("eyePatches", i)));
+    for (int i = 0; i < kPimpleCount; ++i)
+        pimples.emplace_back(
+            named(createSprite(this, "SV_pimple.png", kParkingPosition, 0, 1, 1), memberName("pimples", i)));
+    checkpoints.create(this, kCheckpointHomes);
+    auto mask = [this](const char* image, const char* name) {
+        brio::Sprite* s = named(createSprite(this, image, kFaceCentre, 0, 1, 1), name);
+        if (s) s->setOpacity(kOpacityHidden);
+        return s;
+    };
+    maskA = mask("SV_FaceMask2.png", "maskA");
+    maskB = mask("SV_FaceMask1.png", "maskB");
+    maskC = mask("SV_FaceMask2.png", "maskC");
+}
+
+void SpaView::createPanel() {
+    panel.build(*this, kPanelLayout, kTools);
+    panel.addExtras(kExtras);
+    if (brio::Sprite* spare = panel.use(kSpareSteamer)) spare->setRotation(kSpareSteamerTilt);
+
+    if (brio::Sprite* bar = panel.bottomPanel) {
+        const brio::Size size = bar->contentSize();
+        brio::Sprite* left =
+            named(createSprite(bar, "Next.png", {50, size.height + 50}, 8, 1, 1), "panelLeftArrow");
+        if (left) left->setFlippedX(true);
+        brio::Sprite* right = named(
+            createSprite(bar, "Next.png", {size.width - 50, size.height + 50}, 8, 1, 1), "panelRightArrow");
+        pager.attach(left, right,
+                     {.pages = kPageCount, .ends = PageEnds::Wrap, .bounceScale = 1.1f, .bounceTime = 0.2f});
+    }
+
+    auto particle = [this](const char* file, const char* name, int z) {
+        brio::Ptr<brio::ParticleSystem> system = brio::ParticleSystem::create(file);
+        brio::ParticleSystem* p = named(system.get(), name);
+        addChild(p, z);
+        p->stop();
+        return p;
+    };
+    waterParticle = particle("water1.plist", "waterParticle", 11);
+    brio::ParticleConfig& water = waterParticle->config();
+    water.angleVar = 70;
+    water.startSize = 10;
+    water.speedVar = 100;
+    water.gravity = {-500, -500};
+    water.posVar = {20, 20};
+    steamParticle = particle("steam.plist", "steamParticle", 11);
+    yellowLight = particle("yellowlight1.plist", "yellowLight", 9);
+    pinkLight = particle("pinklight1.plist", "pinkLight", 9);
+
+    addToolLock(panel.item(kSteamer), 1);
+    addToolLock(panel.item(kPinkPowder), 2);
+    pager.setPage(kSoapPage);
+}
+
+void SpaView::setPanel() {
+    HoldTouchOFF(1.0f);
+    canvas.clear();
+    for (brio::Sprite* mask : {maskA, maskB, maskC})
+        if (mask) mask->setOpacity(kOpacityHidden);
+
+    // Slices on the eyes come off, also once both were laid and the rinse has not dried them yet
+    // (the patches then carry kSlicesLaid): left there, the page would come back with the plates
+    // empty and the rinse dimmed, and the cucumbers could never be finished.
+    const bool slicesOut = std::any_of(eyePatches.begin(), eyePatches.end(), [](const auto& patch) {
+        return patch && (patch->tag() == kSliceOnEye || patch->tag() == kSlicesLaid);
+    });
+    if (slicesOut) {
+        startEyeBlink();
+        for (auto& patch : eyePatches)
+            if (patch) patch->setTag(kCheckpointFresh);
+        for (int slice : {kCucumberLeft, kCucumberRight}) {
+            if (brio::Sprite* use = panel.use(slice)) use->setPosition(kParkingPosition);
+            panel.setOpacity(slice, kOpacityUsable);
+        }
+    }
+
+    checkpoints.reset();
+    const StepOffer& page = pageOffer(pager.page);
+    panel.show(page.items, page.extras);
+
+    if (brio::Sprite* strip = panel.use(kNoseStrip)) {
+        strip->stopAllActions();
+        strip->setPosition(kParkingPosition);
+        strip->setTag(kStripAway);
+    }
+    panel.currentTool = kNoTool;
+}
+
+void SpaView::startEyeBlink() {
+    ::startEyeBlink(characterParts[kOpenEyes].get(), characterParts[kClosedEyes].get());
+}
+
+void SpaView::stopEyeBlink(bool open) {
+    ::stopEyeBlink(characterParts[kOpenEyes].get(), characterParts[kClosedEyes].get(), open);
+}
+
+Vec2 SpaView::adjustPosition() const {
+    const int tool = panel.currentTool;
+    if (tool < 0 || tool >= kToolCount) return {0, 0};
+    const brio::Sprite* image = panel.use(tool);
+    const brio::Size size = image ? image->contentSize() : brio::Size{};
+    switch (kHolds[tool]) {
+    case Hold::Corner:
+        return {-size.width / 2, size.height / 2};
+    case Hold::Tilted:
+        return {20 - size.width / 2, size.height / 2 + 30};
+    case Hold::Above:
+        return {0, 100};
+    case Hold::AtFinger:
+        break;
+    }
+    return {0, 0};
+}
+
+void SpaView::reSetDraw() {
+    std::vector<brio::Node*> look;
+    for (int i = 0; i < kFrontParts; ++i)
+        look.push_back(characterParts[size_t(i)].get());
+    look.push_back(dust);
+    look.push_back(blackDots);
+    for (auto& patch : eyePatches)
+        look.push_back(patch.get());
+    for (auto& pimple : pimples)
+        look.push_back(pimple.get());
+    look.erase(std::remove(look.begin(), look.end(), nullptr), look.end());
+    canvas.bake(look);
+}
+
+void SpaView::drawTexture(Vec2 offset) {
+    canvas.erase(previousTouchPoint, touchPoint, offset);
+}
+
+const SpaView::Chain* SpaView::chainOf(int tool) const {
+    for (const Chain& chain : kChains)
+        if (tool == chain.first || tool == chain.second || tool == chain.shower || tool == chain.towel)
+            return &chain;
+    return nullptr;
+}
+
+brio::Sprite* SpaView::maskOf(int which) const {
+    switch (which) {
+    case kMaskA:
+        return maskA;
+    case kMaskB:
+        return maskB;
+    case kMaskC:
+        return maskC;
+    default:
+        return nullptr;
+    }
+}
+
+brio::ParticleSystem* SpaView::particleOf(int tool) const {
+    switch (tool) {
+    case kShowerA:
+    case kShowerB:
+    case kShowerSoap:
+    case kShowerCucumber:
+        return waterParticle;
+    case kSteamer:
+        return steamParticle;
+    case kPinkPowder:
+        return pinkLight;
+    case kYellowPowder:
+        return yellowLight;
+    default:
+        return nullptr;
+    }
+}
+
+bool SpaView::onTouchesBegan(brio::Touch*, brio::Event*) {
+    if (handleMenuAndNext()) return true;
+    if (soundTimer) soundTimer->stopAllActions(); // the next rub starts its sound at once
+    if (const PageTurn turn = pager.arrowAt(panel.toItemSpace(touchPoint)); turn != PageTurn::None) {
+        pager.turn(turn);
+        setPanel();
+        return true;
+    }
+    if (panel.currentTool == kNoTool) {
+        if (const int tool = panel.itemAt(touchPoint); tool != kNoTool) {
+            TapItem();
+            // A locked tool opens the video instead; this touch goes no further.
+            if (offerVideoForLock(getToolNo(0, tool))) return false;
+            pickUp(tool);
+        }
+    }
+    peelStrip();
+    return true;
+}
+
+void SpaView::pickUp(int tool) {
+    panel.currentTool = tool; // adjustPosition is the held tool's
+    panel.take(tool, touchPoint + adjustPosition());
+    brio::Sprite* use = panel.held();
+    if (const Chain* chain = chainOf(tool); chain && tool == chain->first) {
+        brio::Sprite* mask = maskOf(chain->mask);
+        if (mask && mask->opacity() < kOpacityUsable) {
+            mask->setOpacity(kOpacityUsable);
+            reSetDraw();
+        }
+    }
+    const char* loop = "";
+    switch (tool) {
+    case kShowerA:
+    case kShowerB:
+    case kShowerSoap:
+    case kShowerCucumber:
+        loop = "Shower.mp3";
+        break;
+    case kSteamer:
+        loop = "blower.mp3";
+        break;
+    case kPinkPowder:
+    case kYellowPowder:
+        loop = "Sparkle9.mp3";
+        break;
+    default:
+        return;
+    }
+    SFX = brio::Audio::instance().playEffect(loop, true, 1.0f, 0.0f, 1.0f);
+    if (brio::ParticleSystem* p = particleOf(tool); p && use) {
+        p->setPosition(p == waterParticle ? use->position() + Vec2{-25, 75} : use->position());
+        p->reset();
+    }
+}
+
+void SpaView::peelStrip() {
+    brio::Sprite* strip = panel.use(kNoseStrip);
+    if (!strip || strip->tag() != kStripOnNose || !strip->boundingBox().contains(touchPoint)) return;
+    panel.currentTool = kNoseStrip;
+    setFlags({kFlagNoseStrip});
+    setParticle(this, strip->position(), false);
+    toolTouchEnd();
+    strip->stopAllActions();
+    strip->setPosition(kParkingPosition);
+    strip->setTag(kStripAway);
+}
+
+void SpaView::onTouchesMoved(brio::Touch*, brio::Event*) {
+    const int tool = panel.currentTool;
+    if (tool == kNoTool) return;
+    panel.follow(touchPoint + adjustPosition());
+    switch (tool) {
+    case kSteamer:
+        holdOverFace(tool, kSteamWait, kFlagSteamer);
+        return;
+    case kPinkPowder:
+        holdOverFace(tool, kPowderWait, kFlagPinkPowder);
+        return;
+    case kYellowPowder:
+        holdOverFace(tool, kPowderWait, kFlagYellowPowder);
+        return;
+    case kNoseStrip:
+        layStrip();
+        return;
+    default:
+        break;
+    }
+    const Chain* chain = chainOf(tool);
+    if (!chain) return;
+    if (tool == chain->shower)
+        shower(*chain);
+    else if (tool == chain->towel)
+        towel(*chain);
+    else if (tool == kSoap)
+        soap(*chain);
+    else if (chain->mask != kNoMask)
+        brushMask(*chain);
+    else
+        laySlice();
+}
+
+void SpaView::brushMask(const Chain& chain) {
+    drawTexture(eraserOffset(panel.held()->contentSize(), chain.eraserInset));
+    if (checkpoints.mark(canvas.stampBox(), kCheckpointReached) > 0)
+        playThrottled(soundTimer, chain.rubSound, chain.rubEvery);
+    if (!checkpoints.allTagged(kCheckpointReached)) return;
+    playSFX("");
+    setParticle(this, screenCenter(), false);
+    toolTouchEnd();
+    canvas.clear();
+    HoldTouchOFF(1.0f);
+    afterStepDelay([] { brio::Audio::instance().stopEffect(SFX); });
+    panel.handOver(background, kStepDelay, chain.first, chain.shower);
+}
+
+void SpaView::soap(const Chain& chain) {
+    const brio::Rect box = panel.held()->boundingBox();
+    bool soaped = false;
+    for (int i = 0; i < checkpoints.size(); ++i) {
+        brio::Sprite* spot = checkpoints.at(i);
+        if (!spot || spot->opacity() != kOpacityHidden || !spot->boundingBox().intersects(box)) continue;
+        checkpoints.raiseBubble(i);
+        spot->setTag(kCheckpointReached);
+        soaped = true;
+    }
+    if (soaped) playThrottled(soundTimer, chain.rubSound, chain.rubEvery);
+    if (!checkpoints.allTagged(kCheckpointReached)) return;
+    playSFX("");
+    setParticle(this, screenCenter(), false);
+    finishTool();
+    panel.handOver(background, kStepDelay, chain.first, chain.shower);
+}
+
+void SpaView::shower(const Chain& chain) {
+    const Vec2 at = panel.held()->position();
+    if (waterParticle) waterParticle->setPosition(at + kShowerSprayOffset);
+    rinseUnder(checkpoints, at, maskOf(chain.mask));
+    const bool rinsed =
+        checkpoints.allTagged(kCheckpointWet) ||
+        (chain.page == kCucumberPage && (touchPoint - kFaceCentre).length() < kCucumberShowerReach);
+    if (!rinsed) return;
+    playSFX("");
+    for (brio::Sprite* m : {maskA, maskB, maskC})
+        if (m) m->setOpacity(kOpacityHidden);
+    setParticle(this, screenCenter(), false);
+    panel.handOver(background, kStepDelay, chain.shower, chain.towel);
+    if (chain.page == kCucumberPage) {
+        startEyeBlink();
+        for (int slice : {chain.first, chain.second})
+            if (brio::Sprite* use = panel.use(slice)) use->runAction(moveBy(0.7f, {0, -1500}));
+    }
+    finishTool();
+}
+
+void SpaView::towel(const Chain& chain) {
+    brio::Sprite* wiped = chain.wipes == kWipeDust        ? dust
+                          : chain.wipes == kWipeBlackDots ? blackDots
+                                                          : nullptr;
+    if (const int dried = dryUnder(checkpoints, panel.held()->position()); dried > 0) {
+        if (wiped) wiped->setOpacity(uint8_t(std::max(0, int(wiped->opacity()) - kWipeStep * dried)));
+        playThrottled(soundTimer, "towel RUB.mp3", kTowelSoundEvery);
+    }
+    if (!checkpoints.noneWithOpacity(kOpacityUsable)) return;
+    playSFX("");
+    setParticle(this, screenCenter(), false);
+    if (wiped) wiped->setOpacity(kOpacityHidden);
+    if (chain.page == kCucumberPage)
+        for (auto& patch : eyePatches)
+            if (patch) patch->setTag(kCheckpointFresh);
+    for (int f = chain.firstFlag; f < chain.firstFlag + chain.flagCount; ++f)
+        stepDone[size_t(f)] = true;
+    // The page starts over: its first tools usable again, the rinse and the towel dimmed.
+    afterStepDelay([this, &chain] {
+        panel.setOpacity(chain.shower, kOpacityDimmed);
+        panel.setOpacity(chain.towel, kOpacityDimmed);
+        for (int first : {chain.first, chain.second})
+            if (first != kNoTool) panel.setOpacity(first, kOpacityUsable);
+    });
+    finishTool();
+}
+
+void SpaView::holdOverFace(int tool, float wait, int flag) {
+    brio::Sprite* use = panel.held();
+    brio::ParticleSystem* p = particleOf(tool);
+    const Vec2 at = use->position();
+    brio::Rect area = use->boundingBox();
+    if (tool == kSteamer) {
+        // The steam comes out of the nozzle at the bottom of the steamer.
+        const brio::Size size = use->contentSize();
+        area = {at.x - size.width / 2, at.y, size.width, size.height / 2};
+        if (p) p->setPosition(at + Vec2{0, 20});
+    } else if (p) {
+        p->setPosition(at);
+    }
+    const bool overFace =
+        std::any_of(checkpoints.sprites.begin(), checkpoints.sprites.end(),
+                    [&](const auto& spot) { return spot && spot->boundingBox().intersects(area); });
+    if (!overFace) {
+        use->stopAllActions(); // the wait starts over
+        return;
+    }
+    if (use->numberOfRunningActions() > 0) return;
+    use->runAction(sequence({delay(wait), call([this, flag] {
+                                 playSFX("");
+                                 setFlags({flag});
+                                 setParticle(this, screenCenter(), false);
+                                 toolTouchEnd();
+                             })}));
+}
+
+void SpaView::layStrip() {
+    brio::Sprite* strip = panel.held();
+    if (!strip->boundingBox().contains(kNose)) return;
+    strip->setPosition(kNose);
+    strip->setTag(kStripOnNose);
+    panel.currentTool = kNoTool; // the strip stays on the nose when the finger lifts
+}
+
+void SpaView::laySlice() {
+    brio::Sprite* slice = panel.held();
+    const Vec2 at = slice->position();
+    for (auto& patch : eyePatches) {
+        if (!patch || patch->tag() == kSliceOnEye || !patch->boundingBox().contains(at)) continue;
+        playSound("Color fill tap.mp3");
+        stopEyeBlink(false);
+        patch->setTag(kSliceOnEye);
+        slice->setLocalZOrder(8);
+        slice->setPosition(patch->position() + Vec2{0, 25});
+        panel.currentTool = kNoTool; // the slice stays on the eye
+        break;
+    }
+    const bool bothLaid = std::all_of(eyePatches.begin(), eyePatches.end(), [](const auto& patch) {
+        return !patch || patch->tag() == kSliceOnEye;
+    });
+    if (!bothLaid) return;
+    playSFX("");
+    for (auto& patch : eyePatches) {
+        if (!patch) continue;
+        patch->setOpacity(kOpacityHidden); // the dark circles are gone
+        patch->setTag(kSlicesLaid);
+    }
+    HoldTouchOFF(1.0f);
+    setParticle(this, screenCenter(), false);
+    panel.setOpacity(kShowerCucumber, kOpacityUsable);
+}
+
+void SpaView::finishTool() {
+    toolTouchEnd();
+    HoldTouchOFF(1.0f);
+}
+
+void SpaView::afterStepDelay(std::function<void()> then) {
+    if (background) background->runAction(sequence({delay(kStepDelay), call(std::move(then))}));
+}
+
+void SpaView::setFlags(std::initializer_list<int> flags) {
+    for (int f : flags)
+        stepDone[size_t(f)] = true;
+}
+
+void SpaView::onTouchesEnded(brio::Touch*, brio::Event*) {
+    playSFX("");
+    toolTouchEnd();
+}
+
+void SpaView::toolTouchEnd() {
+    playSFX("");
+    if (std::count(stepDone.begin(), stepDone.end(), true) == kTreatmentFlags) {
+        stepDone[kLevelDoneFlag] = true;
+        showLevelComplete();
+    }
+    const int tool = panel.currentTool;
+    if (tool == kNoTool) return;
+    panel.putBack(kPutBack);
+    if (brio::ParticleSystem* p = particleOf(tool)) p->stop();
+}

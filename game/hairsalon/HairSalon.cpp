@@ -1,0 +1,590 @@
+#include "hairsalon/HairSalon.h"
+
+#include "app/Globals.h"
+#include "app/PersistentKeys.h"
+
+#include <brio/audio.h>
+#include <brio/resources.h>
+
+using brio::Vec2;
+using namespace brio::act;
+using Tool = hairSalon::HairTool;
+
+namespace {
+
+struct Part {
+    const char* image;
+    Vec2 position;
+};
+
+// The character, in drawing order; the same in both orientations.
+const Part kCharacter[] = {
+    {"SV_Character1.png", {370, 126}},   {"SV_Character2.png", {373, 608}},
+    {"MV_EyeBallUsed0.png", {371, 608}}, {"SV_Character4.png", {371, 608}},
+    {"SV_Character5.png", {373, 595}},   {"SV_Character9.png", {378, 616}},
+    {"SV_Character14.png", {375, 433}},  {"SV_Character7.png", {379, 655}},
+};
+constexpr int kEyeballs = 2, kClosedEyes = 5, kLips = 6;
+
+// What the face does when a tool starts.
+enum class Face { Unchanged, EyesShut, StillLipsEyesShut, FlutterEyesShut };
+// Which effect a tool starts.
+enum class Effect { None, Shower, Steam, Blower, DryingBlower, Sparkle };
+
+struct SalonItem {
+    const char* image;
+    float x;
+    int firstPage, lastPage;
+    Tool tool;
+    float useRotation; // of the wobbling copy beside the head
+    Face face = Face::Unchanged;
+    Effect effect = Effect::None;
+    const char* loop = nullptr; // a sound that loops while the tool works
+};
+
+// The 28 panel items. The colour bottles 14..27 carry colour numbers 1..14 (item - 13); the last
+// two, white and the natural colour, stand on every colour page.
+const SalonItem kItems[] = {
+    {"HV_PanelShampoo.png", 177, 0, 0, Tool::Shampoo, 0, Face::StillLipsEyesShut},
+    {"SV_PanelShower.png", 570, 0, 0, Tool::Shower, -110, Face::StillLipsEyesShut, Effect::Shower,
+     "Shower.mp3"},
+    {"SV_PanelTowel.png", 354, 0, 0, Tool::Towel, 0},
+    {"SV_PanelStimmer.png", 250, 1, 1, Tool::Steamer, 0, Face::Unchanged, Effect::Steam, "steam machine.mp3"},
+    {"HV_blower.png", 495, 1, 1, Tool::Blower, 0, Face::FlutterEyesShut, Effect::DryingBlower, "Blower.mp3"},
+    {"HV_Scissor.png", 200, 2, 2, Tool::Scissor, 75, Face::EyesShut},
+    {"HV_Trimmer.png", 384, 2, 2, Tool::Trimmer, -15, Face::EyesShut, Effect::None, "Trimmer.mp3"},
+    {"HV_Razor.png", 570, 2, 2, Tool::Razor, 30, Face::EyesShut},
+    {"HV_HairGrower.png", 200, 3, 3, Tool::Grower, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Comb.png", 384, 3, 3, Tool::Comb, 30, Face::Unchanged, Effect::Sparkle},
+    {"HV_blower.png", 570, 3, 3, Tool::Blower, 0, Face::FlutterEyesShut, Effect::Blower, "Blower.mp3"},
+    {"HV_CURLER.png", 190, 4, 4, Tool::Curler, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_STRAIGHTNER.png", 384, 4, 4, Tool::Straightener, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_SOFTCURLER.png", 578, 4, 4, Tool::SoftCurler, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 142, 5, 5, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 238, 5, 5, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 335, 5, 5, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 431, 5, 5, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 142, 6, 6, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 238, 6, 6, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 335, 6, 6, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 431, 6, 6, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 142, 7, 7, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 238, 7, 7, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 335, 7, 7, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 431, 7, 7, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 528, 5, 7, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+    {"HV_Color_bottle.png", 626, 5, 7, Tool::Colour, 0, Face::Unchanged, Effect::Sparkle},
+};
+constexpr int kFirstBottle = 14, kPages = 8;
+constexpr int colourOfItem(int item) {
+    return item - kFirstBottle + 1;
+}
+
+// Items stand on the panel's floor, arrows a little higher; the panel itself lies at y 0.
+// In landscape the black band covers the layer below y 122: the panel stands on the band there,
+// or its tools would lie under it, out of sight.
+const PanelLayout kPanel{
+    .position = {Vec2{512, 122}, Vec2{384, 0}}, .z = 10, .itemZ = 10, .itemsOnPanel = false};
+float panelFloor() {
+    return kPanel.position.get().y;
+}
+float itemY() {
+    return panelFloor() + 34;
+}
+float arrowY() {
+    return panelFloor() + 130;
+}
+const PagerSpec kPager{.pages = kPages, .ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f};
+
+// Lockable items 0, 3, 5, 7, 9 and 11 carry locks 1..6, under "hairSalon_%d".
+ToolLockRules salonLocks() {
+    return {.keyFormat = lockedSceneKeys(LockedScene::HairSalon).keyFormat,
+            .lockedItems = {0, 3, 5, 7, 9, 11}};
+}
+
+// The wobbling copy of the selected tool stands right of the head; in landscape the portrait
+// place would be above the top edge, so it moves down into the frame.
+const LPPoint kUseItemPlace{Vec2{684, 560}, Vec2{684, 795}};
+
+// A looping tool sound; its id goes into SFX, so that the playSFX("") of the touch end stops it.
+void loopSFX(const char* file) {
+    SFX = brio::Audio::instance().playEffect(file, true, 1.0f, 0.0f, 1.0f);
+}
+
+} // namespace
+
+hairSalon::hairSalon()
+    : LockableScene({.level = 6, .touchDelay = 2.0f, .touchScope = TouchScope::Listener}, salonLocks()) {
+    expose("currentTool", panel.currentTool);
+    expose("panelPage", pager.page);
+    expose("hairColorNo", hairColorNo);
+    expose("activeTool", activeToolNumber);
+    expose("bubbleFrontCount", bubbleFront.count);
+    expose("bubbleBackCount", bubbleBack.count);
+    expose("dropFrontCount", dropFront.count);
+    expose("dropBackCount", dropBack.count);
+}
+
+bool hairSalon::init() {
+    if (!initScene()) return false;
+    // A salon visit starts the look afresh; the other look globals stay as they are.
+    WhichShoesTouch = WhichBagTouch = WhichEyeShadowTouch = WhichEyeLashTouch = 0;
+    WhichBlushTouch = WhichEyeBallTouch = WhichHairTouch = WhichLipstickTouch = 0;
+    showAdOnNext = true;
+
+    soundTimer = named(createSprite(this, "Next.png", kParkingPosition, 0, 1, 1), "soundTimer");
+    if (soundTimer) soundTimer->setVisible(false); // only its wait counts; it is never seen
+    addBackground("SV_bg.png");
+    useItemSprite = named(createSprite(this, "Next.png", kUseItemPlace.get(), 100, 0, 0), "useItemSprite");
+
+    createCharacter();
+    strandPage.load();
+    setHair();
+    setHairStyle();
+    brio::TextureCache::instance().get("HV_LipsOpen.png"); // loaded now, not when the blower starts
+
+    // One pool after the other, so that entries of one texture follow each other in drawing order.
+    bubbleFront.create(this, "bubble.png", kFrontZ, {0.5f, 0.5f}, "bubbleFront", false);
+    bubbleBack.create(this, "bubble.png", kBackZ, {0.5f, 0.5f}, "bubbleBack", false);
+    dropFront.create(this, "Drop.png", kFrontZ, {0.5f, 1.0f}, "dropFront", true);
+    dropBack.create(this, "Drop.png", kBackZ, {0.5f, 1.0f}, "dropBack", true);
+    // What comes and goes while a tool works has a node of its own at its z-order, so that adding
+    // it leaves the layer's thousands of children in their order: the cut-off pieces, after the
+    // strands and pools of their side, and the floating shampoo bubbles.
+    backPieces = addHolder(kBackZ, "backPieces");
+    frontPieces = addHolder(kFrontZ, "frontPieces");
+    floatingBubbles = addHolder(10, "floatingBubbles");
+
+    createPanel();
+
+    towel = named(createSprite(this, "SV_UseTowel.png", kParkingPosition, 15, 1, 1), "towel");
+    if (towel) towel->setVisible(false);
+    showerParticle = addParticle("shower_view1_particle.plist", "showerParticle");
+    if (showerParticle) showerParticle->setRotation(-45);
+    steamParticle = addParticle("DryerParticle.plist", "steamParticle");
+    if (steamParticle) steamParticle->setRotation(-90);
+    blowerParticle = addParticle("DryerParticle.plist", "blowerParticle");
+    if (blowerParticle) {
+        blowerParticle->setGravity({-1000, 0});
+        blowerParticle->setPosVar({0, 100});
+    }
+    sparkleParticle = addParticle("ToolCompleteParticle.plist", "sparkleParticle");
+    if (sparkleParticle) {
+        sparkleParticle->setScale(0.5f);
+        for (auto set : {&brio::ParticleSystem::setStartColor, &brio::ParticleSystem::setStartColorVar,
+                         &brio::ParticleSystem::setEndColor, &brio::ParticleSystem::setEndColorVar})
+            (sparkleParticle->*set)({1, 1, 1, 1});
+        sparkleParticle->setTotalParticles(150);
+    }
+    addNavigationButtons(1.0f); // Next is there from the start: the salon has no end
+
+    hairColorNo = kNoHairColour;
+    panel.currentTool = kNoTool;
+    scheduleTouchRegister();
+    scheduleUpdate();
+    return true;
+}
+
+brio::ParticleSystem* hairSalon::addParticle(const char* file, const char* name) {
+    brio::Ptr<brio::ParticleSystem> particle = brio::ParticleSystem::create(file);
+    if (!particle) return nullptr;
+    particle->setName(name);
+    addChild(particle, 9);
+    particle->stop();
+    return particle.get();
+}
+
+void hairSalon::createCharacter() {
+    brio::Ptr<brio::Layer> layer = brio::Layer::create();
+    characterLayer = named(layer.get(), "characterLayer");
+    addChild(characterLayer, kCharacterZ);
+    for (const Part& part : kCharacter) {
+        const int index = int(characterParts.size());
+        characterParts.emplace_back(named(createSprite(characterLayer, part.image, part.position, 0, 1, 1),
+                                          memberName("characterParts", index)));
+    }
+    if (characterParts[kEyeballs]) eyeRestPosition = characterParts[kEyeballs]->position();
+    StartEyeBlink();
+}
+
+void hairSalon::setHair() {
+    auto build = [this](std::span<const StrandRow> rows, int z, const char* name, SpriteList& list) {
+        for (const StrandRow& row : rows) {
+            brio::Sprite* strand = addStrandSprite(this, row.root, z, StrandStyle::Straight);
+            strand->setName(memberName(name, int(list.size())));
+            strand->setAnchorPoint(kStrandAnchor);
+            strand->setTag(int(StrandStyle::Straight));
+            strand->setColor(kNaturalHairColour);
+            list.emplace_back(strand);
+        }
+    };
+    build(frontHairTable(), kFrontZ, "frontHair", frontHair);
+    build(backHairTable(), kBackZ, "backHair", backHair);
+}
+
+void hairSalon::setHairStyle() {
+    auto apply = [this](std::span<const StrandRow> rows, SpriteList& list) {
+        for (size_t i = 0; i < list.size() && i < rows.size(); ++i) {
+            brio::Sprite* strand = list[i].get();
+            const StrandRow& row = rows[i];
+            strand->setRotation(row.rotation);
+            strand->setScale(row.scaleX, row.scaleY);
+            strand->setOpacity(row.opacity);
+            strand->setColor(row.colour);
+            setStrandStyle(strand, row.tag);
+        }
+    };
+    apply(frontHairTable(), frontHair);
+    apply(backHairTable(), backHair);
+}
+
+brio::Node* hairSalon::addHolder(int z, const char* name) {
+    brio::Ptr<brio::Node> holder = brio::Node::create();
+    holder->setName(name);
+    addChild(holder, z);
+    return holder.get();
+}
+
+brio::Sprite* hairSalon::addStrandSprite(brio::Node* parent, Vec2 at, int z, StrandStyle style) {
+    brio::Ptr<brio::Sprite> sprite = brio::Sprite::createWithTexture(nullptr);
+    parent->addChild(sprite, z);
+    sprite->setPosition(at);
+    strandPage.show(sprite.get(), style, kRestingFrame);
+    return sprite.get();
+}
+
+void hairSalon::setStrandStyle(brio::Sprite* strand, StrandStyle style) {
+    strand->setTag(int(style));
+    strandPage.show(strand, style, kRestingFrame);
+}
+
+void hairSalon::clearShoweredMark(brio::Sprite* strand) {
+    if (strand->rotation() == kShoweredRotation) strand->setRotation(kUnmarkedRotation);
+}
+
+std::array<hairSalon::Side, 2> hairSalon::sides() {
+    return {Side{frontHair, bubbleFront, dropFront}, Side{backHair, bubbleBack, dropBack}};
+}
+
+void hairSalon::createPanel() {
+    std::vector<ToolSpec> tools;
+    for (const SalonItem& item : kItems)
+        tools.push_back({item.image, Vec2{item.x, itemY()}, ""});
+    panel.build(*this, kPanel, tools);
+
+    brio::Sprite* left = named(createSprite(this, "Next.png", {50, arrowY()}, 10, 1, 1), "panelLeftArrow");
+    if (left) left->setFlippedX(true);
+    brio::Sprite* right =
+        named(createSprite(this, "Next.png", {LP(974.0f, 718.0f), arrowY()}, 10, 1, 1), "panelRightArrow");
+    pager.attach(left, right, kPager);
+
+    for (int i = 0; i < panel.size(); ++i) {
+        brio::Sprite* item = panel.item(i);
+        if (!item) continue;
+        item->setAnchorPoint({0.5f, 0});
+        item->setScale(0);
+        if (i < kFirstBottle) continue;
+        // The bottle shows its dye; the cap and the label keep their own colours.
+        const brio::Size size = item->contentSize();
+        const Vec2 centre{size.width / 2, size.height / 2};
+        named(createSprite(item, "HV_Color_bottle_cap.png", centre, 0, 1, 1), "cap");
+        item->setColor(hairColour(colourOfItem(i)));
+        named(createSprite(item, "HV_Color_bottle_Text.png", centre + Vec2{-3, 5}, 0, 1, 1), "label");
+    }
+    for (size_t n = 0; n < lockRules().lockedItems.size(); ++n)
+        addToolLock(panel.item(lockRules().lockedItems[n]), int(n) + 1);
+
+    pager.setPage(0);
+    setPanel();
+}
+
+void hairSalon::setPanel() {
+    for (int i = 0; i < panel.size(); ++i) {
+        brio::Sprite* item = panel.item(i);
+        if (!item) continue;
+        item->stopAllActions();
+        item->setScale(0);
+        item->setPositionY(itemY());
+    }
+    pager.setPage(pager.page);
+
+    for (Side side : sides()) {
+        for (StrandPool* pool : {&side.bubbles, &side.drops})
+            for (int k = pool->count - 1; k >= 0; --k) {
+                clearShoweredMark(side.hair[size_t(pool->strandOf(k))].get());
+                pool->remove(k);
+            }
+    }
+    hairColorNo = kNoHairColour;
+    panel.currentTool = kNoTool;
+
+    for (int i = 0; i < panel.size(); ++i) {
+        brio::Sprite* item = panel.item(i);
+        if (!item) continue;
+        const bool onPage = pager.page >= kItems[i].firstPage && pager.page <= kItems[i].lastPage;
+        // The other pages' items are not even drawn: 22 images that would each break a batch.
+        item->setVisible(onPage);
+        if (onPage) item->runAction(scaleTo(0.3f, 1.0f));
+    }
+    if (useItemSprite) useItemSprite->setScale(0);
+}
+
+void hairSalon::setUseItemShow(int item) {
+    brio::Sprite* shown = useItemSprite;
+    brio::Sprite* source = panel.item(item);
+    if (!shown || !source) return;
+    shown->stopAllActions();
+    shown->setRotation(0);
+    shown->setImage(kItems[item].image);
+    shown->setRotation(kItems[item].useRotation);
+    shown->setScale(1);
+    shown->setColor(source->color());
+    shown->runAction(forever(sequence({rotateBy(0.33f, -5), rotateBy(0.66f, 10), rotateBy(0.33f, -5)})));
+}
+
+bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
+    if (handleMenuAndNext()) return true;
+
+    if (const PageTurn turn = pager.arrowAt(touchPoint); turn != PageTurn::None) {
+        pager.turn(turn);
+        setPanel();
+        return true;
+    }
+
+    if (const int item = panel.itemAt(touchPoint); item != kNoTool) {
+        TapItem();
+        if (offerVideoForLock(getToolNo(0, item))) return false;
+        for (int i = 0; i < panel.size(); ++i)
+            if (brio::Sprite* other = panel.item(i)) {
+                other->stopAllActions();
+                other->setPositionY(itemY());
+            }
+        panel.item(item)->runAction(forever(jumpBy(0.5f, {0, 0}, 10, 1)));
+        setUseItemShow(item);
+        panel.currentTool = item;
+        return true;
+    }
+
+    if (panel.currentTool != kNoTool && panel.bottomPanel &&
+        !panel.bottomPanel->boundingBox().contains(touchPoint)) {
+        if (soundTimer) soundTimer->stopAllActions(); // the next rub sound may start at once
+        startTool(panel.currentTool);
+    }
+    if (activeTool == Tool::Comb) catchCombedStrands();
+    return true;
+}
+
+void hairSalon::startTool(int item) {
+    const SalonItem& spec = kItems[item];
+    switch (spec.face) {
+    case Face::Unchanged:
+        break;
+    case Face::StillLipsEyesShut:
+        LipAction(kLipsStill);
+        StopEyeBlink(false);
+        break;
+    case Face::FlutterEyesShut:
+        LipAction(kLipsTremble);
+        StopEyeBlink(false);
+        break;
+    case Face::EyesShut:
+        StopEyeBlink(false);
+        break;
+    }
+
+    auto restart = [this](brio::ParticleSystem* particle) {
+        if (!particle) return;
+        particle->setPosition(touchPoint);
+        particle->start();
+    };
+    switch (spec.effect) {
+    case Effect::None:
+        break;
+    case Effect::Shower:
+        restart(showerParticle);
+        break;
+    case Effect::Steam:
+        restart(steamParticle);
+        break;
+    case Effect::DryingBlower:
+        removeAllDrops();
+        restart(blowerParticle);
+        break;
+    case Effect::Blower:
+        restart(blowerParticle);
+        break;
+    case Effect::Sparkle:
+        if (sparkleParticle) sparkleParticle->setDuration(-1);
+        restart(sparkleParticle);
+        break;
+    }
+    if (spec.loop) loopSFX(spec.loop);
+    if (spec.tool == Tool::Colour) hairColorNo = colourOfItem(item);
+    setActiveTool(spec.tool);
+}
+
+void hairSalon::setActiveTool(HairTool tool) {
+    activeTool = tool;
+    activeToolNumber = int(tool);
+}
+
+void hairSalon::onTouchesMoved(brio::Touch*, brio::Event*) {
+    if (brio::Sprite* eyes = characterParts[kEyeballs].get())
+        eyes->setPosition(eyeRestPosition - (eyeRestPosition - touchPoint) * 0.05f);
+    followTool();
+}
+
+void hairSalon::followTool() {
+    auto rub = [this](const char* sound, float interval) { playThrottled(soundTimer, sound, interval); };
+    auto sparkle = [this] {
+        if (sparkleParticle) sparkleParticle->setPosition(touchPoint);
+    };
+    switch (activeTool) {
+    case Tool::None:
+        break;
+    case Tool::Shampoo: {
+        brio::Sprite* bubble = createSprite(floatingBubbles, "bubble.png", touchPoint, 0, 1, 1);
+        if (bubble) {
+            bubble->setScale(0.3f + 0.2f * brio::random01());
+            const float e = 1 + brio::random01();
+            auto drift = [] { return Vec2{-50 + 100 * brio::random01(), -50 + 100 * brio::random01()}; };
+            std::vector<brio::Ptr<brio::Action>> moves;
+            for (float share : {0.4f, 0.3f, 0.2f, 0.1f})
+                moves.push_back(moveBy(e * share, drift()));
+            bubble->runAction(sequence({spawn({scaleTo(e, 0), sequence(std::move(moves))}), removeSelf()}));
+        }
+        rub("cream put.mp3", 0.52f);
+        break;
+    }
+    case Tool::Shower:
+        if (showerParticle) showerParticle->setPosition(touchPoint);
+        break;
+    case Tool::Towel:
+        if (towel) {
+            towel->setPosition(touchPoint);
+            towel->setVisible(true);
+        }
+        rub("towel RUB.mp3", 0.75f);
+        break;
+    case Tool::Steamer:
+        if (steamParticle) steamParticle->setPosition(touchPoint);
+        break;
+    case Tool::Blower:
+        if (blowerParticle) blowerParticle->setPosition(touchPoint);
+        break;
+    case Tool::Scissor:
+        rub("scissor cut.mp3", 0.55f);
+        break;
+    case Tool::Trimmer:
+        break; // its sound loops from the start
+    case Tool::Razor:
+        rub("razer.mp3", 0.5f);
+        break;
+    case Tool::Grower:
+        sparkle();
+        rub("cream put.mp3", 0.52f);
+        break;
+    case Tool::Comb:
+        sparkle();
+        rub("towel RUB.mp3", 0.75f);
+        break;
+    case Tool::Curler:
+    case Tool::Straightener:
+    case Tool::SoftCurler:
+        sparkle();
+        rub("flour pour.mp3", 1.45f);
+        break;
+    case Tool::Colour:
+        sparkle();
+        rub("Sparkle9.mp3", 1.75f);
+        break;
+    }
+}
+
+void hairSalon::onTouchesEnded(brio::Touch*, brio::Event*) {
+    if (characterParts[kEyeballs]) characterParts[kEyeballs]->setPosition(eyeRestPosition);
+    playSFX(""); // the looped tool sound stops
+    StartEyeBlink();
+    if (characterParts[kLips]) characterParts[kLips]->stopAllActions();
+    for (brio::ParticleSystem* particle : {showerParticle, steamParticle, blowerParticle, sparkleParticle})
+        if (particle) particle->stop();
+    if (towel) {
+        towel->setPosition(kParkingPosition);
+        towel->setVisible(false); // parked and not drawn
+    }
+    setActiveTool(Tool::None);
+    combFront.clear();
+    combBack.clear();
+}
+
+void hairSalon::update(float) {
+    switch (activeTool) {
+    case Tool::None:
+        break;
+    case Tool::Towel:
+        towelFrame();
+        break;
+    case Tool::Shampoo:
+        shampooFrame();
+        break;
+    case Tool::Shower:
+        showerFrame();
+        break;
+    case Tool::Comb:
+        combFrame();
+        break;
+    case Tool::Blower:
+        blowerFrame();
+        break;
+    case Tool::Grower:
+        growerFrame();
+        break;
+    case Tool::Scissor:
+    case Tool::Trimmer:
+    case Tool::Razor:
+        cutFrame(activeTool);
+        break;
+    case Tool::Straightener:
+        styleFrame(StrandStyle::Straight);
+        break;
+    case Tool::Curler:
+        styleFrame(StrandStyle::Curl);
+        break;
+    case Tool::SoftCurler:
+        styleFrame(StrandStyle::SoftCurl);
+        break;
+    case Tool::Colour:
+        colourFrame();
+        break;
+    case Tool::Steamer:
+        steamerFrame();
+        break;
+    }
+}
+
+// ---- face reactions ------------------------------------------------------------------------------
+
+void hairSalon::StartEyeBlink() {
+    brio::Sprite* lids = characterParts[kClosedEyes].get();
+    if (!lids || lids->tag() == kBlinking) return;
+    lids->setTag(kBlinking);
+    lids->stopAllActions();
+    lids->setOpacity(0);
+    lids->runAction(forever(sequence({delay(3.5f), fadeTo(0, 255), delay(0.1f), fadeTo(0, 0)})));
+}
+
+void hairSalon::StopEyeBlink(bool open) {
+    brio::Sprite* lids = characterParts[kClosedEyes].get();
+    if (!lids || lids->tag() != kBlinking) return;
+    lids->setTag(kNotBlinking);
+    lids->stopAllActions();
+    lids->setOpacity(open ? 0 : 255);
+}
+
+void hairSalon::LipAction(int mode) {
+    brio::Sprite* lips = characterParts[kLips].get();
+    if (!lips) return;
+    lips->stopAllActions();
+    if (mode == kLipsTremble)
+        lips->runAction(forever(animate({"HV_LipsOpen.png", "SV_Character14.png"}, 0.01f)));
+}

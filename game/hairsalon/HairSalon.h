@@ -1,0 +1,151 @@
+// Level 6, the hair salon: the character seen from the front with a head of 180 strands, and a
+// panel of 28 items on 8 pages that wash, dry, cut, grow, comb, curl and dye them. The player
+// taps an item to select it, then presses on the hair: while the finger is down the selected tool
+// works on the strands every frame. Nothing is required; Next is usable from the start.
+#pragma once
+
+#include "hairsalon/HairStyle.h"
+#include "hairsalon/StrandGeometry.h"
+#include "hairsalon/StrandPage.h"
+#include "hairsalon/StrandPool.h"
+#include "scenekit/Pager.h"
+#include "scenekit/ToolLocks.h"
+#include "scenekit/ToolPanel.h"
+
+#include <brio/particle.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+class hairSalon : public LockableScene<hairSalon> {
+  public:
+    hairSalon();
+    const char* className() const override { return "hairSalon"; }
+
+    bool init() override;
+    void update(float dt) override;
+    bool onTouchesBegan(brio::Touch* touch, brio::Event* event) override;
+    void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
+    void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
+
+    // What works on the hair while a finger is down; at most one at a time. Scenarios read it as
+    // the member `activeTool`, by these numbers.
+    enum class HairTool : int {
+        None = 0,
+        Shampoo = 1,
+        Shower = 2,
+        Towel = 3,
+        Steamer = 4,
+        Blower = 5,
+        Scissor = 6,
+        Trimmer = 7,
+        Razor = 8,
+        Grower = 9,
+        Comb = 10,
+        Curler = 11,
+        Straightener = 12,
+        SoftCurler = 13,
+        Colour = 14,
+    };
+
+    // Set-up.
+    void createCharacter();
+    void setHair();      // the 180 strands, straight and dark
+    void setHairStyle(); // the starting hairstyle from the tables
+    void createPanel();
+    // Shows the items of panelPage and clears the washing: every bubble and drop goes.
+    void setPanel();
+    // The selected item, wobbling beside the head.
+    void setUseItemShow(int item);
+
+    // The hair model.
+    brio::Color3B getHairColor() const { return hairColour(hairColorNo); }
+    // A new style: the tag and its resting image; length, direction and colour stay.
+    void setStrandStyle(brio::Sprite* strand, StrandStyle style);
+    // The shower's mark goes, so that the shower wets the strand again.
+    static void clearShoweredMark(brio::Sprite* strand);
+
+    // Face reactions.
+    void StartEyeBlink();         // the closed lids flash for 0.1 s every 3.6 s
+    void StopEyeBlink(bool open); // the blink stops with the eyes shut (or open)
+    void LipAction(int mode);     // kLipsTremble: the lips tremble; anything else stops them
+    static constexpr int kLipsStill = 0, kLipsTremble = 2;
+    // Character part 5's tag while the blink runs.
+    static constexpr int kBlinking = 100, kNotBlinking = 1;
+
+    brio::Layer* characterLayer = nullptr;
+    SpriteList characterParts; // [2] eyeballs, [5] closed eyelids, [6] lips
+    brio::Vec2 eyeRestPosition;
+    SpriteList frontHair; // 120, in front of the face (z 3), by strand number
+    SpriteList backHair;  // 60, behind the head (z 1)
+    int hairColorNo = kNoHairColour;
+
+    StrandPool bubbleFront, bubbleBack, dropFront, dropBack;
+    StrandPage strandPage; // every strand's images, on one texture
+    // Holders in the layer's space: cut-off pieces of the back and front strands, floating bubbles.
+    brio::Node* backPieces = nullptr;
+    brio::Node* frontPieces = nullptr;
+    brio::Node* floatingBubbles = nullptr;
+    // The strands' z-orders, with the character's layer between them.
+    static constexpr int kBackZ = 1, kCharacterZ = 2, kFrontZ = 3;
+
+    ToolPanel panel; // bottomPanel, panelItems[28]; currentTool is the selected item
+    Pager pager;     // panelLeftArrow, panelRightArrow; page is panelPage
+    brio::Sprite* useItemSprite = nullptr;
+    brio::Sprite* soundTimer = nullptr; // while it waits, a rub sound counts as playing
+    brio::Sprite* towel = nullptr;
+    brio::ParticleSystem* showerParticle = nullptr;
+    brio::ParticleSystem* steamParticle = nullptr;
+    brio::ParticleSystem* blowerParticle = nullptr;
+    brio::ParticleSystem* sparkleParticle = nullptr;
+
+    HairTool activeTool = HairTool::None;
+    int activeToolNumber = 0; // activeTool as a number, for `expect member activeTool`; set with it
+    // Strands caught by the comb at touch-down, with their rotation then.
+    std::vector<std::pair<int, float>> combFront, combBack;
+
+  protected:
+    bool nextShowsAd() const override { return showAdOnNext; }
+
+  private:
+    // One side of the head: its strands and the bubbles and drops on them.
+    struct Side {
+        SpriteList& hair;
+        StrandPool& bubbles;
+        StrandPool& drops;
+    };
+    std::array<Side, 2> sides();
+
+    void startTool(int item);
+    void setActiveTool(HairTool tool);
+    void followTool();
+    void catchCombedStrands();
+    brio::ParticleSystem* addParticle(const char* file, const char* name);
+    // A strand, or a cut-off piece of one, drawn from the strand page.
+    brio::Sprite* addStrandSprite(brio::Node* parent, brio::Vec2 at, int z, StrandStyle style);
+    brio::Node* addHolder(int z, const char* name);
+
+    // Per-frame effects, washing and drying.
+    void shampooFrame();
+    void showerFrame();
+    void towelFrame();
+    void steamerFrame();
+    void blowerFrame();
+    void removeAllDrops();
+    // The shampoo's and the steamer's walk: every strand the tool reaches loses its showered mark,
+    // and where the strand's nearest slot lies close to the finger, `atSlot(side, strand, point)`.
+    template <class AtSlot> void attachAtSlots(const StrandReach& reach, AtSlot atSlot);
+    // Removes the entries of a pool that meet a circle, from the last to the first, each
+    // strand's showered mark cleared first.
+    void wipePool(StrandPool& pool, SpriteList& hair, float radius);
+    void addDrop(StrandPool& drops, brio::Vec2 at, int strand, float size);
+
+    // Cutting, growing and styling.
+    void cutFrame(HairTool tool);
+    void dropPiece(brio::Sprite* strand, float scaleX, float length);
+    void growerFrame();
+    void combFrame();
+    void styleFrame(StrandStyle style);
+    void colourFrame();
+};

@@ -1,0 +1,58 @@
+#include "hairsalon/StrandPool.h"
+
+void StrandPool::create(brio::Node* layer, const char* image, int z, brio::Vec2 anchor, const char* name,
+                        bool stopWhenParked) {
+    stopWhenParked_ = stopWhenParked;
+    sprites.reserve(kCapacity);
+    for (int i = 0; i < kCapacity; ++i) {
+        brio::Sprite* sprite =
+            named(createSprite(layer, image, kParkingPosition, unsigned(z), 1, 1), memberName(name, i));
+        if (!sprite) continue;
+        sprite->setAnchorPoint(anchor);
+        sprite->setTag(kParkedTag);
+        // Parked far away and not even visited: a full pool of a thousand waiting entries
+        // costs a frame nothing.
+        sprite->setVisible(false);
+        sprites.emplace_back(sprite);
+    }
+}
+
+bool StrandPool::add(brio::Vec2 at, int strand, brio::Ptr<brio::Action> life) {
+    if (count >= int(sprites.size())) return false;
+    brio::Sprite* sprite = entry(count);
+    sprite->stopAllActions();
+    sprite->setScale(0);
+    sprite->setTag(strand + kStrandTagBase);
+    sprite->setPosition(at);
+    sprite->setVisible(true);
+    sprite->runAction(life);
+    ++count;
+    return true;
+}
+
+void StrandPool::remove(int k) {
+    if (count < 1) return;
+    brio::Sprite* last = entry(count - 1);
+    brio::Vec2 position = last->position();
+    int tag = last->tag();
+    if (stopWhenParked_) last->stopAllActions();
+    last->setPosition(kParkingPosition);
+    last->setTag(kParkedTag);
+    last->setVisible(false);
+    --count;
+    for (int j = count - 1; j >= k; --j) {
+        brio::Sprite* sprite = entry(j);
+        const brio::Vec2 previousPosition = sprite->position();
+        const int previousTag = sprite->tag();
+        sprite->setPosition(position);
+        sprite->setTag(tag);
+        position = previousPosition;
+        tag = previousTag;
+    }
+}
+
+bool StrandPool::anyWithin(brio::Vec2 p, float radius) const {
+    for (int k = 0; k < count; ++k)
+        if (entry(k)->position().distance(p) < radius) return true;
+    return false;
+}

@@ -1,0 +1,87 @@
+#include "styling/MakeupView.h"
+
+#include "styling/StylingLocks.h"
+
+using brio::Vec2;
+
+namespace {
+
+// Items 1, 4, 7 and 10 at the top of the item panel, 2, 5, 8 in the middle, 3, 6, 9 at the bottom.
+constexpr Vec2 kTop{-20, 140}, kMiddle{-20, 0}, kBottom{-20, -140};
+const ItemSlots kSlots{kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop};
+
+// Odd categories on the left of the bottom panel, even ones on the right; shown pages pop to 1.1.
+constexpr Vec2 kLeft{284, 40}, kRight{484, 40};
+constexpr Vec2 kSparkle{359, 581}, kLensSparkle{454, 627};
+
+// The item panel and its arrows are 716 high: in landscape they are drawn at 0.75, between the
+// black band and the top edge.
+constexpr LandscapeFit kLandscapeItems{.scale = 0.75f, .from = {80, 384}, .to = {80, 390}};
+
+constexpr StyleCategory category(LookElement element, const char* tool, Vec2 slot) {
+    return {.element = element,
+            .toolImage = tool,
+            .toolSlot = slot,
+            .toolScale = 1.1f,
+            .toolBounceLow = 0.9f,
+            .toolBounceHigh = 1.0f,
+            .itemImage = "MV_panelItem_%d_%d.png",
+            .itemImageByCategory = true,
+            .itemSlots = &kSlots,
+            .itemsPerPage = 3,
+            .itemScale = 0.9f,
+            .itemBounceLow = 0.8f,
+            .sparkleAt = kSparkle,
+            .hasSecondSparkle = element == LookElement::EyeBall,
+            .secondSparkle = kLensSparkle};
+}
+
+const StyleCategory kCategories[] = {
+    category(LookElement::Hair, "MV_panel_tools_1.png", kLeft),
+    category(LookElement::SunGlass, "MV_panel_tools_2.png", kRight),
+    category(LookElement::Blush, "MV_panel_tools_3.png", kLeft),
+    category(LookElement::Crown, "MV_panel_tools_4.png", kRight),
+    category(LookElement::EyeBall, "MV_panel_tools_5.png", kLeft),
+    category(LookElement::EyeLash, "MV_panel_tools_6.png", kRight),
+    category(LookElement::EyeShadow, "MV_panel_tools_7.png", kLeft),
+    category(LookElement::Lipstick, "MV_panel_tools_8.png", kRight),
+    category(LookElement::Earing, "MV_panel_tools_9.png", kLeft),
+    category(LookElement::Necklace, "MV_panel_tools_10.png", kRight),
+};
+
+const StylingSceneSpec kSpec{
+    .background = "MV_BG.png",
+    .arrangement = Arrangement::CloseUp,
+    .panel =
+        {
+            // The portrait layout along the bottom edge; in landscape it stands in the middle and
+            // above the black band.
+            .tools = {.layerName = "categoryLayer",
+                      .landscape = {.scale = 1, .from = {384, 0}, .to = {512, 72}},
+                      .panelName = "bottomPanel",
+                      .panelImage = "BottomPanel.png",
+                      .panelAt = {Vec2{384, 0}},
+                      .panelAnchor = {0.5f, 0},
+                      .arrowImage = "Next.png",
+                      .nextArrowName = "toolNextArrow",
+                      .prevArrowName = "toolPrevArrow",
+                      .nextArrowAt = {718, 85},
+                      .prevArrowAt = {49, 85},
+                      .prevFlippedX = true},
+            // Off screen to the left until a category is chosen.
+            .items = sidePanel(SidePanelNames::Item, "itemLayer", "itemPanel", {Vec2{80, 384}, Vec2{80, 512}},
+                               true, -10, {-1300, 0}, kLandscapeItems),
+            .toolSlotsFromPanel = false,
+            .toolStartScale = 1.0f,
+            .categories = kCategories,
+        },
+    // Menu at the top right and Next below it.
+    .menuAt = {Vec2{969, 713}, Vec2{713, 969}},
+    .nextAt = {Vec2{969, 608}, Vec2{713, 864}},
+};
+
+} // namespace
+
+MakeupView::MakeupView()
+    : StylingScene({.level = 8, .touchDelay = 1.0f, .touchScope = TouchScope::Listener},
+                   {.keyFormat = kMakeupLockKey, .lockNumber = makeupLockNumber}, kSpec) {}

@@ -1,0 +1,86 @@
+#include "styling/PhotoShoot.h"
+
+#include <brio/action.h>
+
+using brio::Vec2;
+using namespace brio::act;
+
+namespace {
+
+constexpr const char* kBackdropImage = "PhotoShootBkg%d.png";
+const LPPoint kCameraAt{Vec2{55, 613}, Vec2{55, 869}};
+const LPPoint kBackdropAt{Vec2{55, 513}, Vec2{55, 769}};
+
+// The flash covers everything: a white layer five times the screen, over it all.
+constexpr int kFlashZ = 1000;
+constexpr float kFlashScale = 5;
+// It flickers out, in, out and in again before it goes; every button waits out this second.
+constexpr float kCameraBlock = 1.0f;
+
+} // namespace
+
+PhotoShoot::PhotoShoot() : GameScene({.level = 10, .touchDelay = 2.0f, .touchScope = TouchScope::Listener}) {
+    expose("backdropNumber", backdropNumber);
+}
+
+bool PhotoShoot::init() {
+    if (!initScene()) return false;
+    backdropNumber = 1;
+    addBackground(imageName(kBackdropImage, backdropNumber));
+    CreateCharacter();
+    InitMaintain();
+    addNavigationButtons();
+    cameraButton =
+        named(createSprite(this, "Setting_Camera.png", kCameraAt.get(), 100, 1, 1), "cameraButton");
+    backdropButton =
+        named(createSprite(this, "Setting_BGChange.png", kBackdropAt.get(), 0, 1, 1), "backdropButton");
+    scheduleTouchRegister();
+    return true;
+}
+
+bool PhotoShoot::onTouchesBegan(brio::Touch*, brio::Event*) {
+    if (handleMenuAndNext()) return true;
+    if (backdropButton && backdropButton->boundingBox().contains(touchPoint))
+        changeBackdrop();
+    else if (cameraButton && cameraButton->boundingBox().contains(touchPoint))
+        takePicture();
+    return true;
+}
+
+void PhotoShoot::onTouchesMoved(brio::Touch*, brio::Event*) {
+    character.followFinger(touchPoint);
+}
+
+void PhotoShoot::onTouchesEnded(brio::Touch*, brio::Event*) {
+    character.restEyes();
+}
+
+void PhotoShoot::changeBackdrop() {
+    TapButton();
+    backdropButton->runAction(bounce());
+    backdropNumber = backdropNumber % kBackdrops + 1;
+    if (background) background->setImage(imageName(kBackdropImage, backdropNumber));
+    setParticle(this, screenCenter(), true);
+    // The first change: Menu and Next start to pulse, which brings Next into view.
+    if (nextButton && nextButton->numberOfRunningActions() == 0) {
+        if (menuButton) menuButton->runAction(pulse());
+        nextButton->runAction(pulse());
+    }
+}
+
+void PhotoShoot::takePicture() {
+    TapButton();
+    playSound("camera.mp3");
+    if (menuButton) {
+        menuButton->setOpacity(kOpacityPressed);
+        menuButton->runAction(fadeTo(kCameraBlock, kOpacityUsable));
+    }
+    cameraButton->runAction(bounce());
+    brio::Ptr<brio::LayerColor> flash = brio::LayerColor::create(brio::Color4B{255, 255, 255, 255});
+    if (!flash) return;
+    addChild(flash, kFlashZ);
+    named(flash.get(), "flash");
+    flash->setScale(kFlashScale);
+    flash->runAction(sequence({fadeOut(0.1f), fadeIn(0.05f), fadeOut(0.09f), fadeIn(0.11f), fadeOut(0.07f),
+                               fadeIn(0.1f), removeSelf()}));
+}

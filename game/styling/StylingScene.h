@@ -1,0 +1,121 @@
+// The makeup and dress-up scenes: the character, the category panel and the sliding item panel;
+// a tap on an item puts it on her at once and records it in its look global. Some items are locked
+// until a rewarded video is watched. When every category has been used once, the big sparkle plays
+// and Next (usable from the start) pulses. Every touch is a tap; moves only steer her eyes.
+// The two scenes differ in their tables (StylingSceneSpec) and lock numbers.
+#pragma once
+
+#include "scenekit/ToolLocks.h"
+#include "styling/Look.h"
+#include "styling/StylePanel.h"
+
+#include <brio/audio.h>
+
+#include <algorithm>
+#include <vector>
+
+struct StylingSceneSpec {
+    const char* background;
+    Arrangement arrangement;
+    StylePanelSpec panel;
+    LPPoint menuAt, nextAt;
+};
+
+template <class Derived> class StylingScene : public LockableScene<Derived> {
+  public:
+    StylingScene(SceneTraits traits, ToolLockRules rules, const StylingSceneSpec& spec)
+        : LockableScene<Derived>(traits, std::move(rules)), spec_(spec) {
+        this->expose("toolPage", panel.toolPager.page);
+        this->expose("itemPage", panel.itemPager.page);
+        this->expose("currentCategory", panel.currentCategory);
+        this->expose("currentItem", currentItem);
+        this->expose("categoriesDone", categoriesDone);
+        this->expose("lookComplete", lookComplete);
+    }
+
+    bool init() override {
+        if (!this->initScene()) return false;
+        brio::Audio::instance().stopAllEffects();
+        this->showAdOnNext = true;
+        this->addBackground(spec_.background);
+        CreateCharacter();
+        CreateBottomPanel();
+        CreateSidePanel();
+        this->addNavigationButtons(1.0f);
+        if (this->menuButton) this->menuButton->setPosition(spec_.menuAt.get());
+        if (this->nextButton) this->nextButton->setPosition(spec_.nextAt.get());
+        InitMaintain();
+        this->scheduleTouchRegister();
+        return true;
+    }
+
+    void CreateCharacter() { character.create(this, spec_.arrangement); }
+    void InitMaintain() { character.initMaintain(); }
+    void CreateBottomPanel() {
+        panel.buildCategories(*this, spec_.panel);
+        categoryDone.assign(size_t(panel.categories()), false);
+    }
+    // The item side and the badges of its locked items, in item order.
+    void CreateSidePanel() {
+        panel.buildItems();
+        for (int d = 1; d <= panel.categories(); ++d)
+            for (int i = 1; i <= kItemsPerCategory; ++i)
+                if (const int n = this->getToolNo(d, i)) this->addToolLock(panel.item(d, i), n);
+    }
+
+    bool onTouchesBegan(brio::Touch*, brio::Event*) override {
+        if (this->handleMenuAndNext()) return true;
+        if (panel.turnArrowAt(this->touchPoint)) return true;
+        if (const int d = panel.categoryAt(this->touchPoint)) {
+            TapItem();
+            panel.chooseCategory(d);
+            return true;
+        }
+        const int i = panel.itemAt(this->touchPoint);
+        if (i == 0) return true;
+        TapItem();
+        // A locked item is not put on; the rest of this touch goes nowhere.
+        if (this->offerVideoForLock(this->getToolNo(panel.currentCategory, i))) return false;
+        currentItem = i;
+        panel.bounceItem(i);
+        ChangeCharacterItem();
+        return true;
+    }
+    void onTouchesMoved(brio::Touch*, brio::Event*) override { character.followFinger(this->touchPoint); }
+    void onTouchesEnded(brio::Touch*, brio::Event*) override { character.restEyes(); }
+
+    // Puts currentItem of the current category on her; the first use of a category counts towards
+    // the look, and the last one completes it.
+    void ChangeCharacterItem() {
+        const int d = panel.currentCategory;
+        const StyleCategory& c = panel.category(d);
+        brio::Sprite* element = character.sprite(c.element);
+        const brio::Vec2 at = c.sparkleAtElement && element
+                                  ? convertPoint(element->parent(), this, element->position())
+                                  : character.sceneSpot(c.sparkleAt);
+        setParticle(this, at, false);
+        if (c.hasSecondSparkle) setParticle(this, character.sceneSpot(c.secondSparkle), false);
+        if (!categoryDone[size_t(d - 1)]) {
+            categoryDone[size_t(d - 1)] = true;
+            ++categoriesDone;
+        }
+        character.apply(c.element, currentItem, true);
+        if (!lookComplete && categoriesDone == panel.categories()) {
+            lookComplete = true;
+            this->showLevelComplete();
+        }
+    }
+
+    LookCharacter character;
+    StylePanel panel;
+    int currentItem = 0;            // the item last put on
+    std::vector<bool> categoryDone; // [d - 1]: category d has been used in this visit
+    int categoriesDone = 0;
+    bool lookComplete = false; // the completion has been shown
+
+  protected:
+    bool nextShowsAd() const override { return this->showAdOnNext; }
+
+  private:
+    const StylingSceneSpec& spec_;
+};

@@ -1,0 +1,136 @@
+// The salon's strand model on its own: the pools that hold bubbles and drops on strands, the
+// slot a bubble or drop takes on a strand, and the hit test's rule for short strands.
+#include "GameTestEnv.h"
+
+#include "hairsalon/HairStyle.h"
+#include "hairsalon/StrandGeometry.h"
+#include "hairsalon/StrandPool.h"
+
+namespace {
+
+class StrandModel : public GameTestEnv {
+  protected:
+    void SetUp() override {
+        GameTestEnv::SetUp();
+        useFrame(768, 1024);
+        layer = brio::Layer::create();
+    }
+    // A strand of the pack's size (44 x 380) at `root`, pointing `rotation`.
+    brio::Sprite* strandAt(brio::Vec2 root, float rotation, float length = 1) {
+        brio::Ptr<brio::Sprite> strand = brio::Sprite::createWithTexture(nullptr);
+        brio::Sprite* s = strand.get();
+        layer->addChild(s, 3);
+        s->setContentSize({44, 380});
+        s->setPosition(root);
+        s->setScale(1, length);
+        s->setAnchorPoint(kStrandAnchor);
+        s->setRotation(rotation);
+        return s;
+    }
+    brio::Ptr<brio::Layer> layer;
+};
+
+brio::Ptr<brio::Action> still() {
+    return brio::act::delay(10);
+}
+
+TEST_F(StrandModel, RemovingAnEntryShiftsTheLaterOnesDownAndParksTheLast) {
+    StrandPool pool;
+    pool.create(layer.get(), "bubble.png", 3, {0.5f, 0.5f}, "bubbleFront", false);
+    ASSERT_EQ(pool.sprites.size(), size_t(StrandPool::kCapacity));
+    EXPECT_FALSE(pool.entry(0)->isVisible());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(pool.add({float(10 * i), 5}, 20 + i, still()));
+    EXPECT_EQ(pool.count, 4);
+    EXPECT_EQ(pool.entry(2)->tag(), 1022);
+    EXPECT_EQ(pool.strandOf(2), 22);
+    EXPECT_TRUE(pool.entry(3)->isVisible());
+
+    pool.remove(1); // the data of entry 1 goes; 2 and 3 move down
+    EXPECT_EQ(pool.count, 3);
+    EXPECT_EQ(pool.entry(1)->position(), brio::Vec2(20, 5));
+    EXPECT_EQ(pool.strandOf(1), 22);
+    EXPECT_EQ(pool.entry(2)->position(), brio::Vec2(30, 5));
+    EXPECT_EQ(pool.strandOf(2), 23);
+    EXPECT_EQ(pool.entry(3)->position(), kParkingPosition);
+    EXPECT_EQ(pool.entry(3)->tag(), StrandPool::kParkedTag);
+    EXPECT_FALSE(pool.entry(3)->isVisible());
+    // A bubble keeps its animation when parked; the sprites that took new data keep theirs.
+    EXPECT_EQ(pool.entry(3)->numberOfRunningActions(), 1);
+
+    pool.remove(2); // the last active one: only parked
+    EXPECT_EQ(pool.count, 2);
+    EXPECT_EQ(pool.entry(1)->position(), brio::Vec2(20, 5));
+    EXPECT_EQ(pool.entry(2)->position(), kParkingPosition);
+
+    pool.remove(0);
+    pool.remove(0);
+    pool.remove(0); // empty: nothing happens
+    EXPECT_EQ(pool.count, 0);
+}
+
+TEST_F(StrandModel, ParkedDropsStopAndAFullPoolIgnoresMore) {
+    StrandPool drops;
+    drops.create(layer.get(), "Drop.png", 3, {0.5f, 1.0f}, "dropFront", true);
+    for (int i = 0; i < StrandPool::kCapacity; ++i)
+        ASSERT_TRUE(drops.add({1, 2}, i % 120, still()));
+    EXPECT_FALSE(drops.add({3, 4}, 7, still()));
+    EXPECT_EQ(drops.count, StrandPool::kCapacity);
+    EXPECT_EQ(drops.entry(StrandPool::kCapacity - 1)->position(), brio::Vec2(1, 2));
+    drops.remove(0);
+    EXPECT_EQ(drops.entry(StrandPool::kCapacity - 1)->numberOfRunningActions(), 0);
+    EXPECT_TRUE(drops.add({3, 4}, 7, still()));
+    EXPECT_TRUE(drops.anyWithin({3, 14}, 10.5f));
+    EXPECT_FALSE(drops.anyWithin({3, 14}, 10));
+}
+
+TEST_F(StrandModel, NearestSlotByDirectionParityAndHeight) {
+    struct Case {
+        float rotation;
+        int strand;
+        float y;
+        float slot;
+    };
+    const Case cases[] = {
+        {90, 0, 400, 10},  // at or beyond the tip (h = 380): the base; exactly 90 points sideways
+        {270, 1, 380, 30}, // exactly 270 too, odd strand
+        {180, 1, 500, 0},  // pointing down: base 0
+        {90, 0, 30, 10},   // between 10 and 60: nearer to 10
+        {90, 0, 35, 60},   // halfway: the upper slot
+        {90, 1, 130, 30},  // exactly on a slot: no pair holds it strictly, so the base
+        {90, 1, 150, 130}, {200, 0, 370, 380}, // the last pair ends at the tip: 350 .. 380
+        {0, 0, 5, 10},                         // below the first slot: no pair holds it
+    };
+    for (const Case& c : cases) {
+        brio::Sprite* s = strandAt({100, 100}, c.rotation);
+        EXPECT_EQ(nearestSlot(s, c.strand, c.y), c.slot)
+            << "rotation " << c.rotation << ", strand " << c.strand << ", y " << c.y;
+    }
+}
+
+TEST_F(StrandModel, ShortStrandsAreCaughtFromFurtherAcrossButNotAtTheThreshold) {
+    constexpr StrandReach wash{.size = 10, .rootSide = 150, .near = 20, .far = 150};
+    // A strand hanging straight down from (300, 600); a touch 60 to its side, inside its root square.
+    const brio::Vec2 touch{360, 590};
+    for (float length : {0.19f, kShortStrand}) {
+        brio::Sprite* s = strandAt({300, 600}, 180, length);
+        EXPECT_EQ(reachesStrand(s, wash, touch), length < kShortStrand) << "length " << length;
+    }
+    // Right on it, any length is reached; out of its box and its root square, none.
+    brio::Sprite* s = strandAt({300, 600}, 180, 1);
+    EXPECT_TRUE(reachesStrand(s, wash, {300, 500}));
+    EXPECT_FALSE(reachesStrand(s, wash, {500, 500}));
+}
+
+TEST(HairLookups, ColoursAndStyleImages) {
+    EXPECT_EQ(hairColour(kNoHairColour), (brio::Color3B{255, 255, 255}));
+    EXPECT_EQ(hairColour(kNaturalHairColourNo), kNaturalHairColour);
+    EXPECT_EQ(hairColour(kWhiteHairColour), (brio::Color3B{255, 255, 255}));
+    EXPECT_EQ(hairColour(15), (brio::Color3B{255, 255, 255}));
+    EXPECT_EQ(hairColour(8), (brio::Color3B{0, 127, 255}));
+    EXPECT_STREQ(getHairName(3), "HV_Soft_Curl_Hair_%d.png");
+    EXPECT_STREQ(getHairName(0), "");
+    EXPECT_STREQ(getHairName(4), "");
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "styling/StylingLocks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Which (category, item) carries each lock number.
+std::map<int, int> lockCounts(int (*lockNumber)(int, int), int categories) {
+    std::map<int, int> counts;
+    for (int d = 1; d <= categories; ++d)
+        for (int i = 1; i <= 10; ++i)
+            if (const int n = lockNumber(d, i)) ++counts[n];
+    return counts;
+}
+
+} // namespace
+
+// The first launch seeds makeup keys 1..28 and dress-up keys 1..11: each must lock exactly one
+// item, or a seeded lock could never be opened (or an item would share another's video).
+TEST(StylingLocks, EverySeededLockLocksOneItem) {
+    const std::map<int, int> makeup = lockCounts(makeupLockNumber, 10);
+    const int makeupSeeded = lockedSceneKeys(LockedScene::MakeupView).count;
+    const int dressupSeeded = lockedSceneKeys(LockedScene::DressupView).count;
+    ASSERT_EQ(int(makeup.size()), makeupSeeded);
+    EXPECT_EQ(makeup.begin()->first, 1);
+    EXPECT_EQ(makeup.rbegin()->first, makeupSeeded);
+    for (const auto& [n, count] : makeup)
+        EXPECT_EQ(count, 1) << "makeup lock " << n;
+
+    const std::map<int, int> dressup = lockCounts(dressupLockNumber, 5);
+    ASSERT_EQ(int(dressup.size()), dressupSeeded + 5);
+    for (const auto& [n, count] : dressup) {
+        EXPECT_EQ(count, 1) << "dress-up lock " << n;
+        EXPECT_TRUE((n >= 1 && n <= dressupSeeded) || (n > kSharedLocksAbove && n <= kSharedLocksAbove + 5))
+            << n;
+    }
+}

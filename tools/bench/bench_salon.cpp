@@ -1,0 +1,114 @@
+// The hair salon at its heaviest moments, with the renderer off: a blower held over the hair
+// (every long strand turned and fluttering, every frame), the same over hair of mixed styles, and
+// the shampoo held in hair that is full of bubbles (every strand tested, every bubble looked at). One frame's
+// update and draw, the worst frame of the run, and the frame's draw calls.
+//
+//   lumivale-bench --benchmark_filter=Salon
+#include "hairsalon/HairSalon.h"
+
+#include "brio/brio.h"
+#include "brio_headless/headless_platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace brio;
+
+namespace {
+
+constexpr int kWidth = 768, kHeight = 1024;
+
+struct Held {
+    int page;
+    int item;
+    bool lather;            // rub the shampoo over the whole head first
+    bool mixStyles = false; // the strands straight, curled and soft-curled in turn
+    bool moving = false;    // the finger moves every frame (the shampoo's floating bubbles)
+};
+
+class Salon {
+  public:
+    explicit Salon(const Held& held) {
+        platform = std::make_unique<HeadlessPlatform>(HeadlessPlatform::Options{kWidth, kHeight, false});
+        Director::instance().view()->setDesignResolution({kWidth, kHeight}, ResolutionPolicy::ExactFit);
+        FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+        Ptr<Scene> scene = hairSalon::createScene();
+        salon = dynamic_cast<hairSalon*>(scene->children().empty() ? nullptr : scene->children()[0]);
+        Director::instance().runWithScene(scene);
+        platform->step(125); // the listeners come after 2 s
+        if (!salon) return;
+        if (held.mixStyles)
+            for (SpriteList* hair : {&salon->frontHair, &salon->backHair})
+                for (size_t i = 0; i < hair->size(); ++i)
+                    salon->setStrandStyle((*hair)[i].get(), StrandStyle(1 + int(i % 3)));
+        salon->pager.setPage(held.page);
+        salon->setPanel();
+        salon->panel.currentTool = held.item;
+        touch(EventDispatcher::Phase::Began, {380, 700});
+        if (held.lather)
+            for (float y = 850; y >= 250; y -= 12)
+                for (float x = 180; x <= 570; x += 12) {
+                    touch(EventDispatcher::Phase::Moved, {x, y});
+                    platform->step(1);
+                }
+        touch(EventDispatcher::Phase::Moved, {380, 700});
+        platform->step(150); // the floating bubbles of the lather are gone
+    }
+    void touch(EventDispatcher::Phase phase, Vec2 design) {
+        Director::instance().events().dispatchTouch(phase, {design.x, kHeight - design.y});
+    }
+    std::unique_ptr<HeadlessPlatform> platform;
+    hairSalon* salon = nullptr;
+};
+
+void BM_SalonFrame(benchmark::State& state, Held held) {
+    Salon stage(held);
+    if (!stage.salon || stage.salon->activeTool == hairSalon::HairTool::None) {
+        state.SkipWithError("the tool did not start");
+        return;
+    }
+    double worst = 0;
+    float wiggle = 0;
+    for (auto _ : state) {
+        if (held.moving) {
+            wiggle = wiggle > 0 ? -6.0f : 6.0f;
+            stage.touch(EventDispatcher::Phase::Moved, {380 + wiggle, 700});
+        }
+        stage.platform->step(1);
+        worst = std::max(worst, Director::instance().stats().frameMs);
+    }
+    const FrameStats& s = Director::instance().stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["quads"] = s.quads;
+    state.counters["worst_ms"] = worst;
+    state.counters["bubbles"] = stage.salon->bubbleFront.count + stage.salon->bubbleBack.count;
+}
+BENCHMARK_CAPTURE(BM_SalonFrame, blower, Held{3, 10, false})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SalonFrame, shampoo_full, Held{0, 0, true})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SalonFrame, shampoo_full_moving, Held{0, 0, true, false, true})
+    ->Unit(benchmark::kMillisecond);
+// The blower over hair of every style at once: still one batch for the strands of each side.
+BENCHMARK_CAPTURE(BM_SalonFrame, blower_mixed_styles, Held{3, 10, false, true})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Building the salon: 180 strands, four pools of 1000 sprites, 28 panel items; what the frame
+// that replaces the loading screen costs, the images already in the cache.
+void BM_SalonBuild(benchmark::State& state) {
+    HeadlessPlatform platform(HeadlessPlatform::Options{kWidth, kHeight, false});
+    Director::instance().view()->setDesignResolution({kWidth, kHeight}, ResolutionPolicy::ExactFit);
+    FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    Ptr<Scene> warm = hairSalon::createScene(); // decodes the images once
+    for (auto _ : state) {
+        Ptr<Scene> scene = hairSalon::createScene();
+        benchmark::DoNotOptimize(scene.get());
+    }
+}
+BENCHMARK(BM_SalonBuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
