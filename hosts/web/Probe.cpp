@@ -1,9 +1,7 @@
-// What the browser test reads and does through the page: the running screen, whether a touch
-// would reach it, a node's place on the canvas, a stored flag, and a small screen with one
-// lockable item (the levels built so far have no locked tools) to watch a rewarded video for.
+// What the browser test reads through the page: the running screen, whether a touch would reach
+// it, a node's place on the canvas, a stored flag.
 #include "app/Globals.h"
-#include "scenekit/Helpers.h"
-#include "scenekit/ToolLocks.h"
+#include "scenekit/SceneBase.h"
 
 #include "brio/director.h"
 #include "brio/store.h"
@@ -14,44 +12,6 @@
 #include <string>
 
 namespace {
-
-// A panel of two items; the second is lock 1 of the hand spa, the store's real key, so what the
-// video frees is what the hand spa will find.
-class WebLockProbe : public LockableScene<WebLockProbe> {
-  public:
-    WebLockProbe()
-        : LockableScene({.level = 0, .touchDelay = 0.1f, .touchScope = TouchScope::Listener},
-                        {.keyFormat = "HandSpa_%d", .lockedItems = {1}}) {}
-    const char* className() const override { return "WebLockProbe"; }
-
-    bool init() override {
-        if (!initScene()) return false;
-        addBackground("PhotoShootBkg3.png");
-        const brio::Vec2 c = screenCenter();
-        for (int i = 0; i < 2; ++i) {
-            brio::Sprite* item =
-                named(createSprite(this, "Level3.png", {c.x + (i ? 170.f : -170.f), c.y}, 1, 0.4f, 0.4f),
-                      memberName("panelItems", i));
-            if (int n = getToolNo(0, i)) addToolLock(item, n);
-        }
-        scheduleTouchRegister();
-        return true;
-    }
-
-    bool onTouchesBegan(brio::Touch*, brio::Event*) override {
-        for (brio::Node* c : children()) {
-            if (c->name().rfind("panelItems", 0) != 0 || !c->boundingBox().contains(touchPoint)) continue;
-            const int i = c->name() == memberName("panelItems", 1) ? 1 : 0;
-            TapItem();
-            if (offerVideoForLock(getToolNo(0, i))) return false;
-            ++used;
-            return true;
-        }
-        return true;
-    }
-
-    int used = 0;
-};
 
 // Between two frames the director's running scene is the one on top (the pushed video screen too).
 SceneBase* runningScreen() {
@@ -110,9 +70,5 @@ EMSCRIPTEN_KEEPALIVE int lumivale_web_stored_bool(const char* key) {
     auto& store = brio::Store::instance();
     if (!key || !store.has(key)) return -1;
     return store.getBool(key) ? 1 : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE void lumivale_web_show_lock_probe() {
-    brio::Director::instance().replaceScene(WebLockProbe::createScene());
 }
 }

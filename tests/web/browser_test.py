@@ -225,6 +225,27 @@ class Results:
         return ok
 
 
+def go_to_steamer(page):
+    """From the menu to the face spa (card 7 of the level map) and its panel's third page."""
+    if not page.screen_ready("MainScreen"):
+        return False
+    page.wait("false", timeout=2.2)  # the Play button's entrance
+    page.tap("playButton")
+    if not page.screen_ready("LevelScreen"):
+        return False
+    for _ in range(6):
+        page.wait("false", timeout=0.2)
+        page.tap("nextArrow")
+        page.wait("false", timeout=1.0)  # the arrows rest a second after each page
+    page.tap("levelCards[6]")
+    if not page.screen_ready("SpaView", timeout=30):
+        return False
+    for _ in range(2):
+        page.tap("panelRightArrow")
+        page.wait("false", timeout=1.1)
+    return page.wait("JSON.parse(Module.ccall('lumivale_web_state','string',[],[])).scene === 'SpaView'", timeout=1)
+
+
 def serve(folder):
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
@@ -366,33 +387,36 @@ def run(args, r):
         browser.js("document.getElementById('no').click(); 0")
         r.check(page.screen_ready("MainScreen", timeout=5), "No closes the dialog and the menu goes on")
 
-        # A lock opened with the page's rewarded video.
-        browser.js("Module.ccall('lumivale_web_show_lock_probe', null, [], []); 0")
-        r.check(page.screen_ready("WebLockProbe"), "the lock screen runs", json.dumps(page.state()))
+        # A lock opened with the page's rewarded video: the face spa's steamer (lock 1).
+        r.check(go_to_steamer(page), "the level map's seventh card leads to the face spa, its steamer on show",
+                json.dumps(page.state()))
+        shot("web_face_spa_locked.png")
         badge = page.node("toolLocks[1]")
-        r.check(badge is not None and badge["visible"], "its item carries the video badge")
+        r.check(page.stored("SpaView_1") == 1 and badge is not None and badge["visible"],
+                "the steamer is locked and carries the video badge", json.dumps(badge))
         # A video given up half-way earns nothing.
         browser.js("lumivaleHost.settings.videoCloseEarly = true; 0")
-        page.tap("panelItems[1]")
-        r.check(page.wait("lumivaleHost.video.showing", timeout=10) and
-                page.wait("!lumivaleHost.video.showing", timeout=10) and page.screen_ready("WebLockProbe") and
-                page.wait("false", timeout=0.5) is False and page.stored("HandSpa_1") == 1,
-                "a video closed before its end leaves the item locked", f"HandSpa_1 = {page.stored('HandSpa_1')}")
+        page.tap("panelItems[6]")
+        r.check(page.wait("lumivaleHost.video.showing", timeout=15) and
+                page.wait("!lumivaleHost.video.showing", timeout=10) and page.screen_ready("SpaView") and
+                page.wait("false", timeout=0.5) is False and page.stored("SpaView_1") == 1,
+                "a video closed before its end leaves the steamer locked", f"SpaView_1 = {page.stored('SpaView_1')}")
         browser.js("lumivaleHost.settings.videoCloseEarly = false; 0")
         page.wait("lumivaleStoreIdle()", timeout=10)
         syncs = browser.js("lumivaleStoreSyncs()")
-        page.tap("panelItems[1]")
-        playing = page.wait("lumivaleHost.video.showing", timeout=10)
-        r.check(playing, "a tap on the locked item plays the rewarded video")
+        page.tap("panelItems[6]")
+        playing = page.wait("lumivaleHost.video.showing", timeout=15)
+        r.check(playing, "a tap on the locked steamer plays the rewarded video")
         page.wait("false", timeout=0.6)
         shot("web_rewarded_video.png")
         label = browser.js("document.getElementById('videoLabel').textContent")
         r.check(label.startswith("Reward in "), "the video counts down", label)
-        unlocked = page.wait("Module.ccall('lumivale_web_stored_bool','number',['string'],['HandSpa_1']) === 0",
+        unlocked = page.wait("Module.ccall('lumivale_web_stored_bool','number',['string'],['SpaView_1']) === 0",
                              timeout=15)
-        r.check(unlocked, "the watched video frees the item", f"HandSpa_1 = {page.stored('HandSpa_1')}")
+        r.check(unlocked, "the watched video frees the steamer", f"SpaView_1 = {page.stored('SpaView_1')}")
         r.check(page.wait(f"lumivaleStoreIdle() && lumivaleStoreSyncs() > {syncs}", timeout=10),
                 "the store is copied to IndexedDB after the flush", f"{browser.js('lumivaleStoreSyncs()')} copies")
+        page.screen_ready("SpaView")
         badge = page.node("toolLocks[1]")
         r.check(badge is not None and badge["opacity"] == 0, "the badge is gone", json.dumps(badge))
 
@@ -401,14 +425,13 @@ def run(args, r):
         r.check(page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60) and
                 page.screen_ready("MainScreen"), "the reloaded page starts again at the menu")
         measured["reload_first_frame_ms"] = browser.js("lumivaleStats.firstFrameMs")
-        r.check(page.stored("HandSpa_1") == 0 and page.stored("HandSpa_2") == 1,
-                "after the reload the opened lock is still open, the others still locked",
-                f"HandSpa_1 = {page.stored('HandSpa_1')}, HandSpa_2 = {page.stored('HandSpa_2')}")
-        browser.js("Module.ccall('lumivale_web_show_lock_probe', null, [], []); 0")
-        page.screen_ready("WebLockProbe")
+        r.check(page.stored("SpaView_1") == 0 and page.stored("SpaView_2") == 1,
+                "after the reload the opened lock is still open, the other still locked",
+                f"SpaView_1 = {page.stored('SpaView_1')}, SpaView_2 = {page.stored('SpaView_2')}")
+        go_to_steamer(page)
         badge = page.node("toolLocks[1]")
-        r.check(badge is not None and not badge["visible"], "and its item shows no badge", json.dumps(badge))
-        shot("web_lock_open_after_reload.png")
+        r.check(badge is not None and not badge["visible"], "and the steamer shows no badge", json.dumps(badge))
+        shot("web_face_spa_after_reload.png")
 
         # Yes in the exit dialog ends the game; the page says so.
         page.reload()
