@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace brio {
 
@@ -27,8 +28,20 @@ std::string volumeText(float v) {
 
 // The file behind a sound name; "" (logged once per name) when there is none, so the backend
 // plays nothing but the game's bookkeeping goes on.
+// Resolved once a name: a sound played again (every tap) does not search the folders again.
+// Cleared when the search paths change.
 std::string resolve(const std::string& name, const char* what) {
-    std::string path = name.empty() ? std::string() : FileUtils::instance().fullPath(name);
+    static std::unordered_map<std::string, std::string> resolved;
+    static uint64_t generation = 0;
+    if (generation != FileUtils::instance().searchGeneration()) {
+        resolved.clear();
+        generation = FileUtils::instance().searchGeneration();
+    }
+    auto it = resolved.find(name);
+    if (it == resolved.end())
+        it =
+            resolved.emplace(name, name.empty() ? std::string() : FileUtils::instance().fullPath(name)).first;
+    const std::string& path = it->second;
     if (path.empty())
         logOnce(std::string("audio missing ") + name, LogLevel::Warn, kTag,
                 std::string("no file for ") + what + " '" + name + "'; playing nothing");

@@ -8,6 +8,10 @@
 #include <string>
 #include <unordered_set>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace brio {
 
 // ---- Affine ------------------------------------------------------------------------------------
@@ -161,6 +165,14 @@ uint32_t crc32(const void* data, size_t size) {
     for (size_t i = 0; i < size; ++i)
         c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
+}
+
+void returnLargeBlocksToTheSystem() {
+#if defined(__GLIBC__)
+    // glibc raises its mapping threshold after every large free, so that later large blocks come
+    // from the heap and stay with the process; a fixed threshold keeps them mapped.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 } // namespace brio

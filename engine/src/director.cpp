@@ -1,5 +1,6 @@
 #include "brio/director.h"
 
+#include "brio/resources.h"
 #include "core_internal.h"
 
 #include <algorithm>
@@ -68,8 +69,53 @@ struct Director::Posted {
     std::vector<std::function<void()>> running; // swapped in each frame; keeps its capacity
     int loopDepth = 0;
     bool purgePending = false;
-    std::chrono::steady_clock::time_point lastFrameStart{};
 };
+
+namespace {
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+// ---- frame rate and fixed step -----------------------------------------------------------------
+
+void FrameRateMeter::frameDrawn(double at, double workMs) {
+    // A clock that went back (another clock was put in) starts the count again.
+    if (!drawn_.empty() && at < drawn_.back().at) drawn_.clear();
+    drawn_.push_back({at, workMs});
+    while (drawn_.size() > 2 && at - drawn_.front().at > window_)
+        drawn_.pop_front();
+}
+
+double FrameRateMeter::fps() const {
+    if (drawn_.size() < 2) return 0;
+    const double span = drawn_.back().at - drawn_.front().at;
+    return span > 0 ? double(drawn_.size() - 1) / span : 0;
+}
+
+double FrameRateMeter::frameMs() const {
+    if (drawn_.empty()) return 0;
+    double sum = 0;
+    for (const Drawn& d : drawn_)
+        sum += d.workMs;
+    return sum / double(drawn_.size());
+}
+
+int FixedStep::due(double now) {
+    if (!started_) {
+        started_ = true;
+        last_ = now;
+        pending_ = step_; // the first frame at once
+    }
+    if (now > last_) pending_ += now - last_;
+    last_ = now;
+    pending_ = std::min(pending_, maxCatchUp_ * step_);
+    // A hair of tolerance: a clock that ticks exactly once a step must give one frame a tick,
+    // whatever the rounding of the sum.
+    const int frames = int((pending_ + step_ * 1e-6) / step_);
+    pending_ = std::max(0.0, pending_ - frames * step_);
+    return frames;
+}
 
 Director& Director::instance() {
     if (!g_director) {
@@ -188,15 +234,19 @@ void Director::setNextScene() {
     next_ = nullptr;
     if (next == running_) return; // e.g. pushed and popped again before the frame
     Ptr<Scene> old = std::move(running_);
+    bool gone = false;
     if (old) {
         // A scene still on the stack is only covered; otherwise it is gone for good.
         const bool kept = std::find(stack_.begin(), stack_.end(), old) != stack_.end();
         if (old->isRunning()) old->onExit();
         if (!kept) old->cleanup();
+        gone = !kept;
         old = nullptr; // released (destroyed unless someone else holds it) before the next enters
     }
     running_ = next;
     running_->onEnter();
+    // What the scene that went used and no scene uses now leaves memory with it.
+    if (gone) TextureCache::instance().releaseUnused();
 }
 
 void Director::pause() {
@@ -222,15 +272,18 @@ void Director::runOnGameThread(std::function<void()> fn) {
     posted_->queue.push_back(std::move(fn));
 }
 
+double Director::wallNow() const {
+    return wallClock_ ? wallClock_() : steadySeconds();
+}
+
+void Director::setWallClock(std::function<double()> clock) {
+    wallClock_ = std::move(clock);
+    meter_.reset();
+}
+
 void Director::mainLoop(float dt, bool draw) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+    const double start = wallNow();
     Posted& p = *posted_;
-    if (p.lastFrameStart != Clock::time_point{}) {
-        const double wall = std::chrono::duration<double>(start - p.lastFrameStart).count();
-        if (wall > 0) stats_.fps = stats_.fps <= 0 ? 1.0 / wall : stats_.fps * 0.9 + 0.1 / wall;
-    }
-    p.lastFrameStart = start;
 
     if (ended_) {
         setNextScene(); // the purge, when end() came between frames
@@ -257,7 +310,22 @@ void Director::mainLoop(float dt, bool draw) {
     }
     ++frames_;
 
-    if (draw && renderer_ && !ended_) drawScene();
+    const bool drawn = draw && renderer_ && !ended_;
+    if (drawn) {
+        // The figures describe what the player sees: this frame's own work and that of the
+        // frames it caught up, and the pace of drawn frames.
+        const double beforeDraw = wallNow();
+        workMs_ += (beforeDraw - start) * 1000.0;
+        stats_.fps = meter_.fps(); // the overlay drawn now shows the figures up to the last frame
+        drawScene();
+        const double end = wallNow();
+        meter_.frameDrawn(end, workMs_ + (end - beforeDraw) * 1000.0);
+        workMs_ = 0;
+        stats_.fps = meter_.fps();
+        stats_.frameMs = meter_.frameMs();
+    } else {
+        workMs_ += (wallNow() - start) * 1000.0;
+    }
     if (RenderDevice* dev = renderer_ ? renderer_->device() : nullptr) {
         stats_.drawCalls = dev->stats.drawCalls;
         stats_.quads = dev->stats.quads;
@@ -265,7 +333,6 @@ void Director::mainLoop(float dt, bool draw) {
 
     --p.loopDepth;
     if (ended_ && p.loopDepth == 0) setNextScene();
-    stats_.frameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void Director::drawFrame() {
@@ -347,6 +414,7 @@ void FileUtils::setWritablePath(std::string dir) {
 
 void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
     search_ = std::move(dirs);
+    ++generation_;
 }
 
 bool FileUtils::exists(const std::string& path) {

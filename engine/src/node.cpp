@@ -35,6 +35,40 @@ std::vector<Ptr<Node>> snapshot(const std::vector<Node*>& kids) {
     return {kids.begin(), kids.end()};
 }
 
+// The order by global z depends only on the sequence of global z values in visiting order, so
+// the screen's tree (the outermost one) keeps the last order it found and sorts again only when
+// that sequence changed: a black band of high global z then costs a comparison a frame, not a sort.
+std::vector<float> g_lastZ;
+std::vector<uint32_t> g_lastOrder;
+std::vector<DrawCommand> g_scratch;
+
+void sortByGlobalZ(size_t start, size_t end) {
+    const auto first = g_commands.begin() + std::ptrdiff_t(start),
+               last = g_commands.begin() + std::ptrdiff_t(end);
+    const bool outermost = start == 0;
+    if (outermost && g_lastZ.size() == end &&
+        std::equal(g_lastZ.begin(), g_lastZ.end(), first, last,
+                   [](float z, const DrawCommand& c) { return z == c.globalZ; })) {
+        g_scratch.assign(first, last);
+        for (size_t i = 0; i < end; ++i)
+            g_commands[i] = g_scratch[g_lastOrder[i]];
+        return;
+    }
+    if (outermost) {
+        g_lastZ.resize(end);
+        for (size_t i = 0; i < end; ++i)
+            g_lastZ[i] = g_commands[i].globalZ;
+    }
+    std::sort(first, last, [](const DrawCommand& x, const DrawCommand& y) {
+        return x.globalZ != y.globalZ ? x.globalZ < y.globalZ : x.seq < y.seq;
+    });
+    if (outermost) {
+        g_lastOrder.resize(end);
+        for (size_t i = 0; i < end; ++i)
+            g_lastOrder[i] = g_commands[i].seq;
+    }
+}
+
 } // namespace
 
 namespace detail {
@@ -52,12 +86,7 @@ void drawTree(Node* root, Renderer& r, const Affine& parentToTarget) {
     bool mixed = false;
     for (size_t i = start + 1; i < end && !mixed; ++i)
         mixed = g_commands[i].globalZ != g_commands[start].globalZ;
-    if (mixed) {
-        std::sort(g_commands.begin() + std::ptrdiff_t(start), g_commands.begin() + std::ptrdiff_t(end),
-                  [](const DrawCommand& x, const DrawCommand& y) {
-                      return x.globalZ != y.globalZ ? x.globalZ < y.globalZ : x.seq < y.seq;
-                  });
-    }
+    if (mixed) sortByGlobalZ(start, end);
     // By index and by copy: a draw may itself draw a tree (into a render target), which appends.
     for (size_t i = start; i < end; ++i) {
         const DrawCommand c = g_commands[i];
@@ -426,6 +455,7 @@ void Sprite::draw(Renderer& r, const Affine& nodeToTarget) {
     if (tw <= 0 || th <= 0) return;
     Vec2 corners[4];
     quadCorners(nodeToTarget, size_, r, corners);
+    if (r.culled(corners)) return; // scaled to nothing or parked off the target
     float uv[4] = {texRect_.minX() / tw, texRect_.minY() / th, texRect_.maxX() / tw, texRect_.maxY() / th};
     if (flipX_) std::swap(uv[0], uv[2]);
     if (flipY_) std::swap(uv[1], uv[3]);

@@ -241,32 +241,56 @@ Ptr<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& c) {
     return ps;
 }
 
-Ptr<ParticleSystem> ParticleSystem::create(const std::string& plistName) {
-    std::string path = FileUtils::instance().fullPath(plistName);
-    ParticleConfig c;
+namespace {
+// Descriptions as read, by name: a system made again from the same file (a sparkle per finished
+// step) neither looks the file up nor parses it again. Cleared when the search paths change.
+struct ParsedPlist {
     bool ok = false;
+    ParticleConfig config;
+    std::string image; // the texture's name as found: in the search paths or beside the file
+};
+std::unordered_map<std::string, ParsedPlist> g_plists;
+uint64_t g_plistGeneration = 0;
+
+const ParsedPlist& parsedPlist(const std::string& plistName) {
+    const uint64_t generation = FileUtils::instance().searchGeneration();
+    if (generation != g_plistGeneration) {
+        g_plists.clear();
+        g_plistGeneration = generation;
+    }
+    if (auto it = g_plists.find(plistName); it != g_plists.end()) return it->second;
+    ParsedPlist p;
+    const std::string path = FileUtils::instance().fullPath(plistName);
     if (path.empty())
         logOnce("plist missing " + plistName, LogLevel::Warn, kTag,
                 "particle description '" + plistName + "' not found; the system emits nothing");
     else
-        ok = c.loadPlist(path);
-    if (!ok) {
+        p.ok = p.config.loadPlist(path);
+    if (p.ok) {
+        // The image is named relative to the .plist file: the search paths first, then the
+        // file's own folder.
+        p.image = p.config.textureFile;
+        p.config.textureFile.clear();
+        const size_t slash = plistName.rfind('/');
+        if (!p.image.empty() && FileUtils::instance().fullPath(p.image).empty() && slash != std::string::npos)
+            p.image = plistName.substr(0, slash + 1) + p.image;
+    }
+    return g_plists.emplace(plistName, std::move(p)).first->second;
+}
+} // namespace
+
+Ptr<ParticleSystem> ParticleSystem::create(const std::string& plistName) {
+    const ParsedPlist& parsed = parsedPlist(plistName);
+    if (!parsed.ok) {
         auto ps = make<ParticleSystem>();
         ps->setTotalParticles(0);
         ps->active_ = false;
         return ps;
     }
-    // The image is named relative to the .plist file: try the search paths first, then the
-    // file's own folder.
-    std::string image = c.textureFile;
-    c.textureFile.clear();
-    auto ps = createWithConfig(c);
-    if (!image.empty()) {
-        size_t slash = plistName.rfind('/');
-        if (FileUtils::instance().fullPath(image).empty() && slash != std::string::npos)
-            image = plistName.substr(0, slash + 1) + image;
-        ps->setTextureImage(image);
-        ps->cfg_.textureFile = image;
+    auto ps = createWithConfig(parsed.config);
+    if (!parsed.image.empty()) {
+        ps->setTextureImage(parsed.image);
+        ps->cfg_.textureFile = parsed.image;
     }
     return ps;
 }

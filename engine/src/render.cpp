@@ -1,6 +1,8 @@
 // Images, textures, the quad batcher and the null device.
 #include "brio/render.h"
 
+#include <algorithm>
+
 namespace brio {
 
 // ---- Image ------------------------------------------------------------------------------------
@@ -26,6 +28,14 @@ namespace {
 ImageCodec* gCodec = nullptr;
 }
 
+bool ImageCodec::readSize(const std::string& path, int& w, int& h) {
+    Image img;
+    if (!load(path, img) || !img.valid()) return false;
+    w = img.width;
+    h = img.height;
+    return true;
+}
+
 void setImageCodec(ImageCodec* codec) {
     gCodec = codec;
 }
@@ -36,7 +46,16 @@ ImageCodec* imageCodec() {
 // ---- Texture ----------------------------------------------------------------------------------
 
 Texture::~Texture() {
-    if (device_) device_->destroyTexture(*this);
+    if (device_ && !page_) device_->destroyTexture(*this);
+}
+
+Ptr<Texture> Texture::makeRegion(Texture* page, int x, int y, int w, int h) {
+    if (!page) return nullptr;
+    Ptr<Texture> t = make<Texture>(page->device(), w, h, false);
+    t->page_ = page;
+    t->regionX_ = x;
+    t->regionY_ = y;
+    return t;
 }
 
 // ---- Renderer ---------------------------------------------------------------------------------
@@ -44,6 +63,19 @@ Texture::~Texture() {
 void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color) {
     if (!dev_) return;
     if (!tex) tex = whiteTexture();
+    float mapped[4];
+    if (Texture* page = tex->page()) {
+        // An atlas region: its coordinates become the page's, and the page is what batches.
+        const float pw = float(page->width()), ph = float(page->height());
+        const float x0 = float(tex->regionX()), y0 = float(tex->regionY());
+        const float w = float(tex->width()), h = float(tex->height());
+        mapped[0] = (x0 + uv[0] * w) / pw;
+        mapped[1] = (y0 + uv[1] * h) / ph;
+        mapped[2] = (x0 + uv[2] * w) / pw;
+        mapped[3] = (y0 + uv[3] * h) / ph;
+        uv = mapped;
+        tex = page;
+    }
     if (!verts_.empty() && (tex != batchTex_ || !(blend == batchBlend_))) flush();
     batchTex_ = tex;
     batchBlend_ = blend;
@@ -56,8 +88,22 @@ void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const 
         verts_.push_back({corners[i].x, corners[i].y, us[i], vs[i], color.r, color.g, color.b, color.a});
 }
 
+bool Renderer::culled(const Vec2 c[4]) const {
+    if (!dev_) return true;
+    // Twice the area of the quad (two triangles); zero when scaled to nothing on either axis.
+    const float area = (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y) +
+                       (c[2].x - c[0].x) * (c[3].y - c[0].y) - (c[3].x - c[0].x) * (c[2].y - c[0].y);
+    if (area == 0) return true;
+    const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
+                x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+    const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    return x1 <= 0 || y1 <= 0 || x0 >= float(dev_->targetWidth()) || y0 >= float(dev_->targetHeight());
+}
+
 void Renderer::flush() {
     if (verts_.empty()) return;
+    if (onBatch) onBatch(batchTex_, batchBlend_, verts_.data(), int(verts_.size() / 4));
     if (dev_) dev_->drawQuads(batchTex_, batchBlend_, verts_.data(), int(verts_.size() / 4));
     verts_.clear(); // keeps its capacity: no allocation in the frames that follow
     batchTex_ = nullptr;

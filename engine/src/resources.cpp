@@ -3,13 +3,31 @@
 
 #include "brio/director.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace brio {
 
 namespace {
 constexpr const char* kTag = "textures";
+constexpr const char* kAtlasIndex = "atlases.txt";
+// Steps and cache keys of pages start with this, which no image name does.
+constexpr char kPageMark = '@';
 
 void missing(const std::string& name, const std::string& why) {
     logOnce("texture " + name, LogLevel::Warn, kTag, "image '" + name + "': " + why);
+}
+
+std::string join(const std::string& dir, const std::string& file) {
+    std::string p = dir;
+    if (!p.empty() && p.back() != '/') p.push_back('/');
+    p.append(file);
+    return p;
+}
+
+RenderDevice* currentDevice() {
+    Renderer* r = Director::instance().renderer();
+    return r ? r->device() : nullptr;
 }
 } // namespace
 
@@ -18,43 +36,142 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
+void TextureCache::indexAtlases() {
+    const std::vector<std::string>& paths = FileUtils::instance().searchPaths();
+    if (indexed_ && paths == indexedPaths_) return;
+    indexed_ = true;
+    indexedPaths_ = paths;
+    regions_.clear();
+    pages_.clear();
+    families_.clear();
+    for (const std::string& dir : paths) {
+        std::ifstream in(join(dir, kAtlasIndex));
+        if (!in) continue;
+        std::string line, family, page;
+        int lineNo = 0;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream words(line);
+            std::string first;
+            words >> first;
+            bool ok = true;
+            if (first == "family") {
+                ok = bool(words >> family);
+                page.clear();
+            } else if (first == "page") {
+                Page p;
+                ok = bool(words >> page >> p.w >> p.h) && !family.empty() && p.w > 0 && p.h > 0;
+                if (ok) {
+                    const std::string key = kPageMark + join(dir, page);
+                    pages_[key] = p;
+                    families_[family].push_back(key);
+                }
+            } else if (first == "alone") {
+                std::string image;
+                ok = bool(words >> image) && !family.empty();
+                if (ok) families_[family].push_back(image);
+            } else {
+                Region r;
+                r.dir = dir;
+                r.page = page;
+                ok = bool(words >> r.x >> r.y >> r.w >> r.h) && !page.empty() && r.w > 0 && r.h > 0;
+                // A name that an earlier folder's index already has is that folder's.
+                if (ok) regions_.emplace(first, r);
+            }
+            if (!ok) {
+                logOnce("atlas index " + dir, LogLevel::Warn, kTag,
+                        join(dir, kAtlasIndex) + ":" + std::to_string(lineNo) + ": not understood; skipped");
+            }
+        }
+    }
+}
+
+Texture* TextureCache::loadFile(const std::string& key, const std::string& imageName, const std::string& path,
+                                int knownW, int knownH) {
+    RenderDevice* dev = currentDevice();
+    ImageCodec* codec = imageCodec();
+    Ptr<Texture> tex;
+    if (!dev || !dev->drawsPixels()) {
+        // Nothing is drawn: the size is all that is needed, and the header has it.
+        int w = knownW, h = knownH;
+        if (w <= 0 || h <= 0) {
+            if (!codec) {
+                missing(imageName, "no image codec to read " + path);
+                return nullptr;
+            }
+            if (!codec->readSize(path, w, h) || w <= 0 || h <= 0) {
+                missing(imageName, "cannot decode " + path);
+                return nullptr;
+            }
+        }
+        tex = make<Texture>(dev, w, h, false);
+    } else {
+        if (!codec) {
+            missing(imageName, "no image codec to decode " + path);
+            return nullptr;
+        }
+        Image img;
+        if (!codec->load(path, img) || !img.valid()) {
+            missing(imageName, "cannot decode " + path);
+            return nullptr;
+        }
+        tex = dev->createTexture(img);
+        if (!tex) {
+            missing(imageName, "the device could not create a texture");
+            return nullptr;
+        }
+    }
+    tex->name = imageName;
+    Texture* raw = tex.get();
+    textures_[key] = std::move(tex);
+    return raw;
+}
+
+Texture* TextureCache::pageTexture(const std::string& dir, const std::string& page) {
+    const std::string key = kPageMark + join(dir, page);
+    RenderDevice* dev = currentDevice();
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        if (!dev || it->second->device() == dev) return it->second.get();
+        textures_.erase(it);
+    }
+    const auto p = pages_.find(key);
+    return loadFile(key, page, join(dir, page), p != pages_.end() ? p->second.w : 0,
+                    p != pages_.end() ? p->second.h : 0);
+}
+
 Texture* TextureCache::get(const std::string& imageName) {
-    Renderer* r = Director::instance().renderer();
-    RenderDevice* dev = r ? r->device() : nullptr;
+    RenderDevice* dev = currentDevice();
+    // Other folders may serve a name differently: what was found through the old ones goes.
+    if (indexed_ && FileUtils::instance().searchPaths() != indexedPaths_) clear();
     if (auto it = textures_.find(imageName); it != textures_.end()) {
         // A texture made before the device came (or for another device) is made again for this one.
         if (!dev || it->second->device() == dev) return it->second.get();
         textures_.erase(it);
     }
-    if (imageName.empty()) {
+    if (imageName.empty() || imageName[0] == kPageMark) {
         missing(imageName, "no name given");
         return nullptr;
     }
-    std::string path = FileUtils::instance().fullPath(imageName);
+    const std::string path = FileUtils::instance().fullPath(imageName);
     if (path.empty()) {
         missing(imageName, "not found in any search path");
         return nullptr;
     }
-    ImageCodec* codec = imageCodec();
-    if (!codec) {
-        missing(imageName, "no image codec to decode " + path);
-        return nullptr;
+    indexAtlases();
+    if (auto r = regions_.find(imageName); r != regions_.end() && path == join(r->second.dir, imageName)) {
+        // The folder that serves the name has it on a page: a region of the page.
+        if (Texture* page = pageTexture(r->second.dir, r->second.page)) {
+            Ptr<Texture> region =
+                Texture::makeRegion(page, r->second.x, r->second.y, r->second.w, r->second.h);
+            region->name = imageName;
+            Texture* raw = region.get();
+            textures_[imageName] = std::move(region);
+            return raw;
+        }
+        // A page that cannot be loaded leaves the image's own file.
     }
-    Image img;
-    if (!codec->load(path, img) || !img.valid()) {
-        missing(imageName, "cannot decode " + path);
-        return nullptr;
-    }
-    // Without a device the texture only carries the size, which is all a headless run needs.
-    Ptr<Texture> tex = dev ? dev->createTexture(img) : make<Texture>(nullptr, img.width, img.height, false);
-    if (!tex) {
-        missing(imageName, "the device could not create a texture");
-        return nullptr;
-    }
-    tex->name = imageName;
-    Texture* raw = tex.get();
-    textures_.emplace(imageName, std::move(tex));
-    return raw;
+    return loadFile(imageName, imageName, path, 0, 0);
 }
 
 bool TextureCache::imageSize(const std::string& imageName, int& w, int& h) {
@@ -67,6 +184,38 @@ bool TextureCache::imageSize(const std::string& imageName, int& w, int& h) {
 
 void TextureCache::clear() {
     textures_.clear();
+    indexed_ = false;
+}
+
+void TextureCache::releaseUnused() {
+    // Regions first: each holds its page, which is free only once its regions are gone.
+    for (bool pages : {false, true}) {
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            const bool isPage = !it->first.empty() && it->first[0] == kPageMark;
+            if (isPage == pages && it->second->refCount() == 1)
+                it = textures_.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+std::vector<std::string> TextureCache::preloadSteps(const std::string& family) {
+    indexAtlases();
+    auto it = families_.find(family);
+    return it != families_.end() ? it->second : std::vector<std::string>{};
+}
+
+void TextureCache::preload(const std::string& step) {
+    if (step.empty()) return;
+    if (step[0] != kPageMark) {
+        get(step);
+        return;
+    }
+    const std::string path = step.substr(1);
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return;
+    pageTexture(path.substr(0, slash), path.substr(slash + 1));
 }
 
 } // namespace brio

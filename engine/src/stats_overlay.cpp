@@ -1,70 +1,16 @@
-// The stats overlay and its 5x7 bitmap font.
+// The stats overlay.
 #include "brio/stats_overlay.h"
+
+#include "brio/text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace brio {
 
 namespace {
-
-struct Glyph {
-    char c;
-    std::array<uint8_t, 7> rows;
-};
-
-constexpr Glyph kGlyphs[] = {
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
-    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
-    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
-    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
-    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
-    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
-    {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}},
-    {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
-    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
-    {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
-    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
-    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
-    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
-    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
-    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
-    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
-    {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
-    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
-    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
-    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
-    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
-    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
-    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
-    {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
-    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}},
-    {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
-    {' ', {0, 0, 0, 0, 0, 0, 0}},
-    {'.', {0, 0, 0, 0, 0, 0x0C, 0x0C}},
-    {':', {0, 0x0C, 0x0C, 0, 0x0C, 0x0C, 0}},
-    {'-', {0, 0, 0, 0x1F, 0, 0, 0}},
-    {'/', {0, 0x01, 0x02, 0x04, 0x08, 0x10, 0}},
-    {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
-    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},
-    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
-};
-constexpr std::array<uint8_t, 7> kBox = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F};
-
-constexpr int kAdvance = 6; // 5 columns and a gap, in font pixels
-constexpr int kLineHeight = 9;
-constexpr int kPad = 2;
 
 void solid(Renderer& r, float x0, float y0, float x1, float y1, Color4B c) {
     const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -72,71 +18,45 @@ void solid(Renderer& r, float x0, float y0, float x1, float y1, Color4B c) {
     r.quad(r.whiteTexture(), BlendFunc::alpha(), corners, uv, c);
 }
 
-} // namespace
-
-std::array<uint8_t, 7> statsGlyph(char c) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    for (const Glyph& g : kGlyphs)
-        if (g.c == c) return g.rows;
-    return kBox;
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
 }
 
+} // namespace
+
 std::string statsText(const FrameStats& s) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "FPS %.1f\nFRAME %.2f MS\nDRAW CALLS %d", s.fps, s.frameMs, s.drawCalls);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.1f frames a second\n%.2f ms a frame\n%d draw calls", s.fps, s.frameMs,
+                  s.drawCalls);
     return buf;
 }
 
-void drawStatsText(Renderer& r, const std::string& text, float x, float y, float scale, Color4B color) {
-    int lines = 1, column = 0, widest = 0;
-    for (char c : text) {
-        if (c == '\n') {
-            ++lines;
-            column = 0;
-        } else {
-            widest = std::max(widest, ++column);
-        }
-    }
-    if (widest == 0) return;
-    const float p = scale;
-    // The box: the text's extent (the last gap column left out) and a margin.
-    solid(r, x, y, x + (widest * kAdvance - 1 + 2 * kPad) * p, y + (lines * kLineHeight - 2 + 2 * kPad) * p,
-          {0, 0, 0, 160});
-    int line = 0;
-    column = 0;
-    for (char c : text) {
-        if (c == '\n') {
-            ++line;
-            column = 0;
-            continue;
-        }
-        const auto rows = statsGlyph(c);
-        const float gx = x + (kPad + column * kAdvance) * p;
-        // The first line is at the top; rows go down from it.
-        const float top = y + (kPad + (lines - line) * kLineHeight - 2) * p;
-        for (int row = 0; row < 7; ++row) {
-            const float y1 = top - row * p, y0 = y1 - p;
-            // A run of lit columns is one quad.
-            for (int col = 0; col < 5;) {
-                if (!(rows[row] & (0x10 >> col))) {
-                    ++col;
-                    continue;
-                }
-                int end = col;
-                while (end < 5 && (rows[row] & (0x10 >> end)))
-                    ++end;
-                solid(r, gx + col * p, y0, gx + end * p, y1, color);
-                col = end;
-            }
-        }
-        ++column;
-    }
+void drawStatsText(Renderer& r, const std::string& text, float x, float y, float lineHeight, Color4B color) {
+    const std::vector<std::string> lines = linesOf(text);
+    float widest = 0;
+    for (const std::string& l : lines)
+        widest = std::max(widest, textWidth(l, lineHeight));
+    if (widest <= 0) return;
+    const float pad = std::round(lineHeight * 0.3f);
+    const float h = lineHeight * float(lines.size());
+    solid(r, x, y, x + widest + 2 * pad, y + h + 2 * pad, {0, 0, 0, 160});
+    // The first line at the top.
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawText(r, lines[i], {x + pad, y + pad + h - lineHeight * float(i + 1)}, lineHeight, color);
 }
 
 void drawStatsOverlay(Renderer& r, const FrameStats& s) {
     const int h = r.device() ? r.device()->targetHeight() : 0;
-    const float scale = std::max(1.0f, std::round(float(h) / 360.0f));
-    drawStatsText(r, statsText(s), 4 * scale, 4 * scale, scale, {255, 255, 255, 255});
+    const float line = std::max(12.0f, std::round(float(h) / 40.0f));
+    const float margin = std::round(line * 0.4f);
+    drawStatsText(r, statsText(s), margin, margin, line, {255, 255, 255, 255});
 }
 
 void installStatsOverlay(Director& d) {

@@ -92,3 +92,7 @@ void BridgeClass::rateUs() {
 void BridgeClass::exitGameAdPopup() {
     callHost("exitGameAdPopup");
 }
+
+void BridgeClass::levelComingSoon() {
+    callHost("levelComingSoon");
+}

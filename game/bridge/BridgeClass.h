@@ -24,4 +24,6 @@ class BridgeClass {
     static void moreApps();
     static void rateUs();
     static void exitGameAdPopup();
+    // A screen led to a level that is not built yet: the host tells the player it is coming.
+    static void levelComingSoon();
 };

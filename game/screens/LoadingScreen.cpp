@@ -5,10 +5,12 @@
 
 #include <brio/action.h>
 #include <brio/director.h>
+#include <brio/resources.h>
 
 namespace {
 
 const char* const kCheckKey = "removeLoadingScreen";
+const char* const kPreloadKey = "preloadTarget";
 
 // Each dot: hidden at the start of a 4 s cycle, shown after `shownAfter` seconds.
 brio::Ptr<brio::Action> dotCycle(float shownAfter) {
@@ -73,6 +75,7 @@ bool LoadingScreen::init() {
     // No host, or a host that never answers: after 10 s the game goes on without an advertisement.
     wait_.start(
         this, kCheckKey, [this] { return sceneId != kNoTarget; }, [this] { routeToTarget(); });
+    schedule([this](float) { preloadStep(); }, kPreloadKey);
     return true;
 }
 
@@ -80,10 +83,31 @@ void LoadingScreen::removeLoadingScreen() {
     wait_.check();
 }
 
+void LoadingScreen::preloadStep() {
+    if (sceneId == kNoTarget) return;
+    auto& cache = brio::TextureCache::instance();
+    if (!preloadListed_) {
+        preloadListed_ = true;
+        for (const std::string& family : artFamiliesFor(SceneId(sceneId)))
+            for (std::string& step : cache.preloadSteps(family))
+                preloadSteps_.push_back(std::move(step));
+    }
+    if (preloaded_ < preloadSteps_.size()) {
+        cache.preload(preloadSteps_[preloaded_++]);
+        return;
+    }
+    unschedule(kPreloadKey);
+}
+
 void LoadingScreen::routeToTarget() {
     BridgeClass::requestBannerAd();
     BridgeClass::showBannerAd();
-    // An id without a screen leaves the loading screen where it is.
-    if (brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId)))
-        brio::Director::instance().replaceScene(target);
+    brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId));
+    if (!target) {
+        // A level that is not built yet: rather than a loading screen for ever (it takes no keys),
+        // the player is back on the level map and the host says the level is coming.
+        BridgeClass::levelComingSoon();
+        target = createSceneFor(SceneId::LevelMap);
+    }
+    if (target) brio::Director::instance().replaceScene(target);
 }

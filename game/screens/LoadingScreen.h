@@ -7,6 +7,8 @@
 #include "screens/HostWait.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 // The picture of a waiting screen: the backdrop as `background`, the "Loading" text and three dots
 // that appear one after the other, second by second, and vanish together every 4 s. The
@@ -42,6 +44,12 @@ class LoadingScreen : public GameScene<LoadingScreen> {
 
   private:
     void routeToTarget();
+    // One step a frame of loading the target's art, so that the target is built from textures
+    // already there and no frame carries much of it.
+    void preloadStep();
+    std::vector<std::string> preloadSteps_;
+    size_t preloaded_ = 0;
+    bool preloadListed_ = false;
 
     HostWait wait_; // for the advertisement
 };

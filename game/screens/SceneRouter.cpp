@@ -38,3 +38,23 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
         return nullptr;
     }
 }
+
+const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
+    // One line a screen: its scene and the families of art/atlases.txt it shows.
+    static const std::vector<std::pair<SceneId, std::vector<std::string>>> kFamilies = {
+        {SceneId::MainMenu, {"buttons", "backdrop", "menu"}},
+        {SceneId::WakeUp, {"buttons", "morning", "wakeup", "clock", "particles"}},
+        {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
+        {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
+        {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
+        // The look's worn items and the photo backgrounds are one of several each: loaded as shown.
+        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "makeup", "particles"}},
+        {SceneId::DressUp, {"buttons", "morning", "dressupbg", "makeup", "dressup", "particles"}},
+        {SceneId::PhotoShoot, {"buttons", "morning", "particles"}},
+        {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
+    };
+    static const std::vector<std::string> kNone;
+    for (const auto& [id, families] : kFamilies)
+        if (id == sceneId) return families;
+    return kNone;
+}

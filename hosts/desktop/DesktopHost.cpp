@@ -1,14 +1,16 @@
 #include "DesktopHost.h"
 
-#include "HostText.h"
 #include "bridge/NativeCallbacks.h"
 
 #include "brio/director.h"
 #include "brio/resources.h"
+#include "brio/text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using brio::Vec2;
 using Phase = brio::EventDispatcher::Phase;
@@ -110,6 +112,8 @@ void DesktopHost::handle(const std::string& method) {
         toast("More apps: the store page would open here", false);
     } else if (method == "RateUs") {
         toast("Rate us: the rating page would open here", false);
+    } else if (method == "levelComingSoon") {
+        toast("This level is coming soon", false);
     } else if (method == "exitGameAdPopup") {
         std::lock_guard lock(mutex_);
         dialog_ = true;
@@ -366,10 +370,34 @@ class Painter {
     // A line of text on a dark strip just large enough for it, its top-left corner at (x, y).
     void label(const std::string& s, float x, float y, float height) {
         const float pad = height * 0.3f;
-        const float w = hostTextWidth(s, height * scale()) / sx_;
+        const float w = brio::textWidth(s, height * scale()) / sx_;
         const HostBox strip{x, y, w + 2 * pad, height + 2 * pad};
         fill(strip, {0, 0, 0, 160});
         text(s, inset(strip, pad, pad), height, {255, 255, 255, 255});
+    }
+
+    // The words of `s` in lines no wider than `width` view pixels at a line height of `height`;
+    // a word wider than that (a path) stands on a line of its own and is shrunk when drawn.
+    std::vector<std::string> wrap(const std::string& s, float width, float height) const {
+        const float px = std::max(1.f, height * scale());
+        std::vector<std::string> lines;
+        std::string line;
+        size_t at = 0;
+        while (at < s.size()) {
+            size_t end = s.find(' ', at);
+            if (end == std::string::npos) end = s.size();
+            const std::string word = s.substr(at, end - at);
+            at = end + 1;
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && brio::textWidth(longer, px) / sx_ > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+        return lines;
     }
 
     // One line of text centred in the box, as tall as `height` view pixels at most and never
@@ -378,11 +406,11 @@ class Painter {
         if (s.empty()) return;
         float px = std::max(1.f, height * scale());
         const float maxW = b.w * sx_;
-        const float w = hostTextWidth(s, px);
+        const float w = brio::textWidth(s, px);
         if (w > maxW && w > 0) px *= maxW / w;
-        const float tw = hostTextWidth(s, px);
+        const float tw = brio::textWidth(s, px);
         const float cx = (b.x + b.w * 0.5f) * sx_, cy = th_ - (b.y + b.h * 0.5f) * sy_;
-        drawHostText(r_, s, {cx - tw * 0.5f, cy - px * 0.5f}, px, c);
+        brio::drawText(r_, s, {cx - tw * 0.5f, cy - px * 0.5f}, px, c);
     }
 
   private:
@@ -439,7 +467,7 @@ void DesktopHost::draw(brio::Renderer& r) {
     if (s.fullScreenAd) {
         p.fill(screen, {24, 18, 36, 255});
         if (!p.fitted("host_interstitial.png", inset(screen, view.width * 0.06f, view.height * 0.06f)))
-            p.text("ADVERTISEMENT", inset(screen, view.width * 0.1f, 0), m * 0.08f, white);
+            p.text("Advertisement", inset(screen, view.width * 0.1f, 0), m * 0.08f, white);
         p.label("Advertisement - closes in " + std::to_string(int(std::ceil(s.adLeft))) + " s", m * 0.04f,
                 m * 0.04f, m * 0.03f);
         closeButton(p, l.adClose, pressed == Button::AdClose);
@@ -448,7 +476,7 @@ void DesktopHost::draw(brio::Renderer& r) {
     if (s.video) {
         p.fill(screen, {8, 8, 12, 255});
         if (!p.fitted("host_video.png", inset(screen, view.width * 0.05f, view.height * 0.12f)))
-            p.text("REWARDED VIDEO", inset(screen, view.width * 0.1f, 0), m * 0.08f, white);
+            p.text("Rewarded video", inset(screen, view.width * 0.1f, 0), m * 0.08f, white);
         const int left = int(std::ceil(s.videoLeft));
         p.label(left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned", m * 0.04f, m * 0.04f,
                 m * 0.03f);
@@ -472,17 +500,25 @@ void DesktopHost::draw(brio::Renderer& r) {
         }
         if (!p.image("host_yes.png", l.yes, pressedTint(pressed == Button::Yes))) {
             p.fill(l.yes, {96, 186, 110, 255});
-            p.text("YES", inset(l.yes, 0, l.yes.h * 0.2f), l.yes.h * 0.5f, white);
+            p.text("Yes", inset(l.yes, 0, l.yes.h * 0.2f), l.yes.h * 0.5f, white);
         }
         if (!p.image("host_no.png", l.no, pressedTint(pressed == Button::No))) {
             p.fill(l.no, {214, 92, 110, 255});
-            p.text("NO", inset(l.no, 0, l.no.h * 0.2f), l.no.h * 0.5f, white);
+            p.text("No", inset(l.no, 0, l.no.h * 0.2f), l.no.h * 0.5f, white);
         }
     }
 
     if (!s.toast.empty()) {
-        p.fill(l.toast, {30, 30, 30, 210});
-        p.text(s.toast, inset(l.toast, l.toast.h * 0.4f, 0), l.toast.h * 0.45f, white);
+        // As many lines as the words need, so that a long path stays large enough to read.
+        const float lineH = l.toast.h * 0.45f, pad = l.toast.h * 0.4f, gap = lineH * 1.3f;
+        const std::vector<std::string> lines = p.wrap(s.toast, l.toast.w - 2 * pad, lineH);
+        HostBox box = l.toast;
+        box.h = std::max(l.toast.h, float(lines.size()) * gap + 2 * pad - (gap - lineH));
+        box.y = l.toast.y + (l.toast.h - box.h) * 0.5f;
+        p.fill(box, {30, 30, 30, 210});
+        for (size_t i = 0; i < lines.size(); ++i)
+            p.text(lines[i], {box.x + pad, box.y + pad + float(i) * gap, box.w - 2 * pad, lineH}, lineH,
+                   white);
     }
     r.flush();
 }

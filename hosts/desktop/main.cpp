@@ -2,6 +2,8 @@
 // key, and a stand-in for the phone's host activity around it.
 #include "DesktopHost.h"
 #include "HostTimers.h"
+#include "JournaledAudio.h"
+#include "PlayRecorder.h"
 #include "demo.h"
 
 #include "app/StartHook.h"
@@ -14,6 +16,7 @@
 #include "brio_sdl/audio.h"
 #include "brio_sdl/platform.h"
 
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,9 @@
 #ifndef LUMIVALE_DEFAULT_ART_DIR
 #define LUMIVALE_DEFAULT_ART_DIR ""
 #endif
+#ifndef LUMIVALE_FONT_FILE
+#define LUMIVALE_FONT_FILE ""
+#endif
 
 namespace fs = std::filesystem;
 
@@ -34,12 +40,20 @@ namespace {
 
 constexpr const char* kStoreFile = "lumivale.store";
 
+// The layers are squeezed by 0.8 across their long side, so that the design looks right once the
+// view stretches it over a tall phone. At 3:5 (5:3 lying) the stretch undoes the squeeze exactly
+// and circles come out round; a 9:16 phone is within 7 % of that.
+constexpr int kPhoneShort = 600, kPhoneLong = 1000;
+
 struct Options {
     std::string artDir;
     std::string dataDir;
-    int width = 768, height = 1024;
+    int width = kPhoneShort, height = kPhoneLong;
+    bool windowGiven = false; // --window: exactly that size, else fitted to the screen
+    bool landscape = false;
     DesktopHostSettings host;
     bool demo = false;
+    std::string record; // --record FILE.scn: the play is written down as a scenario
     long frames = -1; // run this many frames, then quit (-1: until the window closes)
     bool help = false;
 };
@@ -50,8 +64,10 @@ void usage(FILE* out) {
                  "usage: lumivale [options]\n"
                  "\n"
                  "  --art DIR            your own art folder, searched before the default pack\n"
-                 "  --window WxH         the device's frame in pixels (default 768x1024, portrait;\n"
-                 "                       wider than tall is landscape)\n"
+                 "  --window WxH         the device's frame in pixels, exactly (wider than tall is\n"
+                 "                       landscape); by default a phone-shaped 600x1000 window,\n"
+                 "                       smaller when the screen is, that can be resized\n"
+                 "  --landscape          the phone lying on its side (1000x600)\n"
                  "  --data DIR           where the saved settings and shared pictures go\n"
                  "                       (default $XDG_DATA_HOME/lumivale or ~/.local/share/lumivale)\n"
                  "  --no-banner          no banner advertisement\n"
@@ -62,12 +78,17 @@ void usage(FILE* out) {
                  "  --video-delay S      seconds until a rewarded video has loaded (%g)\n"
                  "  --video-length S     seconds of video until the reward (%g)\n"
                  "  --video-close-early  every video is given up half-way: closed, no reward\n"
+                 "  --record FILE.scn    write the play down as a scenario that scripts/sim replays\n"
+                 "                       to the same state; F9 marks a moment (a state dump and a\n"
+                 "                       screenshot next to it, and checks in the recording)\n"
                  "  --demo               the engine's demo scene instead of the game\n"
                  "  --frames N           run N frames, then quit\n"
                  "  --help               this text\n"
                  "\n"
                  "In the window: the mouse is the finger, Escape or Backspace the back key,\n"
-                 "F3 shows frames per second, frame time and draw calls.\n",
+                 "F3 shows frames per second, frame time and draw calls.\n"
+                 "\n"
+                 "It needs a display; on a machine without one, run it as xvfb-run scripts/play.\n",
                  d.adDelay, d.adLength, d.videoDelay, d.videoLength);
 }
 
@@ -136,6 +157,9 @@ bool parse(int argc, char** argv, Options& o) {
                              int(v->size()), v->data());
                 return false;
             }
+            o.windowGiven = true;
+        } else if (a == "--landscape") {
+            o.landscape = true;
         } else if (a == "--no-banner") {
             o.host.bannerFill = false;
         } else if (a == "--no-ad-fill") {
@@ -152,6 +176,10 @@ bool parse(int argc, char** argv, Options& o) {
             if (!secondsInto(o.host.videoLength)) return false;
         } else if (a == "--video-close-early") {
             o.host.videoCloseEarly = true;
+        } else if (a == "--record") {
+            const auto v = value();
+            if (!v) return false;
+            o.record = *v;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--frames") {
@@ -188,6 +216,28 @@ void cleanExit(int code) {
     gExitCode = code;
 }
 
+// F9 while recording: the state dump and the window's picture of now, next to the recording.
+void markMoment(PlayRecorder& recorder, brio::SdlPlatform& platform) {
+    const std::string dumped = recorder.mark([&platform](const std::string& png) {
+        // The frame drawn again, overlays and all, and read back before it is presented (after
+        // that the back buffer's contents are undefined).
+        brio::Director& d = brio::Director::instance();
+        brio::Image shown;
+        bool read = false;
+        auto overlays = d.overlay;
+        d.overlay = [&](brio::Renderer& r) {
+            if (overlays) overlays(r);
+            r.flush();
+            read = platform.device().readPixels(shown);
+        };
+        d.drawFrame();
+        d.overlay = overlays;
+        return read && platform.codec().savePng(png, shown);
+    });
+    std::printf("Marked: %s\n", dumped.c_str());
+    std::fflush(stdout);
+}
+
 // Counts frames for --frames; a scheduler entry of its own, not tied to any scene.
 struct FrameLimit {
     long left;
@@ -206,6 +256,7 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
+    if (opt.landscape && !opt.windowGiven) std::swap(opt.width, opt.height);
 
     // Files: the user's art first, then the default pack; settings and shared pictures in the
     // data folder.
@@ -229,7 +280,32 @@ int main(int argc, char** argv) {
     if (*LUMIVALE_DEFAULT_ART_DIR) search.emplace_back(LUMIVALE_DEFAULT_ART_DIR);
     files.setSearchPaths(search);
 
-    brio::Store::instance().open(files.writablePath() + kStoreFile);
+    const std::string storePath = files.writablePath() + kStoreFile;
+    brio::Store::instance().open(storePath);
+
+    // A recorded play: the game's random source gets a seed the recording names, and the host's
+    // callbacks wait for the next frame, where the recording writes them down.
+    std::unique_ptr<PlayRecorder> recorder;
+    if (!opt.record.empty() && !opt.demo) {
+        PlayRecorder::Setup rs;
+        rs.file = opt.record;
+        rs.seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        rs.storePath = storePath;
+        char note[200];
+        std::snprintf(note, sizeof note,
+                      "desktop host: advertisements %s (after %g s, for %g s), videos %s (after %g s, %g s "
+                      "long%s)",
+                      opt.host.adFill ? "load" : "never load", opt.host.adDelay, opt.host.adLength,
+                      opt.host.videoFill ? "load" : "never load", opt.host.videoDelay, opt.host.videoLength,
+                      opt.host.videoCloseEarly ? ", given up half-way" : "");
+        rs.note = note;
+        recorder = std::make_unique<PlayRecorder>(rs);
+        if (!recorder->ok()) {
+            std::fprintf(stderr, "lumivale: cannot write %s\n", opt.record.c_str());
+            return 1;
+        }
+        brio::seedRandom(rs.seed);
+    }
 
     // The application exists before the window, so that its context attributes are known first.
     if (!opt.demo) lumivale_app_init(nullptr);
@@ -239,27 +315,46 @@ int main(int argc, char** argv) {
     // The device's frame, as the phone's activity gives it to the game before launch.
     auto& director = brio::Director::instance();
     const brio::Size frame{float(opt.width), float(opt.height)};
-    director.setView(std::make_unique<brio::View>("lumivale", frame));
+    director.setView(std::make_unique<brio::View>("lumivale", frame)); // the platform sets its size
 
     // The host: its own thread, its overlays over the game (the platform chains the F3 stats
     // after them) and the first pick of the input.
     HostTimers timers(steadySeconds());
-    DesktopHost host(opt.host, DesktopHostCallbacks::native(), timers);
-    host.setViewSize(frame);
+    DesktopHost host(opt.host,
+                     recorder ? recorder->hold(DesktopHostCallbacks::native()) : DesktopHostCallbacks::native(),
+                     timers);
     director.overlay = [&host](brio::Renderer& r) { host.draw(r); };
 
     brio::SdlPlatform::Options po;
     po.title = "Lumivale";
     po.width = opt.width;
     po.height = opt.height;
-    std::unique_ptr<brio::SdlPlatform> platform = brio::SdlPlatform::create(po);
+    po.fitToDisplay = !opt.windowGiven;
+    po.resizable = true;
+    po.smoothScaling = true;
+    po.fontFile = LUMIVALE_FONT_FILE;
+    po.oneInputAFrame = recorder != nullptr;
+    brio::SdlPlatformError why = brio::SdlPlatformError::None;
+    std::unique_ptr<brio::SdlPlatform> platform = brio::SdlPlatform::create(po, &why);
     if (!platform) {
-        std::fprintf(stderr, "lumivale: no window (is there a display?)\n");
+        if (why == brio::SdlPlatformError::NoDisplay)
+            std::fprintf(stderr,
+                         "lumivale: no display to open a window on.\n"
+                         "On a machine without one, play in a virtual display: xvfb-run scripts/play\n");
+        else
+            std::fprintf(stderr, "lumivale: cannot open the window (see the log above)\n");
         director.overlay = nullptr;
         destroyGameApplication();
-        return 1;
+        return 2;
     }
-    brio::Audio::instance().setBackend(std::make_unique<brio::SdlAudio>());
+    // The window may have been made smaller to fit the screen; the frame is what it shows.
+    host.setViewSize(platform->frameSize());
+    platform->onResize = [&host](brio::Size f) { host.setViewSize(f); };
+    // While recording, the sounds are also written down, as the runner does, for the dumps.
+    if (recorder)
+        brio::Audio::instance().setBackend(std::make_unique<JournaledAudio>(std::make_unique<brio::SdlAudio>()));
+    else
+        brio::Audio::instance().setBackend(std::make_unique<brio::SdlAudio>());
 
     timers.start();
     setHostActivity(&host);
@@ -267,13 +362,45 @@ int main(int argc, char** argv) {
     platform->input().touchFilter = [&host](brio::EventDispatcher::Phase phase, brio::Vec2 p) {
         return host.touch(phase, p);
     };
-    platform->input().keyFilter = [&host](brio::KeyCode k, bool pressed) { return host.key(k, pressed); };
+    platform->input().keyFilter = [&host, &recorder, &platform](brio::KeyCode k, bool pressed) {
+        if (k == brio::KeyCode::F9) {
+            if (recorder && !pressed) markMoment(*recorder, *platform);
+            return true;
+        }
+        return host.key(k, pressed);
+    };
     // Minimise and restore reach the application through the platform's own handlers.
+    if (recorder) {
+        PlayRecorder* rec = recorder.get();
+        brio::View* view = director.view();
+        platform->input().onGameTouch = [rec, view](brio::EventDispatcher::Phase phase, brio::Vec2 p) {
+            rec->touch(phase, view->viewToDesign(p));
+        };
+        platform->input().onGameKey = [rec](brio::KeyCode k, bool pressed) {
+            if (k == brio::KeyCode::Back && !pressed) rec->backKey();
+        };
+        platform->onBackground = [rec, inner = platform->onBackground] {
+            rec->background();
+            if (inner) inner();
+        };
+        platform->onForeground = [rec, inner = platform->onForeground] {
+            rec->foreground();
+            if (inner) inner();
+        };
+        platform->beforeInput = [rec] { rec->beforeInput(); };
+        platform->frameStarts = [rec] { rec->frameStarts(); };
+        const brio::Size f = platform->frameSize();
+        rec->launched(&host, int(f.width), int(f.height));
+        setHostActivity(rec);
+        std::printf("Recording the play into %s (F9 marks a moment)\n", opt.record.c_str());
+        std::fflush(stdout);
+    }
 
     if (app) {
         app->applicationDidFinishLaunching();
     } else {
-        director.view()->setDesignResolution(frame.width > frame.height ? brio::Size{1024, 768}
+        const brio::Size shown = platform->frameSize();
+        director.view()->setDesignResolution(shown.width > shown.height ? brio::Size{1024, 768}
                                                                         : brio::Size{768, 1024},
                                              brio::ResolutionPolicy::ExactFit);
         director.setAnimationInterval(1.0 / 60);
@@ -296,9 +423,19 @@ int main(int argc, char** argv) {
     // window.
     director.scheduler().unscheduleAll(&limit);
     timers.stop();
+    if (recorder) {
+        recorder->finish();
+        std::printf("Recorded %llu frames into %s\n", static_cast<unsigned long long>(recorder->frames()),
+                    opt.record.c_str());
+    }
     setHostActivity(nullptr);
     platform->input().touchFilter = nullptr;
     platform->input().keyFilter = nullptr;
+    platform->onResize = nullptr;
+    platform->input().onGameTouch = nullptr;
+    platform->input().onGameKey = nullptr;
+    platform->beforeInput = nullptr;
+    platform->frameStarts = nullptr;
     director.overlay = nullptr;
     if (!director.hasEnded()) director.end();
     brio::Store::instance().flush();

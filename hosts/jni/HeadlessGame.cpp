@@ -104,6 +104,7 @@ constexpr BridgeCall kBridgeCalls[] = {
     {"moreApps", &BridgeClass::moreApps},
     {"rateUs", &BridgeClass::rateUs},
     {"exitGameAdPopup", &BridgeClass::exitGameAdPopup},
+    {"levelComingSoon", &BridgeClass::levelComingSoon},
 };
 
 } // namespace

@@ -1,23 +1,57 @@
-// The desktop backend's input routing and its SDL_mixer audio (on SDL's dummy audio driver).
+// The desktop backend: input routing, the window (on SDL's offscreen driver) and its SDL_mixer
+// audio (on SDL's dummy audio driver).
 #include "brio/brio.h"
 #include "brio_headless/headless_platform.h"
 #include "brio_sdl/audio.h"
 #include "brio_sdl/image_codec.h"
 #include "brio_sdl/input.h"
+#include "brio_sdl/platform.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIO_TEST_LSAN 1
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace brio;
 using Phase = EventDispatcher::Phase;
 
 namespace {
+
+// A scene that writes what reached it into `game`, one line a callback: "began 10,20", ...
+Ptr<Scene> journalingScene(std::vector<std::string>& game) {
+    Ptr<Scene> scene = Scene::create();
+    Ptr<TouchListener> t = TouchListener::create();
+    auto at = [](Touch* touch) {
+        return std::to_string(int(touch->locationInView.x)) + "," +
+               std::to_string(int(touch->locationInView.y));
+    };
+    t->onBegan = [&game, at](Touch* touch, Event*) {
+        game.push_back("began " + at(touch));
+        return true;
+    };
+    t->onMoved = [&game, at](Touch* touch, Event*) { game.push_back("moved " + at(touch)); };
+    t->onEnded = [&game, at](Touch* touch, Event*) { game.push_back("ended " + at(touch)); };
+    t->onCancelled = [&game, at](Touch* touch, Event*) { game.push_back("cancelled " + at(touch)); };
+    Director::instance().events().addListener(t, scene);
+    Ptr<KeyListener> k = KeyListener::create();
+    k->onPressed = [&game](KeyCode c, Event*) { game.push_back("press " + std::to_string(int(c))); };
+    k->onReleased = [&game](KeyCode c, Event*) { game.push_back("release " + std::to_string(int(c))); };
+    Director::instance().events().addListener(k, scene);
+    return scene;
+}
 
 // What the game saw, one line a callback.
 class InputRouting : public ::testing::Test {
@@ -27,25 +61,7 @@ class InputRouting : public ::testing::Test {
         o.width = 100;
         o.height = 50;
         platform_ = std::make_unique<HeadlessPlatform>(o);
-        Ptr<Scene> scene = Scene::create();
-        Ptr<TouchListener> t = TouchListener::create();
-        auto at = [](Touch* touch) {
-            return std::to_string(int(touch->locationInView.x)) + "," +
-                   std::to_string(int(touch->locationInView.y));
-        };
-        t->onBegan = [this, at](Touch* touch, Event*) {
-            game_.push_back("began " + at(touch));
-            return true;
-        };
-        t->onMoved = [this, at](Touch* touch, Event*) { game_.push_back("moved " + at(touch)); };
-        t->onEnded = [this, at](Touch* touch, Event*) { game_.push_back("ended " + at(touch)); };
-        t->onCancelled = [this, at](Touch* touch, Event*) { game_.push_back("cancelled " + at(touch)); };
-        Director::instance().events().addListener(t, scene);
-        Ptr<KeyListener> k = KeyListener::create();
-        k->onPressed = [this](KeyCode c, Event*) { game_.push_back("press " + std::to_string(int(c))); };
-        k->onReleased = [this](KeyCode c, Event*) { game_.push_back("release " + std::to_string(int(c))); };
-        Director::instance().events().addListener(k, scene);
-        Director::instance().runWithScene(scene);
+        Director::instance().runWithScene(journalingScene(game_));
         platform_->step(1);
         router_.setWindowSize({100, 50}, {100, 50});
     }
@@ -298,3 +314,146 @@ TEST_F(SdlAudioTest, MusicPausesResumesAndStops) {
 }
 
 } // namespace
+
+void untrackDriver(bool on) {
+#ifdef BRIO_TEST_LSAN
+    if (on)
+        __lsan_disable();
+    else
+        __lsan_enable();
+#else
+    (void)on;
+#endif
+}
+
+// A real SdlPlatform window on SDL's offscreen driver (asked for by name, so it is not taken for
+// a machine without a display).
+class SdlWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Director::resetInstance();
+        SdlPlatform::Options o;
+        o.width = 600;
+        o.height = 1000;
+        o.resizable = true;
+        o.vsync = false;
+        o.oneInputAFrame = oneInputAFrame();
+        SdlPlatformError why = SdlPlatformError::NoWindow;
+        // The window's GL driver keeps allocations for the life of the process, which the leak
+        // checker of the sanitizer build would report; they are not ours.
+        untrackDriver(true);
+        platform_ = SdlPlatform::create(o, &why);
+        untrackDriver(false);
+        ASSERT_TRUE(platform_) << "no offscreen window";
+        EXPECT_EQ(why, SdlPlatformError::None);
+        Director::instance().runWithScene(journalingScene(game_));
+        Director::instance().mainLoop(1 / 60.f, false);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // the window's own opening events
+    }
+    void TearDown() override {
+        platform_.reset();
+        Director::resetInstance();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    virtual bool oneInputAFrame() const { return false; }
+    void push(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(platform_->window());
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = SDL_GetWindowID(platform_->window());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    std::unique_ptr<SdlPlatform> platform_;
+    std::vector<std::string> game_;
+};
+
+// The player drags the window's corner: the frame follows (the view, the screen drawn, the
+// mouse's mapping) and the host is told the new size.
+TEST_F(SdlWindow, AResizedWindowTakesTheFrameAlong) {
+    Size told;
+    platform_->onResize = [&](Size f) { told = f; };
+    SDL_SetWindowSize(platform_->window(), 450, 750);
+    platform_->pumpEvents();
+    EXPECT_EQ(platform_->frameSize(), (Size{450, 750}));
+    EXPECT_EQ(Director::instance().view()->frameSize(), (Size{450, 750}));
+    EXPECT_EQ(platform_->device().targetWidth(), 450);
+    EXPECT_EQ(platform_->device().targetHeight(), 750);
+    EXPECT_EQ(told, (Size{450, 750}));
+    push(SDL_MOUSEBUTTONDOWN, 225, 375);
+    push(SDL_MOUSEBUTTONUP, 225, 375);
+    platform_->pumpEvents();
+    EXPECT_EQ(game_, (std::vector<std::string>{"began 225,375", "ended 225,375"}))
+        << "points of the new frame";
+}
+
+class SdlWindowOneInput : public SdlWindow {
+    bool oneInputAFrame() const override { return true; }
+};
+
+// Recording: one input event reaches the game each time events are read (before each frame),
+// a run of moves is one move to the latest place, and nothing is lost.
+TEST_F(SdlWindowOneInput, OneInputEventAFrameAndARunOfMovesIsOne) {
+    push(SDL_MOUSEBUTTONDOWN, 10, 20);
+    push(SDL_MOUSEMOTION, 11, 21);
+    push(SDL_MOUSEMOTION, 12, 22);
+    push(SDL_MOUSEMOTION, 13, 23);
+    push(SDL_MOUSEBUTTONUP, 13, 23);
+    std::vector<size_t> seen;
+    for (int frame = 0; frame < 4; ++frame) {
+        platform_->pumpEvents();
+        seen.push_back(game_.size());
+    }
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 2, 3, 3}));
+    EXPECT_EQ(game_, (std::vector<std::string>{"began 10,20", "moved 13,23", "ended 13,23"}));
+}
+
+// A driver that finds no sound device (ALSA on a machine without a card, or no ALSA at all): the
+// game plays on in silence through the dummy driver, with one line in the log instead of the
+// driver library's own chatter.
+TEST(SdlAudioFallback, NoSoundDevicePlaysSilenceAndSaysSoOnce) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", "/nonexistent/alsa.conf", 1); // no card to be found, whatever the machine
+    resetLogOnce();
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("audio_fallback_" + std::to_string(::getpid()) + ".txt");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    FILE* capture = std::fopen(err.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    dup2(fileno(capture), 2);
+    bool open = false;
+    {
+        SdlAudio audio;
+        open = audio.isOpen();
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(capture);
+    if (previous.empty())
+        unsetenv("SDL_AUDIODRIVER");
+    else
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    unsetenv("ALSA_CONFIG_PATH");
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+
+    std::ifstream in(err);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    std::filesystem::remove(err);
+    EXPECT_TRUE(open) << "the dummy driver takes over";
+    ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "nothing said" : lines.back());
+    EXPECT_NE(lines[0].find("dummy audio driver"), std::string::npos) << lines[0];
+}

@@ -206,3 +206,24 @@ TEST_F(AudioTest, AfterEndOnlyANewSoundReopensTheBackend) {
 }
 
 } // namespace
+
+// A sound's file is looked up once: played again, the name is not searched for again; new search
+// paths are searched anew, so a folder that now serves the name (or no longer does) is seen.
+TEST_F(AudioTest, ASoundsFileIsFoundOnceUntilTheFoldersChange) {
+    audio().playEffect("late.mp3");
+    std::ofstream(dir_ / "late.wav") << "RIFF";
+    audio().playEffect("late.mp3");
+    audio().playEffect("tap.mp3");
+    std::ofstream(dir_ / "tap.ogg") << "OggS"; // .ogg comes before .wav for an .mp3 name
+    audio().playEffect("tap.mp3");
+    brio::FileUtils::instance().setSearchPaths({dir_.string()});
+    audio().playEffect("late.mp3");
+    audio().playEffect("tap.mp3");
+    const std::vector<std::string> expected = {"",
+                                               "",
+                                               (dir_ / "tap.wav").string(),
+                                               (dir_ / "tap.wav").string(),
+                                               (dir_ / "late.wav").string(),
+                                               (dir_ / "tap.ogg").string()};
+    EXPECT_EQ(rec_->effectPaths, expected);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -371,4 +372,60 @@ TEST(Application, InstanceLivesWithTheObject) {
     Application::setGLContextAttrs(attrs);
     EXPECT_EQ(Application::glContextAttrs().stencil, 0);
     EXPECT_EQ(Application::glContextAttrs().samples, 4);
+}
+
+// F3's frame rate on a display that shows a frame every 1/60 s: 60 within 1 % from the first
+// second on, across a scene change after which the loop steps frames that it does not draw
+// (as it does to catch up): those show nothing new and must not count.
+TEST_F(DirectorTest, FrameRateCountsDrawnFramesOnlyAcrossASceneChange) {
+    Director& d = Director::instance();
+    std::unique_ptr<RenderDevice> dev = makeNullDevice(1024, 768);
+    d.setRenderDevice(dev.get());
+    double now = 5000.0;
+    d.setWallClock([&now] { return now; });
+    FixedStep step;
+    d.runWithScene(scene("A"));
+    double lowest = 1e9, highest = 0;
+    for (int tick = 0; tick < 300; ++tick) {
+        now += 1.0 / 60;
+        if (tick == 120) d.replaceScene(scene("B"));
+        const int due = step.due(now);
+        ASSERT_EQ(due, 1) << "a steady clock makes one frame a tick";
+        if (tick == 121 || tick == 122)
+            for (int i = 0; i < 4; ++i)
+                d.mainLoop(kFrame, false);
+        d.mainLoop(kFrame, true);
+        if (tick >= 60) {
+            lowest = std::min(lowest, d.stats().fps);
+            highest = std::max(highest, d.stats().fps);
+        }
+    }
+    EXPECT_GE(lowest, 60 * 0.99);
+    EXPECT_LE(highest, 60 * 1.01);
+    d.setWallClock(nullptr);
+    d.setRenderDevice(nullptr);
+}
+
+// How many fixed steps fall due for a given wall clock: one a step, a burst after a stall but no
+// more than the cap, nothing before the next step is due.
+TEST(FixedStep, FramesDueFollowTheClockUpToTheCap) {
+    struct Case {
+        const char* what;
+        std::vector<double> ticks; // clock readings, seconds
+        std::vector<int> due;
+    };
+    const double s = 1.0 / 60;
+    const Case cases[] = {
+        {"first reading gives a frame at once", {10.0}, {1}},
+        {"steady 60 Hz", {10.0, 10.0 + s, 10.0 + 2 * s, 10.0 + 3 * s}, {1, 1, 1, 1}},
+        {"120 Hz: every other reading", {0.0, s / 2, s, 1.5 * s, 2 * s}, {1, 0, 1, 0, 1}},
+        {"a 40 ms frame catches up two", {0.0, s, s + 0.04}, {1, 1, 2}},
+        {"a one-second stall is cut to five", {0.0, 1.0, 1.0 + s}, {1, 5, 1}},
+        {"a clock that goes back gives nothing", {1.0, 0.5, 0.5 + s}, {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        FixedStep step(s, 5);
+        for (size_t i = 0; i < c.ticks.size(); ++i)
+            EXPECT_EQ(step.due(c.ticks[i]), c.due[i]) << c.what << ", reading " << i;
+    }
 }

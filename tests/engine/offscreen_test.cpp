@@ -4,6 +4,7 @@
 #include "brio/stats_overlay.h"
 #include "brio_headless/headless_platform.h"
 #include "brio_sdl/render_device.h"
+#include "brio_sdl/text.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,28 @@ TEST_P(Offscreen, AlphaBlendedSpriteOnScreen) {
         EXPECT_TRUE(near(screen.at(c.x, c.y), c.want, 3)) << c.x << "," << c.y;
 }
 
+// Additive particles over the screen: the colour adds up, the screen stays opaque, and on the
+// software renderer the frame is not read back to the CPU for it: the screen is opaque, so the
+// renderer's own additive mode gives the exact picture. (Onto a target the exact equation, alpha
+// included, is BlendFunctionsOnATargetFollowOneEquation.)
+TEST_P(Offscreen, AdditiveOntoTheScreenAddsColourWithoutReadingTheFrameBack) {
+    scene_->addChild(LayerColor::create({0, 100, 0, 255}));
+    Ptr<Texture> tex = texture(twoBands(10, 10, 10, {200, 50, 0, 255}, {200, 50, 0, 255}));
+    Ptr<Sprite> s = Sprite::createWithTexture(tex);
+    s->setBlendFunc(BlendFunc::additive());
+    s->setPosition(32, 24);
+    s->setOpacity(128);
+    scene_->addChild(s, 1);
+    const long long cpuBefore = platform_->sdlDevice()->cpuQuads();
+    platform_->step(1);
+    const Image screen = platform_->readScreen();
+    const float a = 128 / 255.0f;
+    EXPECT_TRUE(near(screen.at(32, 24),
+                     {uint8_t(std::lround(200 * a)), uint8_t(std::lround(100 + 50 * a)), 0, 255}, 3));
+    EXPECT_TRUE(near(screen.at(10, 10), {0, 100, 0, 255}, 0));
+    EXPECT_EQ(platform_->sdlDevice()->cpuQuads(), cpuBefore) << "nothing composited on the CPU";
+}
+
 TEST_P(Offscreen, FlippedAndRotatedSpritesLandTheRightWayRound) {
     constexpr Color4B R{255, 0, 0, 255}, G{0, 255, 0, 255}, B{0, 0, 255, 255}, W{255, 255, 255, 255};
     Image img = twoBands(10, 10, 5, R, B); // quadrants: red, green over blue, white
@@ -370,48 +393,58 @@ TEST_P(Offscreen, TextureKeptPastItsPlatformIsHarmless) {
 INSTANTIATE_TEST_SUITE_P(Renderers, Offscreen, ::testing::Values("software", "opengl", "opengles2"),
                          [](const auto& info) { return std::string(info.param); });
 
-// The overlay's text, scale 1 at (0, 0) on a blue screen: every font pixel of every glyph is lit
-// exactly where the glyph's bits say, over the dark box.
-TEST(StatsOverlay, DrawsTheGlyphBitsOnTheScreen) {
+// The overlay's text in the real font on a blue screen: every letter lands inside the dark box,
+// also for the widest figures (the frame rate of a stall, a long frame time), and the box stops
+// where the text does.
+TEST(StatsOverlay, TheTextStaysInsideItsBox) {
+    SdlText font(LUMIVALE_FONT_FILE);
+    ASSERT_TRUE(font.ok());
+    setTextRasterizer(&font);
     HeadlessPlatform::Options o;
-    o.width = 64;
-    o.height = 32;
+    o.width = 480;
+    o.height = 160;
     o.render = true;
     HeadlessPlatform p(o);
     ASSERT_TRUE(p.rendering());
     Ptr<Scene> scene = Scene::create();
     scene->addChild(LayerColor::create({0, 0, 255, 255}));
     Director::instance().runWithScene(scene);
-    const std::string text = "F3\n9:";
-    Director::instance().overlay = [&](Renderer& r) {
-        drawStatsText(r, text, 0, 0, 1, {255, 255, 255, 255});
-    };
+    FrameStats wide;
+    wide.fps = 86142.8;
+    wide.frameMs = 1234.56;
+    wide.drawCalls = 12345;
+    Director::instance().overlay = [&](Renderer& r) { drawStatsOverlay(r, wide); };
     p.step(1);
     const Image screen = p.readScreen();
-    // Two lines of 9 font pixels less the last gap, plus a margin of 2: the box is 20 high, so
-    // the first line's top row is row 32 - 20 + 2 = 14 from the top.
-    const char* lines[2] = {"F3", "9:"};
-    for (int line = 0; line < 2; ++line) {
-        for (int ci = 0; ci < 2; ++ci) {
-            const auto rows = statsGlyph(lines[line][ci]);
-            for (int row = 0; row < 7; ++row) {
-                for (int col = 0; col < 5; ++col) {
-                    const int x = 2 + ci * 6 + col, y = 14 + line * 9 + row;
-                    const bool lit = rows[row] & (0x10 >> col);
-                    const Color4B got = screen.at(x, y);
-                    ASSERT_EQ(got.r > 200, lit) << lines[line][ci] << " row " << row << " col " << col;
-                    if (!lit) {
-                        ASSERT_LT(got.b, 160) << "the box darkens the screen";
-                    }
-                }
+    int boxRight = -1, boxTop = screen.height, lit = 0;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            const Color4B c = screen.at(x, y);
+            const bool blue = c == Color4B{0, 0, 255, 255};
+            if (!blue) {
+                boxRight = std::max(boxRight, x);
+                boxTop = std::min(boxTop, y);
             }
+            lit += c.r > 200 && c.g > 200;
         }
+    ASSERT_GT(lit, 200) << "the three lines are drawn";
+    ASSERT_GT(boxRight, 0);
+    ASSERT_LT(boxRight, screen.width - 1) << "the widest line fits on the screen";
+    // Outside the box: only blue. Inside it, at its right edge and top: only the box's shade.
+    for (int y = boxTop; y < screen.height; ++y) {
+        EXPECT_LT(screen.at(boxRight, y).r, 100) << "no letter touches the box's right edge, row " << y;
     }
-    EXPECT_EQ(screen.at(30, 14), (Color4B{0, 0, 255, 255})) << "right of the box";
-    EXPECT_EQ(screen.at(5, 10), (Color4B{0, 0, 255, 255})) << "above the box";
+    for (int x = 0; x <= boxRight; ++x) {
+        EXPECT_LT(screen.at(x, boxTop).r, 100) << "no letter touches the box's top, column " << x;
+    }
+    Director::instance().overlay = nullptr;
+    setTextRasterizer(nullptr);
 }
 
 TEST(StatsOverlay, ShowsOnlyWhileTheDirectorDisplaysStats) {
+    SdlText font(LUMIVALE_FONT_FILE);
+    ASSERT_TRUE(font.ok());
+    setTextRasterizer(&font);
     HeadlessPlatform::Options o;
     o.width = 200;
     o.height = 100;
@@ -438,6 +471,8 @@ TEST(StatsOverlay, ShowsOnlyWhileTheDirectorDisplaysStats) {
     EXPECT_GT(d.stats().drawCalls, 0);
     d.setDisplayStats(false);
     EXPECT_EQ(litInCorner(), 0);
+    d.overlay = nullptr;
+    setTextRasterizer(nullptr);
 }
 
 } // namespace

@@ -389,3 +389,19 @@ TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereBornGroupedOnesMoveWithTheNod
 }
 
 } // namespace
+
+// A description is read once: systems made from it again share what was read (a file changed
+// meanwhile is not looked at); new search paths read it anew.
+TEST_F(ParticleTest, ADescriptionIsReadOnceUntilTheFoldersChange) {
+    write("spark.plist", plist("<key>maxParticles</key><integer>10</integer>"));
+    EXPECT_EQ(ParticleSystem::create("spark.plist")->config().totalParticles, 10);
+    write("spark.plist", plist("<key>maxParticles</key><integer>20</integer>"));
+    EXPECT_EQ(ParticleSystem::create("spark.plist")->config().totalParticles, 10);
+    brio::FileUtils::instance().setSearchPaths({dir_.string()});
+    EXPECT_EQ(ParticleSystem::create("spark.plist")->config().totalParticles, 20);
+    // A description that was missing is looked for again in the new folders too.
+    EXPECT_EQ(ParticleSystem::create("later.plist")->config().totalParticles, 0);
+    write("later.plist", plist("<key>maxParticles</key><integer>5</integer>"));
+    brio::FileUtils::instance().setSearchPaths({dir_.string()});
+    EXPECT_EQ(ParticleSystem::create("later.plist")->config().totalParticles, 5);
+}

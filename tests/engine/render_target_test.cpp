@@ -35,7 +35,8 @@ class SpyDevice : public RenderDevice {
     Texture* target_ = nullptr;
     int created = 0, destroyed = 0;
 
-    bool drawsPixels() const override { return false; }
+    bool drawing = false; // whether it stands for a device that draws pixels
+    bool drawsPixels() const override { return drawing; }
     Ptr<Texture> createTexture(const Image& img) override {
         ++created;
         return make<Texture>(this, img.width, img.height, false);
@@ -77,8 +78,9 @@ class SpyDevice : public RenderDevice {
 // Images are text files "W H"; saving writes "W H" as well, so a test can see what was saved.
 class TextCodec : public ImageCodec {
   public:
-    int saves = 0;
+    int saves = 0, loads = 0, sizes = 0;
     bool load(const std::string& path, Image& out) override {
+        ++loads;
         std::ifstream in(path);
         int w = 0, h = 0;
         if (!(in >> w >> h) || w <= 0 || h <= 0) return false;
@@ -92,6 +94,12 @@ class TextCodec : public ImageCodec {
         std::ofstream out(path);
         out << img.width << ' ' << img.height;
         return bool(out);
+    }
+    // The header: the size without the pixels.
+    bool readSize(const std::string& path, int& w, int& h) override {
+        ++sizes;
+        std::ifstream in(path);
+        return bool(in >> w >> h) && w > 0 && h > 0;
     }
 };
 
@@ -270,6 +278,7 @@ TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
     std::ofstream(dir_ / "BS_bg.png") << "64 32";
     std::ofstream(dir_ / "broken.png") << "not an image";
     SpyDevice& dev = spy_;
+    dev.drawing = true;
     Director::instance().setRenderDevice(&dev);
 
     const int createdBefore = dev.created;
@@ -307,6 +316,115 @@ TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
     Texture* again = TextureCache::instance().get("BS_bg.png");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->device(), &dev) << "made again once a device is there";
+}
+
+// A device that draws nothing (the renderer off) gets textures that only carry the size, read
+// from the file's header: no image is decoded and the device makes no texture of its own.
+TEST_F(RenderTest, WithTheRendererOffOnlyTheHeaderIsRead) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    std::ofstream(dir_ / "Level1.png") << "704 800";
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    const int createdBefore = dev.created;
+    Texture* t = TextureCache::instance().get("Level1.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 704);
+    EXPECT_EQ(t->height(), 800);
+    EXPECT_EQ(t->device(), &dev);
+    EXPECT_EQ(codec.loads, 0);
+    EXPECT_EQ(codec.sizes, 1);
+    EXPECT_EQ(dev.created, createdBefore);
+    EXPECT_EQ(TextureCache::instance().get("Level1.png"), t) << "read once";
+    EXPECT_EQ(codec.sizes, 1);
+}
+
+// Images on an atlas page: regions of one texture that keep their own names and sizes, drawn as
+// one batch with the page's coordinates. A folder earlier in the search paths still wins for an
+// image it has, file by file; what no screen holds any more goes when releaseUnused is called.
+TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    SpyDevice& dev = spy_;
+    dev.drawing = true;
+    Director::instance().setRenderDevice(&dev);
+    std::ofstream(dir_ / "atlas_fam_0.png") << "100 50";
+    std::ofstream(dir_ / "a.png") << "20 10";
+    std::ofstream(dir_ / "b.png") << "30 40";
+    std::ofstream(dir_ / "big.png") << "2000 10";
+    std::ofstream(dir_ / "atlases.txt") << "# index\nfamily fam\nalone big.png\npage atlas_fam_0.png 100 50\n"
+                                           "a.png 0 0 20 10\nb.png 22 0 30 40\n";
+    const fs::path user = dir_ / "user";
+    fs::create_directories(user);
+
+    TextureCache& cache = TextureCache::instance();
+    const std::vector<std::string> steps = cache.preloadSteps("fam");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], "big.png");
+    EXPECT_TRUE(cache.preloadSteps("other").empty());
+    const int created = dev.created;
+    for (const std::string& st : steps)
+        cache.preload(st);
+    EXPECT_EQ(dev.created, created + 2) << "the alone image and the page, loaded ahead";
+
+    Texture* a = cache.get("a.png");
+    Texture* b = cache.get("b.png");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(dev.created, created + 2) << "regions of the page loaded ahead: nothing more is made";
+    EXPECT_EQ(a->width(), 20);
+    EXPECT_EQ(b->height(), 40);
+    EXPECT_EQ(a->name, "a.png");
+    ASSERT_NE(a->page(), nullptr);
+    EXPECT_EQ(a->page(), b->page());
+    EXPECT_EQ(b->regionX(), 22);
+
+    {
+        Ptr<Scene> scene = Scene::create();
+        Ptr<Sprite> sa = Sprite::create("a.png"), sb = Sprite::create("b.png");
+        EXPECT_EQ(sa->imageName(), "a.png");
+        EXPECT_EQ(sb->contentSize().width, 30);
+        sa->setPosition(100, 100);
+        sb->setPosition(200, 100);
+        scene->addChild(sa);
+        scene->addChild(sb);
+        Director::instance().runWithScene(scene);
+        Director::instance().mainLoop(1 / 60.f);
+        ASSERT_EQ(dev.calls.size(), 1u) << "two images of one page: one batch";
+        EXPECT_EQ(dev.calls[0].tex, a->page());
+        const std::vector<Vertex>& v = dev.calls[0].verts;
+        ASSERT_EQ(v.size(), 8u);
+        // b's corners: bottom-left takes (u0, v1), top-right (u1, v0), in the page's coordinates.
+        EXPECT_FLOAT_EQ(v[4].u, 22 / 100.f);
+        EXPECT_FLOAT_EQ(v[4].v, 40 / 50.f);
+        EXPECT_FLOAT_EQ(v[6].u, 52 / 100.f);
+        EXPECT_FLOAT_EQ(v[6].v, 0);
+        sa = sb = nullptr; // the director's scene holds them now
+        scene = nullptr;
+        // The next screen shows b only: a goes, b and its page stay, the unused alone image goes.
+        Ptr<Scene> next = Scene::create();
+        next->addChild(Sprite::create("b.png"));
+        Director::instance().replaceScene(next);
+        next = nullptr;
+        Director::instance().mainLoop(1 / 60.f);
+        EXPECT_EQ(cache.textureCount(), 2u);
+        EXPECT_EQ(dev.destroyed, 1);
+        Director::instance().replaceScene(Scene::create());
+        Director::instance().mainLoop(1 / 60.f);
+    }
+    EXPECT_EQ(cache.textureCount(), 0u) << "the screen that used them is gone, and so are they";
+    EXPECT_EQ(dev.destroyed, 2) << "the page and the alone image given back to the device";
+
+    // The user's own a.png wins over the page; b still comes from it.
+    std::ofstream(user / "a.png") << "8 8";
+    FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
+    Texture* own = cache.get("a.png");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->page(), nullptr);
+    EXPECT_EQ(own->width(), 8);
+    Texture* packed = cache.get("b.png");
+    ASSERT_NE(packed, nullptr);
+    EXPECT_NE(packed->page(), nullptr);
 }
 
 TEST_F(RenderTest, WithoutACodecImagesAreMissingNotFatal) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace brio;
@@ -265,6 +266,7 @@ TEST_F(SceneGraph, DrawOrderFollowsZThenGlobalZ) {
     auto sprite = [&](Node* parent, int id, int z) {
         Ptr<Sprite> s = Sprite::createWithTexture(tex);
         s->setColor({uint8_t(id), 0, 0});
+        if (parent == scene) s->setPosition(100, 100); // children and all on the screen
         parent->addChild(s, z);
         return s.get();
     };
@@ -289,6 +291,89 @@ TEST_F(SceneGraph, DrawOrderFollowsZThenGlobalZ) {
     back->setVisible(false); // hides its subtree, the globally raised banner included
     d.mainLoop(1 / 60.f);
     EXPECT_EQ(dev.redIds(), (std::vector<int>{7, 5, 6}));
+}
+
+// The order by global z is kept from frame to frame; every change of a global z, and every node
+// that comes or goes, gives the order that a fresh sort gives.
+TEST_F(SceneGraph, GlobalZOrderFollowsEveryChange) {
+    RecordingDevice& dev = device(1024, 768);
+    Director& d = Director::instance();
+    Ptr<Texture> tex = texture(dev, 8, 8);
+    Ptr<Scene> scene = Scene::create();
+    std::vector<Sprite*> s;
+    for (int id = 1; id <= 4; ++id) {
+        Ptr<Sprite> sp = Sprite::createWithTexture(tex);
+        sp->setColor({uint8_t(id), 0, 0});
+        sp->setPosition(100, 100);
+        scene->addChild(sp);
+        s.push_back(sp.get());
+    }
+    s[0]->setGlobalZOrder(10); // a band over everything, added first
+    d.runWithScene(scene);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> order;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, {2, 3, 4, 1}},
+        {"the same again", [] {}, {2, 3, 4, 1}},
+        {"a global z lowered", [&] { s[2]->setGlobalZOrder(-1); }, {3, 2, 4, 1}},
+        {"a global z raised over the band", [&] { s[1]->setGlobalZOrder(20); }, {3, 4, 1, 2}},
+        {"a node gone", [&] { s[3]->removeFromParent(); }, {3, 1, 2}},
+        {"all back to one global z",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 s[i]->setGlobalZOrder(0);
+         },
+         {1, 2, 3}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        dev.quads.clear();
+        d.mainLoop(1 / 60.f);
+        EXPECT_EQ(dev.redIds(), st.order);
+    }
+}
+
+// What cannot be seen is not submitted: scaled to nothing on either axis, transparent, or wholly
+// outside the frame (the parking place). So it cannot break the batch of the sprites around it.
+TEST_F(SceneGraph, UnseenSpritesAreCulledAndDoNotBreakBatches) {
+    RecordingDevice& dev = device(1024, 768);
+    Director& d = Director::instance();
+    Ptr<Texture> shared = texture(dev, 8, 8), other = texture(dev, 8, 8);
+    struct Case {
+        const char* what;
+        std::function<void(Sprite&)> set;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"on the screen", [](Sprite&) {}, true},
+        {"half over the left edge", [](Sprite& x) { x.setPosition(0, 300); }, true},
+        {"scale 0", [](Sprite& x) { x.setScale(0); }, false},
+        {"scale x 0", [](Sprite& x) { x.setScaleX(0); }, false},
+        {"scale y 0", [](Sprite& x) { x.setScaleY(0); }, false},
+        {"opacity 0", [](Sprite& x) { x.setOpacity(0); }, false},
+        {"parked", [](Sprite& x) { x.setPosition(100000, 100000); }, false},
+        {"just past the right edge", [](Sprite& x) { x.setPosition(1024 + 4.5f, 300); }, false},
+        {"below the bottom", [](Sprite& x) { x.setPosition(500, -5); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ptr<Scene> scene = Scene::create();
+        for (int i = 0; i < 3; ++i) {
+            Ptr<Sprite> sp = Sprite::createWithTexture(i == 1 ? other.get() : shared.get());
+            sp->setPosition(200 + 50.0f * i, 300);
+            if (i == 1) c.set(*sp);
+            scene->addChild(sp);
+        }
+        d.runWithScene(scene);
+        dev.quads.clear();
+        d.mainLoop(1 / 60.f);
+        EXPECT_EQ(d.stats().quads, c.seen ? 3 : 2);
+        EXPECT_EQ(d.stats().drawCalls, c.seen ? 3 : 1);
+    }
 }
 
 TEST_F(SceneGraph, NodeDrawingAnotherTreeKeepsItsPlaceInTheOrder) {

@@ -93,6 +93,7 @@ TEST_F(BridgeTest, RequestsResetTheirStatusBeforeAskingTheHost) {
         {"moreApps", BridgeClass::moreApps, "moreApps", {}},
         {"rateUs", BridgeClass::rateUs, "RateUs", {}},
         {"exitGameAdPopup", BridgeClass::exitGameAdPopup, "exitGameAdPopup", {}},
+        {"levelComingSoon", BridgeClass::levelComingSoon, "levelComingSoon", {}},
     };
     const std::initializer_list<const char*> status = {"FullScreenAdStatus", "RewardedVideoAdStatus",
                                                        "isVideoCompleted", "isVideoClosed"};

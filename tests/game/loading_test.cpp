@@ -1,8 +1,12 @@
 #include "GameTestEnv.h"
 
 #include "bridge/NativeCallbacks.h"
+#include "screens/LevelScreen.h"
 #include "screens/LoadingScreen.h"
 #include "screens/SceneRouter.h"
+
+#include <brio/resources.h>
+#include <brio_sdl/image_codec.h>
 
 #include <thread>
 
@@ -52,13 +56,17 @@ TEST_F(LoadingScreenTest, WithoutAdHandsOverThreeSecondsAfterCreation) {
     EXPECT_NEAR(since(host.firstTime("showBannerAd")), 3.0, 1.5 / 60);
     EXPECT_EQ(host.count("requestNewInterstitial"), 0);
     EXPECT_EQ(host.count("ShowFullScreenAd"), 0);
-    // The banner is asked for first; no screen for this id, so the loading screen stays.
-    ASSERT_GE(host.calls.size(), 2u);
+    // The banner is asked for first; there is no screen for this id, so the level map comes
+    // instead, with the host's word that the level is coming.
+    ASSERT_EQ(host.calls.size(), 3u);
     EXPECT_EQ(host.calls[0].method, "requestBannerAd");
     EXPECT_EQ(host.calls[1].method, "showBannerAd");
+    EXPECT_EQ(host.calls[2].method, "levelComingSoon");
     runUntil(5.0);
-    EXPECT_EQ(layerOf<LoadingScreen>(brio::Director::instance().runningScene()), screen);
+    EXPECT_EQ(layerOf<LoadingScreen>(brio::Director::instance().runningScene()), nullptr);
+    EXPECT_NE(layerOf<LevelScreen>(brio::Director::instance().runningScene()), nullptr);
     EXPECT_EQ(host.count("requestBannerAd"), 1);
+    EXPECT_EQ(host.count("levelComingSoon"), 1);
 }
 
 TEST_F(LoadingScreenTest, AdReadyIsShownAtTheNextCheckAndTheTargetFollowsASecondLater) {
@@ -135,7 +143,8 @@ TEST_F(LoadingScreenTest, WithoutATargetItWaitsForever) {
 }
 
 TEST_F(LoadingScreenTest, DotsAppearOneBySecondAndVanishTogether) {
-    LoadingScreen* screen = open(987, false);
+    // Waiting for an advertisement that does not come keeps the screen up for ten seconds.
+    LoadingScreen* screen = open(987, true);
     ASSERT_NE(screen->childByName("background"), nullptr);
     ASSERT_NE(screen->childByName("loadingText"), nullptr);
     brio::Node* dots[3];
@@ -200,4 +209,36 @@ TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
         EXPECT_STREQ(layer->className(), c.screen);
     }
     EXPECT_EQ(levelOfScene(SceneId(11)), 0);
+}
+
+// While it waits, the loading screen loads the art of its target, a step a frame, so that the
+// target is built from textures already there; what the target does not show goes once it runs.
+TEST_F(LoadingScreenTest, LoadsTheTargetsArtWhileItWaits) {
+    brio::FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    brio::SdlImageCodec codec;
+    brio::setImageCodec(&codec);
+    auto& cache = brio::TextureCache::instance();
+    cache.clear();
+    std::vector<std::string> steps;
+    for (const std::string& family : artFamiliesFor(SceneId::LevelMap))
+        for (const std::string& s : cache.preloadSteps(family))
+            steps.push_back(s);
+    ASSERT_GE(steps.size(), 3u) << "the level map's families are in the pack's atlas index";
+
+    for (const std::string& s : steps)
+        EXPECT_FALSE(cache.holds(s)) << s;
+    open(int(SceneId::LevelMap), false);
+    runUntil(0.5);
+    for (const std::string& s : steps)
+        EXPECT_TRUE(cache.holds(s)) << s << " loaded well before the hand-over at 3 s";
+    runUntil(3.1);
+    ASSERT_NE(layerOf<LevelScreen>(brio::Director::instance().runningScene()), nullptr);
+    // The map was built from what was loaded ahead, and keeps it; the loading screen's own art went
+    // with the loading screen.
+    for (const std::string& s : steps)
+        EXPECT_TRUE(cache.holds(s)) << s << " is the map's";
+    EXPECT_FALSE(cache.holds("LoadingText.png"));
+    brio::FileUtils::instance().setSearchPaths({});
+    cache.clear();
+    brio::setImageCodec(nullptr);
 }

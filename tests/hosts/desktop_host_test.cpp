@@ -319,7 +319,8 @@ TEST_F(DesktopHostTest, ShareAndStoreLinksShowAToastThatGoesByItself) {
     const Case cases[] = {{"openShare", false, picture, "saved"},
                           {"openShare", true, "saved to " + picture, "Nothing"},
                           {"moreApps", false, "More apps", "saved"},
-                          {"RateUs", false, "Rate us", "saved"}};
+                          {"RateUs", false, "Rate us", "saved"},
+                          {"levelComingSoon", false, "level is coming soon", "saved"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method + std::string(c.pictureSaved ? " with a picture" : ""));
         if (c.pictureSaved) std::ofstream(picture) << "png";

@@ -126,6 +126,10 @@ void shape(cairo_t* cr, const PathFn& path, const Rgb& fill, const ShapeStyle& s
     cairo_restore(cr);
 }
 
+void selectLabelFont(cairo_t* cr) {
+    cairo_select_font_face(cr, LUMIVALE_FONT_FAMILY, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+}
+
 namespace {
 
 // Text is set in user space, so that it follows rotations; in a flipped (y-up) frame it is
@@ -135,7 +139,7 @@ void enterText(cairo_t* cr, double cx, double cy) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xx * m.yy - m.xy * m.yx < 0) cairo_scale(cr, 1, -1);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    selectLabelFont(cr);
 }
 
 double fitSize(cairo_t* cr, const std::string& s, double maxW, double maxH) {

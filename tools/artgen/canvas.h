@@ -1,5 +1,6 @@
 // Drawing helpers on top of cairo that give the pack its one look: rounded shapes with a vertical
-// gradient, an outline one shade darker, a small highlight near the top, labels in DejaVu Sans Bold.
+// gradient, an outline one shade darker, a small highlight near the top, labels in the game's rounded bold
+// face.
 #pragma once
 
 #include "recipe.h"
@@ -15,6 +16,9 @@ Rgb mix(const Rgb& a, const Rgb& b, double t);
 Rgb darker(const Rgb& c, double amount = 0.22);
 Rgb lighter(const Rgb& c, double amount = 0.35);
 void setColour(cairo_t* cr, const Rgb& c, double alpha = 1.0);
+// The face of every label: the game's rounded bold typeface, the one the desktop app's overlays
+// are set in.
+void selectLabelFont(cairo_t* cr);
 
 // A small deterministic random source, so that every build draws the same pixels.
 class Rng {
@@ -53,7 +57,7 @@ void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry);
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn = 0);
 void heartPath(cairo_t* cr, double cx, double cy, double size);
 
-// Centred text in DejaVu Sans Bold, shrunk to fit maxW x maxH; the font size used is returned.
+// Centred text in the label face, shrunk to fit maxW x maxH; the font size used is returned.
 double text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH,
             const Rgb& colour, double alpha = 1.0);
 // The same with a soft darker (or lighter) edge so it reads on any background.

@@ -481,21 +481,30 @@ void drawHairCap(cairo_t* cr) {
 
 void drawHairBack(cairo_t* cr, const Rgb& hair) {
     // Hair spread on the pillow behind the sleeper's head.
-    cairo_new_path(cr);
-    ellipsePath(cr, kCx, 660, 225, 260);
-    cairo_new_sub_path(cr);
-    cairo_move_to(cr, kCx - 210, 640);
-    cairo_curve_to(cr, kCx - 300, 500, kCx - 280, 320, kCx - 200, 230);
-    cairo_line_to(cr, kCx + 200, 230);
-    cairo_curve_to(cr, kCx + 280, 320, kCx + 300, 500, kCx + 210, 640);
-    cairo_close_path(cr);
+    auto outline = [cr] {
+        cairo_new_path(cr);
+        ellipsePath(cr, kCx, 660, 225, 260);
+        cairo_new_sub_path(cr);
+        cairo_move_to(cr, kCx - 210, 640);
+        cairo_curve_to(cr, kCx - 300, 500, kCx - 280, 320, kCx - 200, 230);
+        cairo_line_to(cr, kCx + 200, 230);
+        cairo_curve_to(cr, kCx + 280, 320, kCx + 300, 500, kCx + 210, 640);
+        cairo_close_path(cr);
+    };
+    outline();
     fillPath(cr, hair);
+    // The strands stay inside the hair: the outer ones would cross the pillow above her head.
+    cairo_save(cr);
+    outline();
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr);
     for (int k = -4; k <= 4; ++k) {
         cairo_new_path(cr);
         cairo_move_to(cr, kCx + k * 40, 900);
         cairo_curve_to(cr, kCx + k * 60, 700, kCx + k * 70, 450, kCx + k * 55, 250);
         strokeLine(cr, lighter(hair, 0.25), 5, 0.5);
     }
+    cairo_restore(cr);
 }
 
 Rgb hairColour(int style) {

@@ -376,8 +376,11 @@ void kindBackBody(Canvas& c) {
     cairo_restore(cr);
 }
 
-// The sleeper's arm: the pyjama sleeve at the shoulder end, the hand at the other, drawn from left to
-// right (or, with along=up, from the bottom edge to the top).
+// The sleeper's arm: a pyjama cuff at the near end, the bare forearm and the hand at the other,
+// drawn from left to right (or, with along=up, from the bottom edge to the top). The arm keeps to
+// the image's left side (the top side when drawn along=up): the scene pivots the image on its
+// lower-left corner, so that side is the one nearest her when the arm swings up, and the cuff is
+// short, so that what rises from under the quilt reads as her forearm, the elbow hidden.
 void kindArm(Canvas& c) {
     cairo_t* cr = c.cr;
     // along=up: the arm runs from the bottom edge (shoulder) to the top edge (hand) rather than
@@ -388,26 +391,27 @@ void kindArm(Canvas& c) {
         cairo_rotate(cr, -M_PI / 2);
     }
     const double W = up ? c.h : c.w, H = up ? c.w : c.h;
+    const double axis = H * 0.36; // across the arm: the forearm's middle
     const Rgb skin = face::skin(), line = face::skinLine();
     std::vector<Piece> p;
     p.push_back({[=](cairo_t* c2) {
-                     cairo_move_to(c2, W * 0.3, H * 0.5);
-                     cairo_line_to(c2, W * 0.8, H * 0.5);
+                     cairo_move_to(c2, W * 0.12, axis);
+                     cairo_line_to(c2, W * 0.8, axis);
                  },
-                 H * 0.5});
-    p.push_back({[=](cairo_t* c2) { ellipsePath(c2, W * 0.86, H * 0.5, W * 0.11, H * 0.34); }, 0});
+                 H * 0.46});
+    p.push_back({[=](cairo_t* c2) { ellipsePath(c2, W * 0.86, axis, W * 0.11, H * 0.32); }, 0});
     for (int k = 0; k < 4; ++k)
         p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, W * 0.9, H * (0.26 + 0.16 * k));
-                         cairo_line_to(c2, W * 0.97, H * (0.28 + 0.15 * k));
+                         cairo_move_to(c2, W * 0.9, axis + H * (-0.24 + 0.16 * k));
+                         cairo_line_to(c2, W * 0.97, axis + H * (-0.22 + 0.15 * k));
                      },
                      H * 0.13});
     limb(cr, p, skin, line);
-    shape(cr, [=](cairo_t* c2) { roundRect(c2, 0, H * 0.16, W * 0.44, H * 0.68, H * 0.3); }, col("lavender"),
-          {3, 0.3, 0.3});
-    for (int k = 0; k < 4; ++k) {
+    shape(cr, [=](cairo_t* c2) { roundRect(c2, 0, axis - H * 0.32, W * 0.2, H * 0.64, H * 0.24); },
+          col("lavender"), {3, 0.3, 0.3});
+    for (int k = 0; k < 2; ++k) {
         cairo_new_path(cr);
-        cairo_arc(cr, W * (0.06 + 0.1 * k), H * (0.38 + 0.22 * (k % 2)), 4, 0, 2 * M_PI);
+        cairo_arc(cr, W * (0.06 + 0.08 * k), axis + H * (k % 2 ? 0.12 : -0.12), 4, 0, 2 * M_PI);
         setColour(cr, kWhite, 0.85);
         cairo_fill(cr);
     }

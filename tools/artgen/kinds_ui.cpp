@@ -293,9 +293,11 @@ void bgBathroom(Bg& b) {
     setColour(cr, lighter(col("teal"), 0.55));
     cairo_fill(cr);
     plant(cr, b.px(420), b.py(-250), 220);
-    for (int k = 0; k < 3; ++k)
+    // Towels at the left end of the counter: whole in landscape (which shows x -640..640 of the
+    // image), and wholly outside the portrait view (x -384..384) rather than cut at its edge.
+    for (int k = 0; k < 2; ++k)
         shape(
-            cr, [&](cairo_t* c2) { roundRect(c2, b.px(-620 + k * 90), b.py(-150), 80, 100, 14); },
+            cr, [&](cairo_t* c2) { roundRect(c2, b.px(-620 + k * 100), b.py(-150), 80, 100, 14); },
             k % 2 ? col("pink") : col("cream"));
 }
 
@@ -674,7 +676,7 @@ void kindWord(Canvas& c) {
     const std::string s = r.str("text");
     const Rgb ink = r.colour("ink", "plum"), edge = r.colour("edge", "white");
     const double edgeW = r.num("edge_width", 3);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    selectLabelFont(cr);
     cairo_set_font_size(cr, 100);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);

@@ -1,11 +1,14 @@
 // lumivale-artgen: draws the default art and sound pack from the catalogue.
 //
 //   lumivale-artgen --catalogue art/catalogue.txt --particles art/particles --out build/art/default
-//                   [--jobs N] [--only NAME ...]
+//                   [--atlases art/atlases.txt] [--jobs N] [--only NAME ...]
 //
 // Every image is drawn with cairo at its catalogue size, every sound synthesised as a WAV next to
 // the ".mp3" name the game asks for, every particle description copied. Files of the pack that the
-// catalogue no longer lists are removed, so the pack is exactly what the catalogue says.
+// catalogue no longer lists are removed, so the pack is exactly what the catalogue says. With
+// --atlases, the families it names are packed into pages as well ("atlas_FAMILY_N.png"), with
+// their index "atlases.txt"; the images stay in their own files too, for anyone who looks for one.
+#include "atlas.h"
 #include "catalogue.h"
 #include "kinds.h"
 #include "sound.h"
@@ -28,6 +31,12 @@ using namespace artgen;
 namespace {
 
 std::mutex gLogMutex;
+
+// The surfaces of images that go onto a page, as drawn (premultiplied, so that the page holds
+// exactly the pixels of the image's own file).
+std::mutex gKeptMutex;
+std::map<std::string, cairo_surface_t*> gKept;
+std::set<std::string> gToKeep;
 
 void report(const std::string& msg) {
     std::lock_guard lock(gLogMutex);
@@ -74,6 +83,11 @@ bool drawImage(const Recipe& r, const fs::path& out) {
             ok = false;
         }
     }
+    if (ok && gToKeep.count(r.name)) {
+        std::lock_guard lock(gKeptMutex);
+        gKept[r.name] = surf;
+        return ok;
+    }
     cairo_surface_destroy(surf);
     return ok;
 }
@@ -97,17 +111,110 @@ bool makeSound(const Recipe& r, const fs::path& out) {
     }
 }
 
+// The whole of a text file; false (reported) when it cannot be read.
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path);
+    if (!in) {
+        report("cannot read " + path);
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: lumivale-artgen --catalogue FILE [--catalogue FILE ...] --particles DIR "
-                         "--out DIR [--jobs N] [--only NAME ...]\n");
+                         "--out DIR [--atlases FILE] [--jobs N] [--only NAME ...]\n");
     return 2;
+}
+
+// Packs every family into pages and writes the pages and their index into `outDir`; the names it
+// wrote go into `produced`. false when a page cannot be made.
+bool writeAtlases(const std::vector<AtlasFamily>& families, const std::vector<Recipe>& recipes,
+                  const fs::path& outDir, std::set<std::string>& produced) {
+    std::ostringstream index;
+    index << "# The atlas pages of this pack, written by lumivale-artgen: a family, its pages and\n"
+             "# where each image lies on its page (x y w h, from the top left); 'alone' images keep\n"
+             "# their own files.\n";
+    bool ok = true;
+    for (const AtlasFamily& f : families) {
+        std::vector<PackItem> items;
+        std::vector<std::string> alone;
+        for (const Recipe& r : recipes) {
+            if (r.type != Recipe::Type::Image) continue;
+            const AtlasFamily* first = nullptr;
+            for (const AtlasFamily& g : families) {
+                for (const std::string& p : g.patterns)
+                    if (!first && matchesPattern(r.name, p)) first = &g;
+            }
+            if (first != &f) continue;
+            if (r.width > kMaxPacked || r.height > kMaxPacked)
+                alone.push_back(r.name);
+            else
+                items.push_back({r.name, r.width, r.height});
+        }
+        index << "family " << f.name << '\n';
+        for (const std::string& a : alone)
+            index << "alone " << a << '\n';
+        const std::vector<Page> pages = packPages(items);
+        for (size_t k = 0; k < pages.size(); ++k) {
+            const Page& page = pages[k];
+            const std::string file = "atlas_" + f.name + "_" + std::to_string(k) + ".png";
+            cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width, page.height);
+            cairo_t* cr = cairo_create(surf);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            index << "page " << file << ' ' << page.width << ' ' << page.height << '\n';
+            for (const PackedImage& im : page.images) {
+                cairo_surface_t* img = nullptr;
+                if (auto it = gKept.find(im.name); it != gKept.end())
+                    img = cairo_surface_reference(it->second);
+                else
+                    img = cairo_image_surface_create_from_png((outDir / im.name).c_str());
+                if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+                    report(file + ": cannot read " + im.name);
+                    ok = false;
+                } else {
+                    cairo_set_source_surface(cr, img, im.x, im.y);
+                    cairo_rectangle(cr, im.x, im.y, im.width, im.height);
+                    cairo_fill(cr);
+                }
+                cairo_surface_destroy(img);
+                index << im.name << ' ' << im.x << ' ' << im.y << ' ' << im.width << ' ' << im.height << '\n';
+            }
+            cairo_destroy(cr);
+            const fs::path tmp = outDir / (file + ".tmp");
+            std::error_code ec;
+            if (cairo_surface_write_to_png(surf, tmp.c_str()) == CAIRO_STATUS_SUCCESS)
+                fs::rename(tmp, outDir / file, ec);
+            else
+                ec = std::make_error_code(std::errc::io_error);
+            if (ec) {
+                report("cannot write " + (outDir / file).string());
+                ok = false;
+            }
+            cairo_surface_destroy(surf);
+            produced.insert(file);
+        }
+    }
+    std::ofstream out(outDir / "atlases.txt.tmp");
+    out << index.str();
+    out.close();
+    std::error_code ec;
+    if (out) fs::rename(outDir / "atlases.txt.tmp", outDir / "atlases.txt", ec);
+    if (!out || ec) {
+        report("cannot write " + (outDir / "atlases.txt").string());
+        ok = false;
+    }
+    return ok;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> cataloguePaths;
-    std::string particleDir, outDir;
+    std::string particleDir, outDir, atlasPath;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::set<std::string> only;
     for (int i = 1; i < argc; ++i) {
@@ -119,6 +226,8 @@ int main(int argc, char** argv) {
             particleDir = next();
         else if (a == "--out")
             outDir = next();
+        else if (a == "--atlases")
+            atlasPath = next();
         else if (a == "--jobs")
             jobs = unsigned(std::max(1, std::atoi(next().c_str())));
         else if (a == "--only")
@@ -133,15 +242,10 @@ int main(int argc, char** argv) {
     CatalogueResult cat;
     std::map<std::string, std::string> listedIn;
     for (const std::string& path : cataloguePaths) {
-        std::ifstream in(path);
-        if (!in) {
-            report("cannot read " + path);
-            return 1;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string text;
+        if (!readText(path, text)) return 1;
         const std::string file = fs::path(path).filename().string();
-        CatalogueResult part = parseCatalogue(text.str(), file);
+        CatalogueResult part = parseCatalogue(text, file);
         cat.errors.insert(cat.errors.end(), part.errors.begin(), part.errors.end());
         for (Recipe& r : part.recipes) {
             auto [it, fresh] = listedIn.emplace(r.name, file);
@@ -161,6 +265,23 @@ int main(int argc, char** argv) {
     if (ec) {
         report("cannot create " + outDir + ": " + ec.message());
         return 1;
+    }
+
+    std::vector<AtlasFamily> families;
+    if (!atlasPath.empty()) {
+        std::string text;
+        if (!readText(atlasPath, text)) return 1;
+        std::vector<std::string> errors;
+        families = parseAtlasFamilies(text, fs::path(atlasPath).filename().string(), errors);
+        for (const std::string& e : errors)
+            report(e);
+        if (!errors.empty()) return 1;
+        for (const Recipe& r : cat.recipes) {
+            if (r.type != Recipe::Type::Image || r.width > kMaxPacked || r.height > kMaxPacked) continue;
+            for (const AtlasFamily& f : families)
+                for (const std::string& p : f.patterns)
+                    if (matchesPattern(r.name, p)) gToKeep.insert(r.name);
+        }
     }
 
     std::vector<const Recipe*> todo;
@@ -205,6 +326,11 @@ int main(int argc, char** argv) {
             ++plists;
         }
     }
+
+    if (!families.empty() && !writeAtlases(families, cat.recipes, outDir, produced)) ++failures;
+    for (auto& [name, surf] : gKept)
+        cairo_surface_destroy(surf);
+    gKept.clear();
 
     // What the catalogue no longer names leaves the pack.
     if (only.empty()) {

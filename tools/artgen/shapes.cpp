@@ -79,6 +79,31 @@ std::map<std::string, ShapeFn> buildShapes() {
         shape(cr, body, lighter(c.fill, 0.6), {3, 0.2, 0.5, 0.55});
         line(cr, w * 0.26, h * 0.16, w * 0.33, h * 0.82, w * 0.05, kWhite, 0.7);
     };
+    // A glass with a straw that rises from it to the top of the box: the glass fills the bottom
+    // 57 %, so that whoever holds the box's centre at her chin drinks at her lips.
+    s["glass_straw"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
+        const double top = h * 0.43;
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, w * 0.66, h * 0.9);
+        cairo_line_to(cr, w * 0.6, h * 0.1);
+        cairo_curve_to(cr, w * 0.59, h * 0.04, w * 0.55, h * 0.02, w * 0.46, h * 0.015);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, w * 0.11);
+        setColour(cr, darker(c.accent, 0.25));
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, w * 0.07);
+        setColour(cr, c.accent);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        const double bh = h - top;
+        auto body = poly({{w * 0.14, top + bh * 0.06},
+                          {w * 0.86, top + bh * 0.06},
+                          {w * 0.76, top + bh * 0.96},
+                          {w * 0.24, top + bh * 0.96}});
+        shape(cr, body, lighter(c.fill, 0.6), {3, 0.2, 0.5, 0.55});
+        line(cr, w * 0.26, top + bh * 0.16, w * 0.33, top + bh * 0.82, w * 0.05, kWhite, 0.7);
+    };
     s["bowl"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(
             cr,

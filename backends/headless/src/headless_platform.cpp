@@ -45,6 +45,7 @@ SDL_Window* g_window = nullptr; // one headless platform at a time
 } // namespace
 
 HeadlessPlatform::HeadlessPlatform(Options options) : options_(std::move(options)) {
+    returnLargeBlocksToTheSystem();
     Director& d = Director::instance();
     const Size frame = frameSize();
     if (d.view())

@@ -7,8 +7,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
+
+#if __has_include(<unistd.h>)
+#include <fcntl.h>
+#include <unistd.h>
+#define BRIO_QUIET_STDERR 1
+#endif
 
 namespace brio {
 
@@ -18,6 +25,50 @@ constexpr int kChannels = 32;
 
 int mixVolume(float v) {
     return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+// While it lives, the process's standard error goes nowhere: ALSA's library prints its own lines
+// there for every device it fails to open, which on a machine without a sound card is all of
+// them. What matters is said once, in the log.
+class QuietStderr {
+  public:
+    QuietStderr() {
+#ifdef BRIO_QUIET_STDERR
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, 2);
+        if (nowhere >= 0) close(nowhere);
+#endif
+    }
+    ~QuietStderr() {
+#ifdef BRIO_QUIET_STDERR
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// Opens the device with the drivers SDL picks; true when it worked.
+bool openDevice(std::string& why) {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        why = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -63,20 +114,23 @@ SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {
 void SdlAudio::reopen() {
     Impl& m = *impl_;
     if (m.open) return;
-    if (!m.subsystem) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            logOnce("sdl audio open", LogLevel::Warn, kTag,
-                    std::string("no audio, playing nothing: ") + SDL_GetError());
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    std::string why;
+    if (!openDevice(why)) {
+        // No sound device: the game plays on in silence, through SDL's driver that plays nothing
+        // (sounds still start, end and report as they would).
+        const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+        const bool wasDummy = driver && SDL_strcasecmp(driver, "dummy") == 0;
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        const bool dummy = !wasDummy && openDevice(why);
+        if (!dummy) {
+            logOnce("sdl audio open", LogLevel::Warn, kTag, "no audio, playing nothing: " + why);
             return;
         }
-        m.subsystem = true;
-    }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         logOnce("sdl audio open", LogLevel::Warn, kTag,
-                std::string("no audio, playing nothing: ") + Mix_GetError());
-        return;
+                "no sound device (" + why + "): playing in silence through SDL's dummy audio driver");
     }
+    m.subsystem = true;
     m.open = true;
     Mix_AllocateChannels(kChannels);
 }

@@ -33,6 +33,18 @@ bool pngSize(const std::string& path, uint32_t& w, uint32_t& h) {
 }
 } // namespace
 
+bool SdlImageCodec::readSize(const std::string& path, int& w, int& h) {
+    uint32_t pw = 0, ph = 0;
+    if (!pngSize(path, pw, ph)) return ImageCodec::readSize(path, w, h);
+    if (pw == 0 || ph == 0 || pw > uint32_t(kMaxSide) || ph > uint32_t(kMaxSide)) {
+        Image refused; // refused and logged as a load would be
+        return load(path, refused);
+    }
+    w = int(pw);
+    h = int(ph);
+    return true;
+}
+
 bool SdlImageCodec::load(const std::string& path, Image& out) {
     if (uint32_t w = 0, h = 0; pngSize(path, w, h) && (w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide))) {
         logOnce("image load " + path, LogLevel::Warn, kTag,

@@ -21,7 +21,10 @@ void InputRouter::send(EventDispatcher::Phase phase, Vec2 viewPoint) {
         hostOwnsTouch_ = touchFilter && touchFilter(phase, viewPoint);
     else if (hostOwnsTouch_ && touchFilter)
         touchFilter(phase, viewPoint);
-    if (!hostOwnsTouch_) Director::instance().events().dispatchTouch(phase, viewPoint);
+    if (!hostOwnsTouch_) {
+        if (onGameTouch) onGameTouch(phase, viewPoint);
+        Director::instance().events().dispatchTouch(phase, viewPoint);
+    }
     if (!began && phase != EventDispatcher::Phase::Moved) hostOwnsTouch_ = false;
 }
 
@@ -52,6 +55,7 @@ void InputRouter::cancelTouch() {
 void InputRouter::key(KeyCode k, bool pressed) {
     if (k == KeyCode::Unknown) return;
     if (keyFilter && keyFilter(k, pressed)) return;
+    if (onGameKey) onGameKey(k, pressed);
     Director::instance().events().dispatchKey(k, pressed);
 }
 

@@ -2,16 +2,37 @@
 #include "brio_sdl/platform.h"
 
 #include "brio/stats_overlay.h"
+#include "brio/text.h"
+#include "brio_sdl/text.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace brio {
 
 namespace {
 
 constexpr const char* kTag = "sdl-platform";
+
+// The drivers SDL falls back to when there is no display: they open "windows" nobody sees.
+bool showsNothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// The window as large as it was asked for, or smaller with the same proportions so that it fits
+// the usable part of the screen (the title bar included).
+void fitToDisplay(int& w, int& h) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const double roomW = usable.w * 0.95, roomH = usable.h * 0.92;
+    const double k = std::min({1.0, roomW / w, roomH / h});
+    if (k >= 1.0) return;
+    w = std::max(64, int(std::floor(w * k)));
+    h = std::max(64, int(std::floor(h * k)));
+}
 
 } // namespace
 
@@ -23,6 +44,8 @@ KeyCode keyForSdlKeycode(int32_t sdlKeycode) {
         return KeyCode::Back;
     case SDLK_F3:
         return KeyCode::F3;
+    case SDLK_F9:
+        return KeyCode::F9;
     case SDLK_MENU:
     case SDLK_APPLICATION:
         return KeyCode::Menu;
@@ -36,20 +59,33 @@ KeyCode keyForSdlKeycode(int32_t sdlKeycode) {
     }
 }
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& options) {
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& options, SdlPlatformError* error) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform);
-    if (!p->init(options)) return nullptr;
+    SdlPlatformError e = SdlPlatformError::None;
+    if (!p->init(options, e)) p.reset();
+    if (error) *error = e;
     return p;
 }
 
-bool SdlPlatform::init(const Options& options) {
+bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
+    returnLargeBlocksToTheSystem();
     options_ = options;
     options_.width = std::max(1, options_.width);
     options_.height = std::max(1, options_.height);
+    error = SdlPlatformError::NoWindow;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log(LogLevel::Error, kTag, std::string("cannot start SDL video: ") + SDL_GetError());
         return false;
     }
+    // Asked for by name (SDL_VIDEODRIVER=offscreen), a driver that shows nothing is what the
+    // caller wants; fallen back to, it means that there is no display to show a window on.
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (showsNothing(SDL_GetCurrentVideoDriver()) && !(wanted && showsNothing(wanted))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = SdlPlatformError::NoDisplay;
+        return false;
+    }
+    if (options_.fitToDisplay) fitToDisplay(options_.width, options_.height);
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     const Uint32 flags = SDL_WINDOW_SHOWN | (options_.resizable ? SDL_WINDOW_RESIZABLE : 0);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -74,13 +110,19 @@ bool SdlPlatform::init(const Options& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    if (options_.smoothScaling) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SdlRenderDevice::Options o;
     o.width = options_.width;
     o.height = options_.height;
+    o.smoothScaling = options_.smoothScaling;
     device_ = std::make_unique<SdlRenderDevice>(r, o);
     log(LogLevel::Info, kTag, "renderer: " + device_->rendererName());
 
     setImageCodec(&codec_);
+    if (!options_.fontFile.empty()) {
+        text_ = std::make_unique<SdlText>(options_.fontFile);
+        if (text_->ok()) setTextRasterizer(text_.get());
+    }
     Director& d = Director::instance();
     if (d.view())
         d.view()->setFrameSize(frameSize());
@@ -99,29 +141,49 @@ bool SdlPlatform::init(const Options& options) {
     onForeground = [] {
         if (Application* app = Application::instance()) app->applicationWillEnterForeground();
     };
+    error = SdlPlatformError::None;
     return true;
 }
 
 SdlPlatform::~SdlPlatform() {
     Director& d = Director::instance();
     if (d.renderer() && d.renderer()->device() == device_.get()) d.setRenderDevice(nullptr);
+    clearTextCache();
     device_.reset(); // textures still held elsewhere are detached and draw nothing
     if (imageCodec() == &codec_) setImageCodec(nullptr);
+    if (text_ && textRasterizer() == text_.get()) setTextRasterizer(nullptr);
+    text_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void SdlPlatform::handleResize(int w, int h) {
     if (w <= 0 || h <= 0) return;
+    const bool changed = options_.resizable && (w != options_.width || h != options_.height);
+    if (changed) {
+        // The frame follows the window, as a phone's frame is its screen: the view stretches the
+        // design over the new size and the screen is drawn at it.
+        options_.width = w;
+        options_.height = h;
+        device_->setFrameSize(w, h);
+        if (View* v = Director::instance().view()) v->setFrameSize(frameSize());
+    }
     input_.setWindowSize({float(w), float(h)}, frameSize());
     int ow = w, oh = h;
     SDL_GetRendererOutputSize(device_->sdlRenderer(), &ow, &oh);
     device_->setScreenScale(float(ow) / float(options_.width), float(oh) / float(options_.height));
+    if (changed && onResize) onResize(frameSize());
 }
 
 bool SdlPlatform::pumpEvents() {
+    const bool one = options_.oneInputAFrame;
+    if (backgroundDue_) {
+        backgroundDue_ = false;
+        if (onBackground) onBackground();
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    bool inputTaken = false; // with oneInputAFrame: this frame's one input event has gone in
+    while (!(one && inputTaken) && SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -135,10 +197,18 @@ bool SdlPlatform::pumpEvents() {
                 handleResize(e.window.data1, e.window.data2);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
-                input_.cancelTouch();
                 if (!minimised_) {
                     minimised_ = true;
-                    if (onBackground) onBackground();
+                    // A held finger is cancelled first. Read one event a frame, the cancel is
+                    // this frame's event and the background comes before the next frame.
+                    const bool held = input_.fingerDown();
+                    input_.cancelTouch();
+                    if (one && held) {
+                        inputTaken = true;
+                        backgroundDue_ = true;
+                    } else if (onBackground) {
+                        onBackground();
+                    }
                 }
                 break;
             case SDL_WINDOWEVENT_RESTORED:
@@ -153,13 +223,27 @@ bool SdlPlatform::pumpEvents() {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) input_.mouseDown({float(e.button.x), float(e.button.y)});
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                input_.mouseDown({float(e.button.x), float(e.button.y)});
+                inputTaken = true;
+            }
             break;
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
+            if (!input_.fingerDown()) break;
+            // A run of moves in the queue is one move to the latest place.
+            SDL_Event next;
+            while (one && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                   next.type == SDL_MOUSEMOTION)
+                SDL_PollEvent(&e);
             input_.mouseMove({float(e.motion.x), float(e.motion.y)});
+            inputTaken = true;
             break;
+        }
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) input_.mouseUp({float(e.button.x), float(e.button.y)});
+            if (e.button.button == SDL_BUTTON_LEFT && input_.fingerDown()) {
+                input_.mouseUp({float(e.button.x), float(e.button.y)});
+                inputTaken = true;
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -171,6 +255,7 @@ bool SdlPlatform::pumpEvents() {
                 d.setDisplayStats(!d.displayStats());
             }
             input_.key(k, pressed);
+            inputTaken = k != KeyCode::Other && k != KeyCode::Unknown;
             break;
         }
         default:
@@ -181,23 +266,21 @@ bool SdlPlatform::pumpEvents() {
 }
 
 void SdlPlatform::run(Director& director) {
-    constexpr double kStep = 1.0 / 60;
-    constexpr int kMaxCatchUp = 5;
+    FixedStep step(1.0 / 60, 5);
     const double freq = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    double pending = kStep; // the first frame at once
+    const bool one = options_.oneInputAFrame;
     while (!quit_ && !director.hasEnded()) {
-        if (!pumpEvents()) break;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        pending = std::min(pending + double(now - last) / freq, kMaxCatchUp * kStep);
-        last = now;
-        const int frames = int(pending / kStep);
-        for (int i = 0; i < frames && !director.hasEnded(); ++i) {
-            director.mainLoop(float(kStep), i == frames - 1);
-            pending -= kStep;
+        // One event a frame: the events are read right before each frame, and none in between.
+        if (!one && !pumpEvents()) break;
+        const int frames = step.due(double(SDL_GetPerformanceCounter()) / freq);
+        for (int i = 0; i < frames && !director.hasEnded() && !quit_; ++i) {
+            if (beforeInput) beforeInput();
+            if (one && !pumpEvents()) break;
+            if (frameStarts) frameStarts();
+            director.mainLoop(float(step.step()), i == frames - 1);
         }
         // Without vsync (or while minimised) present does not wait: sleep the rest of the frame.
-        if (frames == 0) SDL_Delay(Uint32(std::max(0.0, (kStep - pending) * 1000.0)));
+        if (frames == 0) SDL_Delay(Uint32(step.untilNext() * 1000.0));
     }
 }
 

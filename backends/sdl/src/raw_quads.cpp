@@ -19,14 +19,22 @@ RawQuads::RawQuads(SdlRenderDevice& device) : impl_(std::make_unique<Impl>()) {
 
 RawQuads::~RawQuads() = default;
 
-void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint, Path path) {
-    Impl& m = *impl_;
-    SdlRenderDevice& dev = *m.dev;
+namespace {
+// The screen cleared to opaque black, as the engine starts a frame.
+void clearScreen(SdlRenderDevice& dev) {
     SDL_Renderer* r = dev.sdlRenderer();
     dev.setTarget(nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
+}
+} // namespace
+
+void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint, Path path) {
+    Impl& m = *impl_;
+    SdlRenderDevice& dev = *m.dev;
+    SDL_Renderer* r = dev.sdlRenderer();
+    clearScreen(dev);
     const float h = float(dev.targetHeight()), hw = quad.width / 2, hh = quad.height / 2;
     const SDL_Color c{tint.r, tint.g, tint.b, tint.a};
     m.verts.clear();
@@ -57,6 +65,36 @@ void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, 
     } else {
         SDL_RenderGeometry(r, t, m.verts.data(), int(m.verts.size()), m.indices.data(),
                            int(centres.size() * 6));
+    }
+    dev.present();
+}
+
+void RawQuads::replay(const std::vector<Batch>& batches) {
+    Impl& m = *impl_;
+    SdlRenderDevice& dev = *m.dev;
+    SDL_Renderer* r = dev.sdlRenderer();
+    clearScreen(dev);
+    const float h = float(dev.targetHeight());
+    for (const Batch& b : batches) {
+        const int quads = int(b.verts.size() / 4);
+        m.verts.resize(b.verts.size());
+        for (size_t i = 0; i < b.verts.size(); ++i) {
+            const Vertex& v = b.verts[i];
+            m.verts[i] = {{v.x, h - v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+        }
+        if (m.indices.size() < size_t(quads) * 6) {
+            m.indices.clear();
+            for (int q = 0; q < quads; ++q)
+                for (int k : {0, 1, 2, 0, 2, 3})
+                    m.indices.push_back(q * 4 + k);
+        }
+        SDL_Texture* t = dev.sdlTexture(b.tex);
+        const SDL_BlendMode mode = b.blend == BlendFunc::additive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        if (t)
+            SDL_SetTextureBlendMode(t, mode);
+        else
+            SDL_SetRenderDrawBlendMode(r, mode);
+        SDL_RenderGeometry(r, t, m.verts.data(), int(m.verts.size()), m.indices.data(), quads * 6);
     }
     dev.present();
 }

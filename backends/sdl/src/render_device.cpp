@@ -21,7 +21,8 @@ struct TexData {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     bool target = false;
-    // Static textures on a renderer with a CPU blend path: the pixels, to composite from.
+    // Static textures: the pixels, to composite from, read back when the CPU path first samples
+    // the texture.
     // Render targets: the shadow copy the CPU path composites into.
     Image pixels;
     // For targets: whether `pixels` is the same as the texture, or newer than it.
@@ -130,14 +131,19 @@ struct SdlRenderDevice::Impl {
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     int frameW = 0, frameH = 0;
     float scaleX = 1, scaleY = 1;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     // Blend functions: the SDL mode and whether the GPU draws it onto a target / onto the screen.
     std::array<SDL_BlendMode, kFactors * kFactors> mode{};
     std::array<bool, kFactors * kFactors> gpuOnTarget{}, gpuOnScreen{};
     std::array<SDL_BlendMode, kFactors * kFactors> screenMode{};
+    // Blend functions that leave an opaque target opaque, exactly and with the screen's mode: onto
+    // an opaque screen texture (offscreen runs) only colour can change, so the screen's mode does.
+    std::array<bool, kFactors * kFactors> keepsOpaque{};
     bool allGpu = true;
     // The screen as a texture (offscreen runs), or null for the window's back buffer.
     TexData screen;
     bool screenTexture = false;
+    bool screenOpaque = false;           // every pixel of the screen texture has alpha 255
     SDL_Texture* screenUpload = nullptr; // streaming texture for the CPU path on the window
     std::unordered_set<Texture*> live;
     std::vector<float> xy;
@@ -194,13 +200,27 @@ struct SdlRenderDevice::Impl {
         d->shadow = TexData::Shadow::Same;
     }
 
-    // The pixels a texture is sampled from on the CPU path.
+    // The pixels a texture is sampled from on the CPU path. A static texture keeps no copy of
+    // its pixels until the CPU path first needs them; then they are read back once, through a
+    // plain copy into a scratch target.
     const Image* sourcePixels(Texture* t, TexData* bound) {
         TexData* d = dataOf(t);
         if (!d) return nullptr;
         if (d->target) {
             syncToCpu(d, bound);
             return &d->pixels;
+        }
+        if (!d->pixels.valid() && d->tex) {
+            SDL_Texture* scratchTarget = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, d->w, d->h);
+            if (!scratchTarget) return nullptr;
+            SDL_SetRenderTarget(r, scratchTarget);
+            SDL_SetTextureBlendMode(d->tex, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(d->tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(d->tex, 255);
+            SDL_RenderCopy(r, d->tex, nullptr, nullptr);
+            readBound(d->w, d->h, d->pixels);
+            SDL_DestroyTexture(scratchTarget);
+            bind(bound);
         }
         return d->pixels.valid() ? &d->pixels : nullptr;
     }
@@ -213,7 +233,7 @@ struct SdlRenderDevice::Impl {
         if (!t->straight) {
             t->straight = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, t->w, t->h);
             if (!t->straight) return nullptr;
-            SDL_SetTextureScaleMode(t->straight, SDL_ScaleModeNearest);
+            SDL_SetTextureScaleMode(t->straight, scaleMode);
             t->straightVersion = t->version - 1;
         }
         if (t->straightVersion != t->version) {
@@ -506,17 +526,23 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl
     if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
         m.name = info.name ? info.name : "";
         m.blitQuads = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-        // The renderer's own first format with alpha draws fastest.
-        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        // The images' own byte order when the renderer takes it: uploads then need no converted
+        // copy. Else the renderer's own first format with alpha, which draws fastest.
+        bool formatChosen = false;
+        for (Uint32 i = 0; i < info.num_texture_formats && !formatChosen; ++i)
+            formatChosen = info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32;
+        if (formatChosen) m.format = SDL_PIXELFORMAT_RGBA32;
+        for (Uint32 i = 0; i < info.num_texture_formats && !formatChosen; ++i) {
             if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) &&
                 !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i])) {
                 m.format = info.texture_formats[i];
-                break;
+                formatChosen = true;
             }
         }
     }
     int outW = 0, outH = 0;
     if (renderer) SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    if (options.smoothScaling) m.scaleMode = SDL_ScaleModeLinear;
     m.frameW = options.width > 0 ? options.width : outW;
     m.frameH = options.height > 0 ? options.height : outH;
 
@@ -554,6 +580,14 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl
             }
         }
         m.allGpu = m.allGpu && m.gpuOnTarget[i];
+        // The exact alpha over an opaque destination, for a source alpha of 0, a half and 1; SDL's
+        // built-in modes all keep an opaque destination's alpha.
+        bool keeps = m.gpuOnScreen[i];
+        for (float sa : {0.0f, 0.5f, 1.0f}) {
+            const float sv[4] = {1, 1, 1, sa}, dv[4] = {1, 1, 1, 1};
+            keeps = keeps && sa * factorValue(as, sv, dv, 3) + factorValue(b.dst, sv, dv, 3) >= 1.0f;
+        }
+        m.keepsOpaque[i] = keeps;
     }
     if (probe) SDL_DestroyTexture(probe);
 
@@ -570,6 +604,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
+        m.screenOpaque = m.screen.tex != nullptr;
     }
 }
 
@@ -605,6 +640,13 @@ long long SdlRenderDevice::cpuQuads() const {
     return impl_->cpuQuads;
 }
 
+void SdlRenderDevice::setFrameSize(int w, int h) {
+    // The offscreen frame is a texture of its own size; only a window's frame changes.
+    if (impl_->screenTexture || w <= 0 || h <= 0) return;
+    impl_->frameW = w;
+    impl_->frameH = h;
+}
+
 void SdlRenderDevice::setScreenScale(float sx, float sy) {
     impl_->scaleX = sx > 0 ? sx : 1;
     impl_->scaleY = sy > 0 ? sy : 1;
@@ -629,9 +671,8 @@ Ptr<Texture> SdlRenderDevice::createTexture(const Image& img) {
         if (d->tex) SDL_DestroyTexture(d->tex);
         d->tex = nullptr;
     } else {
-        SDL_SetTextureScaleMode(d->tex, SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(d->tex, m.scaleMode);
     }
-    if (!m.allGpu) d->pixels = img;
     t->handle = d;
     m.live.insert(t.get());
     return t;
@@ -650,7 +691,7 @@ Ptr<Texture> SdlRenderDevice::createTarget(int w, int h) {
         logOnce("sdl target " + std::to_string(w) + "x" + std::to_string(h), LogLevel::Warn, kTag,
                 std::string("cannot create a render target: ") + SDL_GetError());
     } else {
-        SDL_SetTextureScaleMode(d->tex, SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(d->tex, m.scaleMode);
         // A new target starts transparent, whatever the driver left in the memory.
         TexData* bound = m.targetData(target_);
         m.bind(d);
@@ -699,6 +740,7 @@ void SdlRenderDevice::clear(Color4B c) {
     SDL_SetRenderDrawColor(m.r, c.r, c.g, c.b, c.a);
     SDL_RenderClear(m.r);
     if (d) ++d->version;
+    if (d == &m.screen) m.screenOpaque = c.a == 255;
     if (d && d->shadow != TexData::Shadow::None) {
         // Keep the shadow in step rather than reading the target back for the next CPU blend.
         for (size_t i = 0; i < d->pixels.pixels.size(); i += 4) {
@@ -721,7 +763,11 @@ void SdlRenderDevice::drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, 
     stats.quads += quads;
     const int bi = blendIndex(blend);
     const bool onScreen = target_ == nullptr;
-    const bool gpu = onScreen && !m.screenTexture ? m.gpuOnScreen[bi] : m.gpuOnTarget[bi];
+    // Onto the opaque screen texture the screen's mode gives the exact picture (additive
+    // particles on the software renderer, without reading the frame back).
+    const bool opaqueScreen = onScreen && m.screenTexture && m.screenOpaque && m.keepsOpaque[bi];
+    const bool gpu = (onScreen && !m.screenTexture) || opaqueScreen ? m.gpuOnScreen[bi] : m.gpuOnTarget[bi];
+    if (onScreen && m.screenTexture && !m.keepsOpaque[bi]) m.screenOpaque = false;
 
     if (dst) ++dst->version;
     if (!gpu && m.blitQuads && blend == BlendFunc::premultiplied() && src && src->target &&
@@ -776,7 +822,9 @@ void SdlRenderDevice::drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, 
 
     m.syncToGpu(dst);
     if (src) m.syncToGpu(src);
-    const SDL_BlendMode mode = onScreen && !m.screenTexture ? m.screenMode[bi] : m.mode[bi];
+    const SDL_BlendMode mode = (onScreen && !m.screenTexture) || (opaqueScreen && !m.gpuOnTarget[bi])
+                                   ? m.screenMode[bi]
+                                   : m.mode[bi];
     const float h = float(targetHeight());
     if (src) {
         SDL_SetTextureBlendMode(src->tex, mode);

@@ -176,6 +176,12 @@ void setLogSink(LogSink sink);
 void setLogQuiet(bool quiet); // no stderr output (the scenario runner keeps its output clean)
 void resetLogOnce();          // forget the once-keys (a fresh game in the same process)
 
+// Large blocks (decoded images, textures kept by a software GL driver) from mappings of their
+// own, which go back to the system when freed: memory then follows the screen, instead of keeping
+// the high-water mark of the day. Called once by a platform; does nothing where the C library
+// has no such setting.
+void returnLargeBlocksToTheSystem();
+
 // The CRC-32 of PNG and zip (polynomial 0xEDB88320), for files that must detect damage.
 uint32_t crc32(const void* data, size_t size);
 

@@ -9,6 +9,7 @@
 #include "brio/render.h"
 #include "brio/scheduler.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,10 +45,49 @@ class View {
 };
 
 struct FrameStats {
-    double frameMs = 0; // wall time of the last frame's update and draw
-    double fps = 0;     // frames per wall-clock second, smoothed
+    double frameMs = 0; // wall time of a drawn frame's update and draw, the mean over the window
+    double fps = 0;     // frames drawn per wall-clock second over the window
     int drawCalls = 0;  // device calls of the last frame
     int quads = 0;
+};
+
+// Frames per second as the player sees them: the frames that were drawn within the last stretch
+// of wall time. Frames that only advance the game (catching up after a stall, or a tool stepping
+// without a renderer) show nothing new, so they do not count.
+class FrameRateMeter {
+  public:
+    explicit FrameRateMeter(double windowSeconds = 1.0) : window_(windowSeconds) {}
+    // A frame was drawn at wall time `at` (seconds, any origin); `workMs` is what its update and
+    // draw took, the frames it caught up included.
+    void frameDrawn(double at, double workMs);
+    double fps() const;     // 0 until two frames were drawn
+    double frameMs() const; // 0 before the first frame
+    void reset() { drawn_.clear(); }
+
+  private:
+    struct Drawn {
+        double at, workMs;
+    };
+    double window_;
+    std::deque<Drawn> drawn_;
+};
+
+// The fixed step of a frame loop on the wall clock: how many frames of `step` seconds are due at
+// wall time `now`. After a stall at most `maxCatchUp` frames are due (the rest of the time is
+// let go), so a long pause never turns into a burst of game time.
+class FixedStep {
+  public:
+    explicit FixedStep(double step = 1.0 / 60, int maxCatchUp = 5) : step_(step), maxCatchUp_(maxCatchUp) {}
+    double step() const { return step_; }
+    int due(double now);
+    // Seconds from the last `due` call until the next frame is due.
+    double untilNext() const { return pending_ >= step_ ? 0.0 : step_ - pending_; }
+
+  private:
+    double step_;
+    int maxCatchUp_;
+    bool started_ = false;
+    double last_ = 0, pending_ = 0;
 };
 
 class Director {
@@ -102,6 +142,9 @@ class Director {
     double time() const { return time_; }
     uint64_t frames() const { return frames_; }
     FrameStats& stats() { return stats_; }
+    // The wall clock the stats are measured with, in seconds (default: the steady clock). Tests
+    // put a clock of their own here; null restores the default.
+    void setWallClock(std::function<double()> clock);
 
     Scheduler& scheduler() { return *scheduler_; }
     ActionManager& actions() { return *actions_; }
@@ -121,6 +164,7 @@ class Director {
     Director();
     void setNextScene();
     void drawScene();
+    double wallNow() const;
     std::unique_ptr<View> view_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
@@ -137,6 +181,9 @@ class Director {
     double time_ = 0;
     uint64_t frames_ = 0;
     FrameStats stats_;
+    FrameRateMeter meter_;
+    std::function<double()> wallClock_;
+    double workMs_ = 0; // update time of the frames since the last one drawn
     struct Posted;
     std::unique_ptr<Posted> posted_;
 };
@@ -169,6 +216,8 @@ class FileUtils {
     // Folders searched in order for a resource name (user art first, then the default pack).
     void setSearchPaths(std::vector<std::string> dirs);
     const std::vector<std::string>& searchPaths() const { return search_; }
+    // Changes with every setSearchPaths: what was resolved through the old folders is stale.
+    uint64_t searchGeneration() const { return generation_; }
     // The full path of a resource, "" when it is in no folder. A name ending in ".mp3" may be
     // served by a file of the same stem ending in ".ogg" or ".wav".
     std::string fullPath(const std::string& name) const;
@@ -177,6 +226,7 @@ class FileUtils {
   private:
     std::string writable_ = "./";
     std::vector<std::string> search_;
+    uint64_t generation_ = 0;
 };
 
 } // namespace brio

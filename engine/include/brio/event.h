@@ -30,7 +30,7 @@ class Event {
     void stopPropagation() { stopped = true; }
 };
 
-enum class KeyCode { Unknown, Back, Menu, F3, Space, Enter, Other };
+enum class KeyCode { Unknown, Back, Menu, F3, F9, Space, Enter, Other };
 
 class EventListener : public Ref {
   public:

@@ -4,6 +4,7 @@
 
 #include "brio/base.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class ImageCodec {
     virtual ~ImageCodec() = default;
     virtual bool load(const std::string& path, Image& out) = 0;
     virtual bool savePng(const std::string& path, const Image& img) = 0;
+    // The pixel size of an image file, for runs that draw nothing. A codec that can read it from
+    // the file's header overrides this; the default decodes the whole image.
+    virtual bool readSize(const std::string& path, int& w, int& h);
 };
 void setImageCodec(ImageCodec* codec); // owned by the caller; must outlive the engine
 ImageCodec* imageCodec();
@@ -48,10 +52,19 @@ class Texture : public Ref {
     void* handle = nullptr; // the device's own object
     std::string name;       // the image it came from, for dumps and logs
 
+    // A region of an atlas page: the texture has the region's size and no device object of its
+    // own; the renderer draws it from the page. `regionX/Y` is its top-left pixel on the page.
+    static Ptr<Texture> makeRegion(Texture* page, int x, int y, int w, int h);
+    Texture* page() const { return page_.get(); }
+    int regionX() const { return regionX_; }
+    int regionY() const { return regionY_; }
+
   private:
     RenderDevice* device_;
     int width_, height_;
     bool target_;
+    Ptr<Texture> page_;
+    int regionX_ = 0, regionY_ = 0;
 };
 
 // One corner of a quad: position in target pixels (y up, origin bottom-left of the target),
@@ -101,6 +114,9 @@ class Renderer {
     // uv is the sub-rectangle (u0, v0, u1, v1) of the texture.
     void quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
     void flush(); // sends the pending batch to the device
+    // Whether a quad (corners in target pixels) cannot show: no area, or wholly outside the
+    // current target. Such a quad is not submitted, so it cannot break a batch.
+    bool culled(const Vec2 corners[4]) const;
     // The design-to-target mapping used while drawing: target pixels per design unit.
     void setProjection(float sx, float sy) {
         projX_ = sx;
@@ -109,6 +125,9 @@ class Renderer {
     float projX() const { return projX_; }
     float projY() const { return projY_; }
     Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
+    // Sees every batch as it goes to the device (benchmarks replay a frame's batches past the
+    // engine with it).
+    std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
 
   private:
     RenderDevice* dev_;

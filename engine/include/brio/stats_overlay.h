@@ -1,27 +1,21 @@
-// The stats overlay: frames a second, frame time and draw calls in the lower-left corner, drawn
-// with a tiny built-in 5x7 bitmap font as solid quads.
+// The stats overlay: frames a second, frame time and draw calls in the lower-left corner, in the
+// overlay font (brio/text.h) on a dark box that fits the widest line.
 #pragma once
 
 #include "brio/director.h"
 #include "brio/render.h"
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 namespace brio {
 
-// The 7 rows of a glyph, top first; bit 4 is the leftmost of the 5 columns. Digits, capital
-// letters (lower case is drawn as capitals), space and . : - / % ( ) have glyphs; anything else
-// draws as a small box.
-std::array<uint8_t, 7> statsGlyph(char c);
-
-// The text the overlay shows for these stats, one line each.
+// The lines the overlay shows for these stats, separated by '\n'.
 std::string statsText(const FrameStats& s);
 
-// Draws `text` with its lower-left corner at (x, y) in target pixels, each font pixel `scale`
-// target pixels square, over a dark translucent box. Lines are separated by '\n'.
-void drawStatsText(Renderer& r, const std::string& text, float x, float y, float scale, Color4B color);
+// Draws `text` (lines separated by '\n') with the lower-left corner of its box at (x, y) in
+// target pixels, each line `lineHeight` pixels tall, over a dark translucent box that holds the
+// widest line.
+void drawStatsText(Renderer& r, const std::string& text, float x, float y, float lineHeight, Color4B color);
 
 // Draws the director's stats in the lower-left corner of the current target.
 void drawStatsOverlay(Renderer& r, const FrameStats& s);

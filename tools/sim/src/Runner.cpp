@@ -1,4 +1,5 @@
 #include "sim/Runner.h"
+#include "sim/Dump.h"
 
 #include "Inspect.h"
 #include "SimPlatform.h"
@@ -9,6 +10,7 @@
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
 #include "scenekit/Inspectable.h"
+#include "screens/LoadingScreen.h"
 
 #include <brio/audio.h>
 #include <brio/base.h>
@@ -17,6 +19,7 @@
 #include <brio/store.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +127,102 @@ brio::Image resample(const brio::Image& src, int w, int h) {
 }
 
 } // namespace
+
+std::string stateDump(const DumpInput& in) {
+    std::string s = "{";
+    auto key = [&](const char* k) {
+        s += '"';
+        s += k;
+        s += "\":";
+    };
+    key("time");
+    s += formatNumber(in.time) + ",";
+    key("frame");
+    s += std::to_string(in.frame) + ",";
+    key("orientation");
+    s += in.landscape ? "\"landscape\"," : "\"portrait\",";
+    key("scene");
+    jsonString(s, runningClass());
+    s += ',';
+    key("depth");
+    s += std::to_string(brio::Director::instance().sceneDepth()) + ",";
+    auto values = [&](const std::vector<NamedValue>& list) {
+        s += '{';
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i) s += ',';
+            jsonString(s, list[i].name);
+            s += ':' + namedText(list[i]);
+        }
+        s += "},";
+    };
+    key("globals");
+    values(programGlobals());
+    key("members");
+    if (InspectableLayer* l = runningLayer())
+        values(l->members());
+    else
+        s += "{},";
+    key("store");
+    {
+        std::vector<std::pair<std::string, brio::Store::Value>> entries = in.store;
+        std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        s += '{';
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i) s += ',';
+            jsonString(s, entries[i].first);
+            s += ':' + storeText(entries[i].second);
+        }
+        s += "},";
+    }
+    key("host");
+    s += '[';
+    for (size_t i = 0; i < in.host.size(); ++i) {
+        if (i) s += ',';
+        s += "{\"method\":";
+        jsonString(s, in.host[i].method);
+        s += ",\"time\":" + formatNumber(in.host[i].time) + "}";
+    }
+    s += "],";
+    key("audio");
+    {
+        auto& a = brio::Audio::instance();
+        s += "{\"music\":\"";
+        s += musicText(a.musicState());
+        s += "\",\"volumes\":{\"music\":" + formatNumber(a.backgroundMusicVolume()) +
+             ",\"effects\":" + formatNumber(a.effectsVolume()) + "}";
+        if (brio::RecordingAudio* r = recorder()) {
+            s += ",\"musicName\":";
+            jsonString(s, r->musicName);
+            s += ",\"effects\":[";
+            for (size_t i = 0; i < r->effects.size(); ++i) {
+                const auto& e = r->effects[i];
+                if (i) s += ',';
+                s += "{\"id\":" + std::to_string(e.id) + ",\"name\":";
+                jsonString(s, e.name);
+                s += ",\"loop\":" + boolText(e.loop) + ",\"time\":" + formatNumber(e.time) +
+                     ",\"stopped\":" + boolText(e.stopped) + "}";
+            }
+            s += "],\"events\":[";
+            for (size_t i = 0; i < r->events.size(); ++i) {
+                if (i) s += ',';
+                s += "{\"time\":" + formatNumber(r->events[i].time) + ",\"what\":";
+                jsonString(s, r->events[i].what);
+                s += '}';
+            }
+            s += ']';
+        }
+        s += "},";
+    }
+    key("touch");
+    s += boolText(touchReachesScene()) + ",";
+    key("tree");
+    if (brio::Scene* sc = topScene())
+        jsonTree(s, sc);
+    else
+        s += "null";
+    s += "}\n";
+    return s;
+}
 
 struct Runner::Impl {
     RunnerOptions options;
@@ -271,7 +370,16 @@ struct Runner::Impl {
         now = double(frame) * kFrame;
         // The screen is drawn only when a line looks at it (readScreen): a frame's update never
         // depends on the screen's pixels, and drawing every frame made picture files slow.
-        brio::Director::instance().mainLoop(float(kFrame), false);
+        if (options.afterFrame) {
+            const auto t0 = std::chrono::steady_clock::now();
+            brio::Director::instance().mainLoop(float(kFrame), false);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            InspectableLayer* l = runningLayer();
+            options.afterFrame(ms, l ? l->className() : "");
+        } else {
+            brio::Director::instance().mainLoop(float(kFrame), false);
+        }
         return !exited;
     }
 
@@ -491,101 +599,7 @@ struct Runner::Impl {
         }
     }
 
-    std::string dumpJson() {
-        std::string s = "{";
-        auto key = [&](const char* k) {
-            s += '"';
-            s += k;
-            s += "\":";
-        };
-        key("time");
-        s += formatNumber(now) + ",";
-        key("frame");
-        s += std::to_string(frame) + ",";
-        key("orientation");
-        s += landscape() ? "\"landscape\"," : "\"portrait\",";
-        key("scene");
-        jsonString(s, runningClass());
-        s += ',';
-        key("depth");
-        s += std::to_string(brio::Director::instance().sceneDepth()) + ",";
-        auto values = [&](const std::vector<NamedValue>& list) {
-            s += '{';
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (i) s += ',';
-                jsonString(s, list[i].name);
-                s += ':' + namedText(list[i]);
-            }
-            s += "},";
-        };
-        key("globals");
-        values(programGlobals());
-        key("members");
-        if (InspectableLayer* l = runningLayer())
-            values(l->members());
-        else
-            s += "{},";
-        key("store");
-        {
-            std::vector<std::pair<std::string, brio::Store::Value>> entries = storeFile();
-            std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
-            s += '{';
-            for (size_t i = 0; i < entries.size(); ++i) {
-                if (i) s += ',';
-                jsonString(s, entries[i].first);
-                s += ':' + storeText(entries[i].second);
-            }
-            s += "},";
-        }
-        key("host");
-        s += '[';
-        for (size_t i = 0; i < host.calls().size(); ++i) {
-            if (i) s += ',';
-            s += "{\"method\":";
-            jsonString(s, host.calls()[i].method);
-            s += ",\"time\":" + formatNumber(host.calls()[i].time) + "}";
-        }
-        s += "],";
-        key("audio");
-        {
-            auto& a = brio::Audio::instance();
-            s += "{\"music\":\"";
-            s += musicText(a.musicState());
-            s += "\",\"volumes\":{\"music\":" + formatNumber(a.backgroundMusicVolume()) +
-                 ",\"effects\":" + formatNumber(a.effectsVolume()) + "}";
-            if (brio::RecordingAudio* r = recorder()) {
-                s += ",\"musicName\":";
-                jsonString(s, r->musicName);
-                s += ",\"effects\":[";
-                for (size_t i = 0; i < r->effects.size(); ++i) {
-                    const auto& e = r->effects[i];
-                    if (i) s += ',';
-                    s += "{\"id\":" + std::to_string(e.id) + ",\"name\":";
-                    jsonString(s, e.name);
-                    s += ",\"loop\":" + boolText(e.loop) + ",\"time\":" + formatNumber(e.time) +
-                         ",\"stopped\":" + boolText(e.stopped) + "}";
-                }
-                s += "],\"events\":[";
-                for (size_t i = 0; i < r->events.size(); ++i) {
-                    if (i) s += ',';
-                    s += "{\"time\":" + formatNumber(r->events[i].time) + ",\"what\":";
-                    jsonString(s, r->events[i].what);
-                    s += '}';
-                }
-                s += ']';
-            }
-            s += "},";
-        }
-        key("touch");
-        s += boolText(touchReachesScene()) + ",";
-        key("tree");
-        if (brio::Scene* sc = topScene())
-            jsonTree(s, sc);
-        else
-            s += "null";
-        s += "}\n";
-        return s;
-    }
+    std::string dumpJson() { return stateDump({now, uint64_t(frame), landscape(), storeFile(), host.calls()}); }
 
     std::string shotPath(const std::string& file) const {
         fs::path p(file);
@@ -709,6 +723,12 @@ struct Runner::Impl {
             events.dispatchKey(brio::KeyCode::Back, false);
             break;
         }
+        case Cmd::Goto:
+            // What a button of the game does: a loading screen for the id, whether the game has a
+            // screen for it or not.
+            brio::Director::instance().replaceScene(LoadingScreen::createScene(int(l.frames), l.flag));
+            step();
+            break;
         case Cmd::Background:
             if (brio::Application* app = brio::Application::instance()) app->applicationDidEnterBackground();
             break;
@@ -762,6 +782,7 @@ struct Runner::Impl {
                 break;
             }
         }
+        if (options.atEnd && running && !exited) options.atEnd([this] { return step(); });
         teardown(true);
         script = nullptr;
     }

@@ -547,6 +547,12 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
         p.need(2, "key back");
         if (p.at(1).text != "back") LP::fail("unknown key '" + p.at(1).text + "'");
         l.cmd = Cmd::KeyBack;
+    } else if (cmd == "goto") {
+        if (p.size() != 2 && p.size() != 3) LP::fail("expected: goto SCENEID [ad]");
+        l.cmd = Cmd::Goto;
+        l.frames = LP::integer(p.at(1), 0, 1000000);
+        if (p.size() == 3 && p.at(2).text != "ad") LP::fail("expected: goto SCENEID [ad]");
+        l.flag = p.size() == 3;
     } else if (cmd == "background" || cmd == "foreground") {
         p.need(1, "background or foreground");
         l.cmd = cmd == "background" ? Cmd::Background : Cmd::Foreground;
@@ -659,6 +665,7 @@ const std::vector<std::string>& hostMethods() {
         "moreApps",
         "RateUs",
         "exitGameAdPopup",
+        "levelComingSoon",
     };
     return methods;
 }

@@ -17,6 +17,8 @@ class SdlImageCodec : public ImageCodec {
     static constexpr int kMaxSide = 8192;
     // false (logged once a path) for an invalid image or a file that cannot be written.
     bool savePng(const std::string& path, const Image& img) override;
+    // A PNG's size from its header, without decoding; other formats are decoded.
+    bool readSize(const std::string& path, int& w, int& h) override;
 };
 
 } // namespace brio

@@ -21,6 +21,9 @@ class InputRouter {
     // stays the game's to the end.
     std::function<bool(EventDispatcher::Phase phase, Vec2 viewPoint)> touchFilter;
     std::function<bool(KeyCode key, bool pressed)> keyFilter;
+    // Told of every event that reaches the game, as it goes (a recorder of the play listens).
+    std::function<void(EventDispatcher::Phase phase, Vec2 viewPoint)> onGameTouch;
+    std::function<void(KeyCode key, bool pressed)> onGameKey;
 
     // Window points are scaled to view pixels when the window is shown at another size than the
     // frame (a resized window).

@@ -15,20 +15,43 @@ struct SDL_Window;
 
 namespace brio {
 
+class SdlText;
+
+// Why create() gave no platform.
+enum class SdlPlatformError {
+    None,
+    // SDL came up only with a driver that shows nothing (offscreen or dummy) that nobody asked
+    // for: the machine has no display.
+    NoDisplay,
+    NoWindow, // SDL, the window or the renderer failed (logged)
+};
+
 class SdlPlatform {
   public:
     struct Options {
         std::string title = "Lumivale";
         int width = 1024, height = 768; // the frame, in pixels
+        // Shrink the window, keeping its proportions, until it fits the screen it opens on.
+        bool fitToDisplay = false;
+        // The frame follows the window's size when the player resizes it.
         bool resizable = false;
+        // Textures are sampled smoothly (a window shows the design stretched); tests that
+        // compare pixels keep the exact nearest sampling.
+        bool smoothScaling = false;
+        // The font the host overlays and the stats are drawn with ("" = no text).
+        std::string fontFile;
         bool vsync = true;
         std::string renderDriver; // "" = SDL's choice (SDL_RENDER_DRIVER still applies)
         // F3 switches the director's stats display (and the overlay that draws it) on and off.
         bool statsKey = true;
+        // At most one input event (a press, a release, the latest of a run of moves, a key)
+        // reaches the game before each frame, and the events are read frame by frame, as a
+        // scenario gives them: a play recorded this way replays exactly.
+        bool oneInputAFrame = false;
     };
     // nullptr (logged) when SDL, the window or the renderer cannot be brought up. Installs the
     // image codec and points the director's view and render device at this platform.
-    static std::unique_ptr<SdlPlatform> create(const Options& options);
+    static std::unique_ptr<SdlPlatform> create(const Options& options, SdlPlatformError* error = nullptr);
     ~SdlPlatform();
 
     SdlRenderDevice& device() { return *device_; }
@@ -37,6 +60,11 @@ class SdlPlatform {
     SDL_Window* window() const { return window_; }
     Size frameSize() const { return {float(options_.width), float(options_.height)}; }
 
+    // Called before each frame: first beforeInput (before the frame's input is read), then
+    // frameStarts (right before the director's frame).
+    std::function<void()> beforeInput, frameStarts;
+    // Called with the new frame after the player resized the window.
+    std::function<void(Size frame)> onResize;
     // Called when the window is minimised and restored. By default they call the application's
     // applicationDidEnterBackground / applicationWillEnterForeground.
     std::function<void()> onBackground, onForeground;
@@ -51,15 +79,17 @@ class SdlPlatform {
 
   private:
     SdlPlatform() = default;
-    bool init(const Options& options);
+    bool init(const Options& options, SdlPlatformError& error);
     void handleResize(int w, int h);
     Options options_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderDevice> device_;
     SdlImageCodec codec_;
     InputRouter input_;
+    std::unique_ptr<SdlText> text_;
     bool quit_ = false;
     bool minimised_ = false;
+    bool backgroundDue_ = false; // minimised with a finger down: the cancel went first
 };
 
 } // namespace brio

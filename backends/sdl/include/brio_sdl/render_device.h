@@ -12,7 +12,10 @@
 // keeps the copy in step). Results match the GPU path within rounding. A target shown with its
 // premultiplied blending is drawn there from a straight-alpha copy with SDL's alpha blending, which
 // gives the same picture without reading back the screen. On a window's back buffer
-// only colour shows, so a built-in mode with the same colour factors is used there when it exists.
+// only colour shows, so a built-in mode with the same colour factors is used there when it exists;
+// so it is on the offscreen screen texture while that is opaque and the blend keeps it so (additive
+// particles), where the result is exact. A static texture keeps no CPU copy of its pixels: the
+// CPU path reads one back the first time it samples that texture.
 //
 // stats.drawCalls counts the batches the renderer drew: one SDL_RenderGeometry call each (the
 // software renderer blits the upright quads of a batch one by one, being many times faster at
@@ -39,6 +42,8 @@ class SdlRenderDevice : public RenderDevice {
         // so that it can be read back at any time (offscreen runs); present() only flushes.
         bool screenTexture = false;
         bool ownsRenderer = true; // destroys the SDL_Renderer with the device
+        // Textures drawn at another size are filtered (linear) instead of sampled (nearest).
+        bool smoothScaling = false;
     };
     // Takes an existing renderer. Textures still alive when the device goes are detached.
     SdlRenderDevice(SDL_Renderer* renderer, Options options);
@@ -65,6 +70,8 @@ class SdlRenderDevice : public RenderDevice {
     bool blendOnGpu(BlendFunc b) const;
     // Quads composited on the CPU since the device was made (for tests and the stats line).
     long long cpuQuads() const;
+    // A window's new frame, in pixels (the window was resized and the frame follows it).
+    void setFrameSize(int w, int h);
     // The window is shown at a size other than the frame: screen drawing is scaled by this.
     void setScreenScale(float sx, float sy);
 

@@ -2,6 +2,7 @@
 // of exactly 60 frames a second, with a scripted host activity.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -17,6 +18,12 @@ struct RunnerOptions {
     std::vector<std::string> artDirs;            // searched before the default pack, in order
     std::string defaultArtDir = builtInArtDir(); // searched after artDirs ("" = none)
     bool log = false;                            // let the engine's log lines through to stderr
+    // For benchmarks. `afterFrame` sees every frame the runner steps, with the wall time of its
+    // update in milliseconds and the class of the scene on top after it. `atEnd` is called once a
+    // file's lines have run and its game still runs (the moment the file drove it to), with a step
+    // function that advances one frame as the runner does (false once the game has ended).
+    std::function<void(double ms, const char* scene)> afterFrame; // scene "" when none
+    std::function<void(const std::function<bool()>& step)> atEnd;
 };
 
 // One scenario file: its name (for messages) and its text. `readable` false: it could not be read.

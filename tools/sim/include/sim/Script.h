@@ -119,6 +119,7 @@ enum class Cmd : uint8_t {
     Drag,
     Path,
     KeyBack,
+    Goto,
     Background,
     Foreground,
     Callback,

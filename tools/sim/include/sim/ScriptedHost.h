@@ -84,7 +84,7 @@ class ScriptedHost : public HostActivity {
     const double& clock_;
     HostThread thread_;
     std::vector<Call> calls_;
-    std::vector<int> counts_ = std::vector<int>(10, 0);
+    std::vector<int> counts_ = std::vector<int>(hostMethods().size(), 0);
     std::vector<Pending> pending_; // sorted by (due, order)
     uint64_t order_ = 0;
 };

@@ -1,0 +1,295 @@
+// Every screen of the game at its heaviest moment, as the table screens.txt lists them: a scenario
+// drives the game there, then the frames that follow are measured, with the renderer off
+// (headless) and on the offscreen OpenGL renderer. Also the whole day (screens/day.scn): its wall
+// time, the worst frame of each hand-over from one screen to the next and the worst frame inside
+// a level; and launch to the first frame drawn.
+//
+//   lumivale-bench --benchmark_filter=Screen
+//
+// scripts/bench turns the counters into the table of figures and targets.
+#include "screens/LoadingVideo.h"
+#include "sim/Runner.h"
+
+#include "brio/director.h"
+#include "brio_sdl/raw_quads.h"
+#include "brio_sdl/render_device.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+std::string benchDir() {
+    return LUMIVALE_BENCH_DIR;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// One line of screens.txt.
+struct ScreenRow {
+    std::string screen, scenario;
+    bool pushVideo = false;
+};
+
+std::vector<ScreenRow> readTable() {
+    std::vector<ScreenRow> rows;
+    std::istringstream in(readFile(benchDir() + "/screens.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        ScreenRow r;
+        std::string then;
+        if (!(words >> r.screen >> r.scenario)) continue;
+        if (words >> then) r.pushVideo = then == "push-video";
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+bool isLevel(const std::string& scene) {
+    static const char* const kNotLevels[] = {"", "LoadingScreen", "LoadingVideo", "MainScreen",
+                                             "LevelScreen"};
+    return std::find(std::begin(kNotLevels), std::end(kNotLevels), scene) == std::end(kNotLevels);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs one scenario; `atEnd` measures. Skips the benchmark with the runner's output when a check
+// of the scenario failed (the screen was not reached).
+bool runScenario(benchmark::State& state, const std::string& text, sim::RunnerOptions options) {
+    std::ostringstream out;
+    sim::Runner runner(std::move(options), out);
+    if (runner.run({{"bench.scn", text, true}}) != 0) {
+        state.SkipWithError(out.str().c_str());
+        return false;
+    }
+    return true;
+}
+
+// The steady frames of one screen.
+struct Steady {
+    std::vector<double> update, draw, raw;
+    double worst = 0;
+    int drawCalls = 0, quads = 0;
+};
+
+constexpr int kSteadyFrames = 300;
+
+void measureSteady(const std::function<bool()>& step, bool pushVideo, bool opengl, Steady& s) {
+    auto& director = brio::Director::instance();
+    if (pushVideo) {
+        director.pushScene(LoadingVideo::createScene(1, true));
+        step();
+    }
+    brio::Renderer* renderer = director.renderer();
+    brio::SdlRenderDevice* sdl =
+        renderer ? dynamic_cast<brio::SdlRenderDevice*>(renderer->device()) : nullptr;
+    for (int i = 0; i < kSteadyFrames; ++i) {
+        auto t0 = Clock::now();
+        if (!step()) break;
+        const double update = msSince(t0);
+        t0 = Clock::now();
+        director.drawFrame();
+        if (opengl && sdl) brio::RawQuads::finish(*sdl);
+        const double draw = msSince(t0);
+        s.update.push_back(update);
+        s.draw.push_back(draw);
+        s.worst = std::max(s.worst, update + draw);
+        if (renderer && renderer->device()) {
+            s.drawCalls = std::max(s.drawCalls, renderer->device()->stats.drawCalls);
+            s.quads = std::max(s.quads, renderer->device()->stats.quads);
+        }
+    }
+    if (!opengl || !sdl || !renderer) return;
+    // The engine against raw SDL on the same frame: the batches the engine sent, replayed straight
+    // through SDL_RenderGeometry, alternating with the engine drawing the frame itself.
+    std::vector<brio::RawQuads::Batch> batches;
+    renderer->onBatch = [&](brio::Texture* tex, brio::BlendFunc blend, const brio::Vertex* v, int quads) {
+        batches.push_back({tex, blend, std::vector<brio::Vertex>(v, v + size_t(quads) * 4)});
+    };
+    director.drawFrame();
+    renderer->onBatch = nullptr;
+    brio::RawQuads raw(*sdl);
+    std::vector<double> engine;
+    for (int i = 0; i < kSteadyFrames; ++i) {
+        auto t0 = Clock::now();
+        director.drawFrame();
+        brio::RawQuads::finish(*sdl);
+        engine.push_back(msSince(t0));
+        t0 = Clock::now();
+        raw.replay(batches);
+        brio::RawQuads::finish(*sdl);
+        s.raw.push_back(msSince(t0));
+    }
+    s.draw = engine; // the engine's draw, timed in the same run as the raw one
+}
+
+void BM_Screen(benchmark::State& state, const ScreenRow& row, bool opengl) {
+    if (opengl) setenv("BRIO_RENDER_DRIVER", "opengl", 1);
+    const std::string text = (opengl ? "render\n" : "") + readFile(benchDir() + "/screens/" + row.scenario);
+    Steady s;
+    for (auto _ : state) {
+        s = {};
+        sim::RunnerOptions options;
+        options.atEnd = [&](const std::function<bool()>& step) {
+            measureSteady(step, row.pushVideo, opengl, s);
+        };
+        if (!runScenario(state, text, options)) break;
+    }
+    if (opengl) unsetenv("BRIO_RENDER_DRIVER");
+    const double update = median(s.update), draw = median(s.draw);
+    double updateSum = 0;
+    for (double u : s.update)
+        updateSum += u;
+    state.SetLabel(row.screen);
+    state.counters["update_ms"] = update;
+    state.counters["draw_ms"] = draw;
+    state.counters["frame_ms"] = update + draw;
+    state.counters["worst_ms"] = s.worst;
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["quads"] = s.quads;
+    if (!s.raw.empty()) {
+        const double raw = median(s.raw);
+        state.counters["raw_ms"] = raw;
+        state.counters["vs_raw"] = raw > 0 ? draw / raw : 0;
+    }
+    // The runner's own frames: update only, as the runner steps them.
+    if (!opengl && updateSum > 0) state.counters["runner_fps"] = double(s.update.size()) / (updateSum / 1000);
+}
+
+// The whole day: screens/day_start.scn, then the whole-day part of every level
+// (tests/day/NN_*.part) from level 1 on for as long as the levels follow one another, each once
+// the loading screen has given way to its level and the level takes touches; it ends on the
+// loading screen after the last level played.
+std::string dayScript() {
+    std::string text = readFile(benchDir() + "/screens/day_start.scn");
+    std::map<int, std::string> parts;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(LUMIVALE_DAY_DIR, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".part" && name.size() > 2 && std::isdigit(name[0]) &&
+            std::isdigit(name[1]))
+            parts[std::stoi(name.substr(0, 2))] = readFile(e.path().string());
+    }
+    for (int level = 1; parts.count(level); ++level)
+        text += "until scene LoadingScreen timeout 2\nuntil touch true timeout 15\n" + parts[level];
+    return text + "until scene LoadingScreen timeout 2\nwait 4\n";
+}
+
+// The whole day with the renderer off: wall time, the worst frame of every hand-over (the frame
+// that builds the next screen and the one that shows it first) and the worst frame of a level.
+// LUMIVALE_BENCH_DAY_OUT names a file to write the day's scenario to (scripts/bench measures its
+// memory in a process of its own).
+void BM_ScreenDay(benchmark::State& state) {
+    const std::string text = dayScript();
+    if (const char* out = std::getenv("LUMIVALE_BENCH_DAY_OUT"); out && *out) std::ofstream(out) << text;
+    std::map<std::string, double> handOvers;
+    double worstLevel = 0, wall = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        handOvers.clear();
+        worstLevel = 0;
+        frames = 0;
+        std::string previous;
+        double previousMs = 0;
+        sim::RunnerOptions options;
+        options.afterFrame = [&](double ms, const char* scene) {
+            ++frames;
+            if (previous != scene) {
+                double& worst = handOvers[(previous.empty() ? "launch" : previous) + ">" + scene];
+                worst = std::max({worst, ms, previousMs});
+            } else if (isLevel(scene)) {
+                worstLevel = std::max(worstLevel, ms);
+            }
+            previous = scene;
+            previousMs = ms;
+        };
+        const auto t0 = Clock::now();
+        if (!runScenario(state, text, options)) break;
+        wall = msSince(t0);
+    }
+    state.counters["day_wall_s"] = wall / 1000;
+    state.counters["day_frames"] = double(frames);
+    state.counters["day_fps"] = wall > 0 ? double(frames) / (wall / 1000) : 0;
+    state.counters["worst_level_frame_ms"] = worstLevel;
+    for (const auto& [name, ms] : handOvers)
+        state.counters["handover:" + name] = ms;
+}
+
+// Launch to the first frame on the screen: the game's start, the renderer's creation, the first
+// frame's update and its drawing, waited for.
+void BM_ScreenLaunch(benchmark::State& state, bool opengl) {
+    if (opengl) setenv("BRIO_RENDER_DRIVER", "opengl", 1);
+    const std::string text = std::string(opengl ? "render\n" : "") + "launch\nframes 1\n";
+    std::vector<double> times;
+    for (auto _ : state) {
+        sim::RunnerOptions options;
+        Clock::time_point t0;
+        double ms = 0;
+        options.atEnd = [&](const std::function<bool()>&) {
+            auto& director = brio::Director::instance();
+            director.drawFrame();
+            brio::Renderer* r = director.renderer();
+            if (auto* sdl = r ? dynamic_cast<brio::SdlRenderDevice*>(r->device()) : nullptr)
+                brio::RawQuads::finish(*sdl);
+            ms = msSince(t0);
+        };
+        t0 = Clock::now();
+        if (!runScenario(state, text, options)) break;
+        times.push_back(ms);
+    }
+    if (opengl) unsetenv("BRIO_RENDER_DRIVER");
+    // The best of the runs: other work on the machine only ever adds to it.
+    state.counters["launch_ms"] = times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+}
+
+// Registered from the table when the program starts.
+const bool kRegistered = [] {
+    for (const ScreenRow& row : readTable()) {
+        for (bool opengl : {false, true}) {
+            const std::string name = "BM_Screen/" + row.screen + (opengl ? "/opengl" : "/headless");
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [row, opengl](benchmark::State& st) { BM_Screen(st, row, opengl); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("BM_ScreenDay", BM_ScreenDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScreenLaunch/headless",
+                                 [](benchmark::State& st) { BM_ScreenLaunch(st, false); })
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScreenLaunch/opengl",
+                                 [](benchmark::State& st) { BM_ScreenLaunch(st, true); })
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""The benchmark table: reads the JSON of lumivale-bench and the peak-memory figures that
+scripts/bench measured, and prints one Markdown table, each figure beside its target and a
+verdict. With --readme FILE it also puts the table into FILE between the marker lines."""
+import argparse
+import json
+import re
+import sys
+
+
+def load(path):
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    out = {}
+    for r in runs:
+        out[r["name"].split("/iterations:")[0].split("/real_time")[0]] = r
+    return out
+
+
+def fmt(v, unit):
+    if v is None:
+        return "n/a"
+    if unit == "ms":
+        return f"{v:.4f} ms" if v < 0.1 else (f"{v:.3f} ms" if v < 10 else f"{v:.1f} ms")
+    if unit == "fps":
+        return f"{v:,.0f} /s"
+    if unit == "x":
+        return f"{v:.2f}x"
+    if unit == "s":
+        return f"{v:.2f} s"
+    if unit == "MB":
+        return f"{v:.1f} MB"
+    return f"{v:g}"
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+        self.failed = 0
+
+    def add(self, what, value, unit, limit=None, most=True):
+        """`most`: the figure must stay at or under the limit (else at or over it)."""
+        if limit is None:
+            target, verdict = "-", "-"
+        else:
+            sign = "<=" if most else ">="
+            target = f"{sign} {fmt(limit, unit)}"
+            ok = value is not None and (value <= limit if most else value >= limit)
+            verdict = "ok" if ok else "MISSED"
+            self.failed += 0 if ok else 1
+        self.rows.append((what, fmt(value, unit), target, verdict))
+
+    def markdown(self):
+        lines = ["| what | figure | target | verdict |", "|---|---|---|---|"]
+        lines += [f"| {a} | {b} | {c} | {d} |" for a, b, c, d in self.rows]
+        return "\n".join(lines)
+
+
+def counter(runs, name, key):
+    r = runs.get(name)
+    if not r or r.get("error_occurred"):
+        return None
+    return r.get(key)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("json")
+    p.add_argument("--screens", required=True, help="the table of screens (screens.txt)")
+    p.add_argument("--mem", action="append", default=[], help="NAME=KB peak resident memory")
+    p.add_argument("--readme")
+    a = p.parse_args()
+    runs = load(a.json)
+    screens = []
+    with open(a.screens) as f:
+        for line in f:
+            w = line.split()
+            if w and not w[0].startswith("#"):
+                screens.append(w[0])
+
+    t = Table()
+    for s in screens:
+        h, g = f"BM_Screen/{s}/headless", f"BM_Screen/{s}/opengl"
+        t.add(f"{s}: steady frame, headless (update + draw)", counter(runs, h, "frame_ms"), "ms", 0.05)
+        t.add(f"{s}: update / draw, OpenGL", None, "")
+        t.rows[-1] = (t.rows[-1][0], f"{fmt(counter(runs, g, 'update_ms'), 'ms')} / "
+                      f"{fmt(counter(runs, g, 'draw_ms'), 'ms')}", "-", "-")
+        t.add(f"{s}: draw calls a frame", counter(runs, g, "draw_calls"), "", 15)
+        t.add(f"{s}: quads a frame", counter(runs, g, "quads"), "")
+        t.add(f"{s}: engine against raw SDL, same frames (OpenGL)", counter(runs, g, "vs_raw"), "x", 1.1)
+        t.add(f"{s}: runner frames a second", counter(runs, h, "runner_fps"), "fps", 50000, most=False)
+
+    day = "BM_ScreenDay"
+    t.add("whole day: wall time in the runner", counter(runs, day, "day_wall_s"), "s", 10)
+    t.add("whole day: runner frames a second (launches and hand-overs included)", counter(runs, day, "day_fps"), "fps")
+    t.add("whole day: worst frame inside a level, headless", counter(runs, day, "worst_level_frame_ms"),
+          "ms", 0.3)
+    for k, v in sorted((runs.get(day) or {}).items()):
+        if k.startswith("handover:"):
+            a_, b_ = k[len("handover:"):].split(">")
+            t.add(f"hand-over {a_} to {b_}: worst frame, headless", v, "ms", 16.7)
+
+    scrub = "BM_ScrubStroke" if any(n.startswith("BM_ScrubStroke") for n in runs) else "BM_ScrubFrame/opengl"
+    for n, r in runs.items():
+        if n.startswith(scrub) and not r.get("error_occurred"):
+            t.add(f"scrub stroke ({n})", r["real_time"] if r.get("time_unit") == "ms" else
+                  r["real_time"] / {"us": 1e3, "ns": 1e6}.get(r.get("time_unit"), 1), "ms")
+
+    mem = dict(m.split("=", 1) for m in a.mem)
+    if "runner" in mem:
+        t.add("whole day: peak memory, runner headless", float(mem["runner"]) / 1024, "MB", 40)
+    if "runner-opengl" in mem:
+        t.add("whole day: peak memory, runner on OpenGL (the desktop app's renderer)",
+              float(mem["runner-opengl"]) / 1024, "MB", 120)
+    if "desktop" in mem:
+        t.add("desktop app: peak memory, its first 5 s (the menu)", float(mem["desktop"]) / 1024, "MB", 120)
+    t.add("launch to first frame, OpenGL (best of 5)", counter(runs, "BM_ScreenLaunch/opengl", "launch_ms"), "ms",
+          150)
+    t.add("launch to first frame, headless (best of 5)", counter(runs, "BM_ScreenLaunch/headless", "launch_ms"),
+          "ms", 150)
+
+    text = t.markdown()
+    print(text)
+    print(f"\n{len([r for r in t.rows if r[3] == 'ok'])} targets met, {t.failed} missed")
+    if a.readme:
+        with open(a.readme) as f:
+            readme = f.read()
+        begin, end = "<!-- bench table: made by scripts/bench -->", "<!-- end of bench table -->"
+        block = f"{begin}\n{text}\n{end}"
+        if begin in readme:
+            readme = re.sub(re.escape(begin) + ".*?" + re.escape(end), lambda _: block, readme, flags=re.S)
+        else:
+            print("no bench table markers in " + a.readme, file=sys.stderr)
+            return 1
+        with open(a.readme, "w") as f:
+            f.write(readme)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
