@@ -28,6 +28,14 @@ foreach(pair "SDL2;SDL2::SDL2-static" "SDL2_IMAGE;SDL2_image::SDL2_image-static"
   target_link_libraries(PkgConfig::${name} INTERFACE ${target})
 endforeach()
 
+# The game's typeface for the page's own text (its overlays, the stats), preloaded at /fonts.
+find_file(LUMIVALE_FONT_FILE Quicksand-Bold.ttf NO_CMAKE_FIND_ROOT_PATH
+          PATHS /usr/share/fonts/truetype/quicksand /usr/share/fonts/opentype/quicksand
+          DOC "the bold face of the game's typeface (Debian: fonts-quicksand)")
+if(NOT LUMIVALE_FONT_FILE)
+  message(WARNING "Quicksand-Bold.ttf not found (fonts-quicksand): the page writes in the browser's font")
+endif()
+
 add_subdirectory(engine)
 add_subdirectory(backends/sdl)
 add_subdirectory(game)

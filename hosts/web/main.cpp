@@ -19,6 +19,10 @@
 #include <cstdio>
 #include <memory>
 
+#ifndef LUMIVALE_WEB_FONT_FILE
+#define LUMIVALE_WEB_FONT_FILE ""
+#endif
+
 namespace {
 
 // Where the page keeps things: the preloaded art pack, and the folder that the page mounts on
@@ -125,6 +129,7 @@ int main() {
     po.width = w;
     po.height = h;
     po.renderDriver = "opengles2";
+    po.fontFile = LUMIVALE_WEB_FONT_FILE;
     gPage->platform = brio::SdlPlatform::create(po);
     if (!gPage->platform) {
         std::fprintf(stderr, "lumivale: no WebGL canvas\n");

@@ -294,6 +294,7 @@ def run(args, r):
                 "the banner shows in the black band")
         r.check(page.stored("isFirstLoad") == 1 and page.stored("HandSpa_1") == 1,
                 "a fresh profile is a first launch: the locks are seeded")
+        r.check(browser.js("document.fonts.check('16px Lumivale')"), "the page writes in the game's typeface")
         audio = browser.js("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
         r.check(audio == "running", "the page's sound device runs", audio)
         page.tap("playButton")
