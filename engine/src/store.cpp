@@ -17,6 +17,7 @@
 #include "brio/base.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -339,6 +340,7 @@ struct Store::Impl {
     std::string path;
     Values values;
     bool readOnly = false; // an unreadable file is at the path and could not be moved aside
+    std::atomic<FlushedFn> onFlushed{nullptr};
 };
 
 Store& Store::instance() {
@@ -467,7 +469,12 @@ bool Store::flush() {
         logOnce("store flush " + path, LogLevel::Error, kTag, why);
         return false;
     }
+    if (FlushedFn fn = impl_->onFlushed.load()) fn(path);
     return true;
+}
+
+void Store::setOnFlushed(FlushedFn fn) {
+    impl_->onFlushed.store(fn);
 }
 
 bool Store::readFile(const std::string& path, std::vector<std::pair<std::string, Value>>& out,

@@ -253,6 +253,33 @@ TEST_F(StoreTest, AFlushThatCannotWriteReportsFalseAndLogsOnce) {
     EXPECT_TRUE(store().getBool("x")) << "the value stays in memory";
 }
 
+// The hook a browser copies the file on with: it runs once per flush that wrote the file, after
+// the file holds the new values, and never for a flush that failed.
+std::vector<std::string> g_flushed;
+void noteFlushed(const std::string& path) {
+    std::vector<std::pair<std::string, Store::Value>> seen;
+    const bool readable = Store::readFile(path, seen);
+    g_flushed.push_back(path + (readable ? "" : " (unreadable)") + " " + std::to_string(seen.size()));
+}
+
+TEST_F(StoreTest, TheFlushHookRunsAfterEveryFlushThatWrote) {
+    g_flushed.clear();
+    store().setOnFlushed(noteFlushed);
+    store().open(file_.string());
+    store().setBool("HandSpa_1", false);
+    ASSERT_TRUE(store().flush());
+    store().setBool("HandSpa_2", true);
+    ASSERT_TRUE(store().flush());
+    const std::string bad = (dir_ / "no-such-dir" / "store.txt").string();
+    store().open(bad);
+    EXPECT_FALSE(store().flush());
+    store().setOnFlushed(nullptr);
+    store().open(file_.string());
+    ASSERT_TRUE(store().flush());
+    const std::vector<std::string> expected = {file_.string() + " 1", file_.string() + " 2"};
+    EXPECT_EQ(g_flushed, expected);
+}
+
 TEST_F(StoreTest, AnotherThreadWritesAndFlushesWhileTheGameReads) {
     store().open(file_.string());
     store().setBool("FullScreenAdStatus", false);

@@ -41,6 +41,10 @@ class Store {
     void remove(const std::string& key);
     // Writes the file; false (and one log line) when it could not be written.
     bool flush();
+    // Called on the flushing thread after every flush that wrote the file: a platform whose
+    // files live in memory until copied on (a browser's IndexedDB) copies them here.
+    using FlushedFn = void (*)(const std::string& path);
+    void setOnFlushed(FlushedFn fn);
 
     // A typed look at one stored value, for tools: type is 'b', 'i', 'f' or 0 when absent.
     struct Value {

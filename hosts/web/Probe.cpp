@@ -1,0 +1,74 @@
+// What the browser test reads through the page: the running screen, whether a touch would reach
+// it, a node's place on the canvas, a stored flag.
+#include "app/Globals.h"
+#include "scenekit/SceneBase.h"
+
+#include "brio/director.h"
+#include "brio/store.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Between two frames the director's running scene is the one on top (the pushed video screen too).
+SceneBase* runningScreen() {
+    brio::Scene* s = brio::Director::instance().runningScene();
+    if (!s) return nullptr;
+    for (brio::Node* c : s->children())
+        if (auto* l = dynamic_cast<SceneBase*>(c)) return l;
+    return nullptr;
+}
+
+const brio::Node* find(const brio::Node* n, const std::string& name) {
+    if (n->name() == name) return n;
+    for (const brio::Node* c : n->children())
+        if (const brio::Node* f = find(c, name)) return f;
+    return nullptr;
+}
+
+std::string gAnswer; // what the last probe returned, until the next
+
+} // namespace
+
+extern "C" {
+
+// {"scene":"MainScreen","touch":true,"paused":false,"frames":123,"level":1}
+EMSCRIPTEN_KEEPALIVE const char* lumivale_web_state() {
+    auto& d = brio::Director::instance();
+    SceneBase* screen = runningScreen();
+    const bool touch = screen && screen->touchListener && d.events().isEnabled() &&
+                       d.events().wouldReceiveTouch(screen->touchListener.get());
+    gAnswer = std::string("{\"scene\":\"") + (screen ? screen->className() : "") +
+              "\",\"touch\":" + (touch ? "true" : "false") +
+              ",\"paused\":" + (d.isPaused() ? "true" : "false") +
+              ",\"frames\":" + std::to_string(d.frames()) + ",\"level\":" + std::to_string(whichLevel) + "}";
+    return gAnswer.c_str();
+}
+
+// The node of that name in the topmost screen: its centre in canvas pixels (top-left origin),
+// tag, opacity and scale; "null" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* lumivale_web_node(const char* name) {
+    brio::Scene* s = brio::Director::instance().runningScene();
+    const brio::Node* n = s && name ? find(s, name) : nullptr;
+    brio::View* view = brio::Director::instance().view();
+    if (!n || !view) return "null";
+    const brio::Vec2 c = view->designToView(n->worldBoundingBox().center());
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "{\"x\":%.2f,\"y\":%.2f,\"tag\":%d,\"opacity\":%d,\"scaleX\":%.4f,\"visible\":%s}",
+                  double(c.x), double(c.y), n->tag(), int(n->opacity()), double(n->scaleX()),
+                  n->isVisible() ? "true" : "false");
+    gAnswer = buf;
+    return gAnswer.c_str();
+}
+
+// A stored flag: 1 true, 0 false, -1 absent.
+EMSCRIPTEN_KEEPALIVE int lumivale_web_stored_bool(const char* key) {
+    auto& store = brio::Store::instance();
+    if (!key || !store.has(key)) return -1;
+    return store.getBool(key) ? 1 : 0;
+}
+}

@@ -1,0 +1,483 @@
+#!/usr/bin/env python3
+"""The web page in a real browser: headless Chromium (Debian's package) driven through its
+remote-debugging protocol over a pipe, with nothing but the standard library.
+
+It serves build-web/ on 127.0.0.1, plays menu -> level map -> level 1 -> level 2 with the mouse and
+a finger, checks the back key, the exit dialog and the share download, opens a lock with the page's
+rewarded video and finds it still open after a reload. It writes a screenshot of each screen and
+the measurements (load to first frame, frame times, download size) into --shots, and ends with
+"N passed, N failed".
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+class Browser:
+    """One headless Chromium; messages are JSON, each ended by a NUL byte, on fds 3 (in) and 4 (out)."""
+
+    def __init__(self, chromium, profile, downloads):
+        to_child_r, self._to_child = os.pipe()
+        self._from_child, from_child_w = os.pipe()
+
+        def wire():
+            a, b = os.dup(to_child_r), os.dup(from_child_w)
+            os.dup2(a, 3)
+            os.dup2(b, 4)
+
+        args = [chromium, "--headless=new", "--remote-debugging-pipe", "--no-sandbox",
+                "--no-first-run", "--no-default-browser-check", "--user-data-dir=" + profile,
+                "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+                "--autoplay-policy=no-user-gesture-required", "--window-size=800,1100",
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                "about:blank"]
+        self.proc = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=wire,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_child_r)
+        os.close(from_child_w)
+        self._next = 0
+        self._answers = {}
+        self._cv = threading.Condition()
+        self.console = []
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        self.session = None
+        targets = self.call("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+        self.call("Browser.setDownloadBehavior", session=False, behavior="allow", downloadPath=downloads)
+
+    def _read(self):
+        buf = b""
+        while True:
+            chunk = os.read(self._from_child, 1 << 16)
+            if not chunk:
+                break
+            buf += chunk
+            while b"\0" in buf:
+                raw, buf = buf.split(b"\0", 1)
+                msg = json.loads(raw)
+                if "id" in msg:
+                    with self._cv:
+                        self._answers[msg["id"]] = msg
+                        self._cv.notify_all()
+                elif msg.get("method") == "Runtime.consoleAPICalled":
+                    p = msg["params"]
+                    self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in p["args"]))
+                elif msg.get("method") == "Runtime.exceptionThrown":
+                    d = msg["params"]["exceptionDetails"]
+                    self.console.append("exception: " + str(d.get("exception", {}).get("description", d.get("text"))))
+
+    def call(self, method, session=True, timeout=30, **params):
+        self._next += 1
+        mid = self._next
+        msg = {"id": mid, "method": method, "params": params}
+        if session and self.session:
+            msg["sessionId"] = self.session
+        os.write(self._to_child, json.dumps(msg).encode() + b"\0")
+        end = time.monotonic() + timeout
+        with self._cv:
+            while mid not in self._answers:
+                left = end - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(method)
+                self._cv.wait(left)
+            answer = self._answers.pop(mid)
+        if "error" in answer:
+            raise RuntimeError(f"{method}: {answer['error']}")
+        return answer.get("result", {})
+
+    def js(self, expression):
+        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise RuntimeError(f"{expression}: {r['exceptionDetails'].get('exception', {}).get('description')}")
+        return r["result"].get("value")
+
+    def close(self):
+        try:
+            self.call("Browser.close", session=False, timeout=5)
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Page:
+    """The game's page: its state, its nodes on screen, taps by mouse and by finger."""
+
+    def __init__(self, browser):
+        self.b = browser
+
+    def wait(self, expression, timeout=20, what=None):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                if self.b.js(expression):
+                    return True
+            except RuntimeError:
+                pass
+            time.sleep(0.05)
+        return False
+
+    def reload(self):
+        """Reloads and returns once the old page is gone (the new one may still be loading)."""
+        self.b.js("window.lumivaleOldPage = true; 0")
+        self.b.call("Page.reload", ignoreCache=True)
+        self.wait("!window.lumivaleOldPage", timeout=30)
+
+    def state(self):
+        return json.loads(self.b.js("Module.ccall('lumivale_web_state', 'string', [], [])"))
+
+    def node(self, name):
+        return json.loads(self.b.js(f"Module.ccall('lumivale_web_node', 'string', ['string'], [{json.dumps(name)}])"))
+
+    def stored(self, key):
+        return self.b.js(f"Module.ccall('lumivale_web_stored_bool', 'number', ['string'], [{json.dumps(key)}])")
+
+    def on_page(self, name):
+        """The node's centre in page pixels."""
+        n = self.node(name)
+        if n is None:
+            return None
+        return self.canvas_to_page(n["x"], n["y"])
+
+    def screen_ready(self, scene, timeout=20):
+        """The screen runs, takes touches, and no host overlay covers it."""
+        return self.wait("(() => { const s = JSON.parse(Module.ccall('lumivale_web_state', 'string', [], []));"
+                         f" return s.scene === {json.dumps(scene)} && s.touch && !lumivaleHost.modal(); }})()",
+                         timeout)
+
+    def click(self, x, y):
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.b.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def touch(self, x, y):
+        self.b.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.b.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def canvas_to_page(self, x, y):
+        r = self.b.js("(() => { const c = Module.canvas, r = c.getBoundingClientRect();"
+                      " return [r.left, r.top, r.width / c.width, r.height / c.height]; })()")
+        return r[0] + x * r[2], r[1] + y * r[3]
+
+    def drag(self, name, to_canvas, steps=15):
+        """A finger from the node's centre to a point of the canvas, in small moves a frame apart."""
+        start = self.on_page(name)
+        if start is None:
+            return False
+        end = self.canvas_to_page(*to_canvas)
+        self.b.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": start[0], "y": start[1]}])
+        for i in range(1, steps + 1):
+            t = i / steps
+            x, y = start[0] + (end[0] - start[0]) * t, start[1] + (end[1] - start[1]) * t
+            self.b.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
+            time.sleep(0.02)
+        self.b.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        return True
+
+    def tap(self, name, finger=False):
+        p = self.on_page(name)
+        if p is None:
+            return False
+        (self.touch if finger else self.click)(*p)
+        return True
+
+    def key(self, key, code, keycode):
+        for kind in ("keyDown", "keyUp"):
+            self.b.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=keycode,
+                        nativeVirtualKeyCode=keycode)
+
+    def shot(self, path):
+        data = self.b.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+
+class Results:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+            print(f"ok    {what}")
+        else:
+            self.failed += 1
+            print(f"FAIL  {what}" + (f" -- {detail}" if detail else ""))
+        sys.stdout.flush()
+        return ok
+
+
+def go_to_steamer(page):
+    """From the menu to the face spa (card 7 of the level map) and its panel's third page."""
+    if not page.screen_ready("MainScreen"):
+        return False
+    page.wait("false", timeout=2.2)  # the Play button's entrance
+    page.tap("playButton")
+    if not page.screen_ready("LevelScreen"):
+        return False
+    for _ in range(6):
+        page.wait("false", timeout=0.2)
+        page.tap("nextArrow")
+        page.wait("false", timeout=1.0)  # the arrows rest a second after each page
+    page.tap("levelCards[6]")
+    if not page.screen_ready("SpaView", timeout=30):
+        return False
+    for _ in range(2):
+        page.tap("panelRightArrow")
+        page.wait("false", timeout=1.1)
+    return page.wait("JSON.parse(Module.ccall('lumivale_web_state','string',[],[])).scene === 'SpaView'", timeout=1)
+
+
+def serve(folder):
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def end_headers(self):
+            self.send_header("Cache-Control", "no-store")
+            super().end_headers()
+
+    handler = functools.partial(Quiet, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def run(args, r):
+    os.makedirs(args.shots, exist_ok=True)
+    shot = lambda name: page.shot(os.path.join(args.shots, name))
+    server = serve(args.page)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?video-length=2&ad-length=1.5"
+    profile = tempfile.mkdtemp(prefix="lumivale-chromium-")
+    downloads = tempfile.mkdtemp(prefix="lumivale-downloads-")
+    browser = Browser(args.chromium, profile, downloads)
+    page = Page(browser)
+    measured = {}
+    try:
+        browser.call("Page.navigate", url=url)
+        started = page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60)
+        r.check(started, "the page loads and draws its first frame")
+        if not started:
+            return
+        measured["first_frame_ms"] = browser.js("lumivaleStats.firstFrameMs")
+        counted = browser.js("lumivaleLoaded")
+        sizes = [os.path.getsize(os.path.join(args.page, f)) for f in ("index.wasm", "index.data")]
+        r.check([counted["wasm"], counted["data"]] == [[sizes[0]] * 2, [sizes[1]] * 2],
+                "the progress bar counted the whole wasm file and art pack", json.dumps(counted))
+        measured["load_event_ms"] = browser.js("performance.getEntriesByType('navigation')[0].loadEventEnd")
+        shot("web_loading.png")
+
+        # The menu, with the mouse.
+        if not r.check(page.screen_ready("MainScreen"), "the main menu appears", json.dumps(page.state())):
+            return
+        page.wait("false", timeout=2.2)  # the Play button's entrance settles
+        shot("web_main_menu.png")
+        r.check(page.wait("!document.getElementById('banner').classList.contains('hidden')", timeout=5),
+                "the banner shows in the black band")
+        r.check(page.stored("isFirstLoad") == 1 and page.stored("HandSpa_1") == 1,
+                "a fresh profile is a first launch: the locks are seeded")
+        r.check(browser.js("document.fonts.check('16px Lumivale')"), "the page writes in the game's typeface")
+        audio = browser.js("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+        r.check(audio == "running", "the page's sound device runs", audio)
+        page.tap("playButton")
+        r.check(page.screen_ready("LevelScreen"), "Play leads to the level map", json.dumps(page.state()))
+        shot("web_level_map.png")
+
+        # Card 1 with a finger: touches reach the game as the touch.
+        page.tap("levelCards[0]", finger=True)
+        r.check(page.screen_ready("SleepingView"), "a finger on card 1 starts level 1", json.dumps(page.state()))
+        shot("web_level1_start.png")
+        rang = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['alarmClock'])).tag === 1",
+                         timeout=15)
+        r.check(rang, "the alarm clock rings")
+        page.tap("alarmClock")
+        done = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['nextButton'])).scaleX > 0.5",
+                         timeout=20)
+        r.check(done, "tapping the alarm clock completes level 1")
+        shot("web_level1_done.png")
+        page.tap("nextButton")
+        r.check(page.screen_ready("BrushView"), "Next leads to level 2", json.dumps(page.state()))
+        r.check(browser.js("lumivaleHost.calls.filter(c => c === 'ShowFullScreenAd').length") >= 1,
+                "the way there showed the page's full-screen advertisement")
+        page.wait("false", timeout=0.5)
+        shot("web_level2.png")
+        # A finger drags the toothpaste onto its holder (it is placed once it covers it; the
+        # tool rides above the finger, so the finger stops below the holder).
+        holder = page.node("toolTargets[1]")
+        page.drag("panelItems[1]", (holder["x"], holder["y"] + 80))
+        placed = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['useItems[1]'])).tag === 1",
+                           timeout=3)
+        r.check(placed, "a finger drags the toothpaste onto its holder", json.dumps(page.node("useItems[1]")))
+        shot("web_level2_paste_placed.png")
+
+        # Frame times while level 2 runs: the work of each animation frame and the time between frames.
+        browser.js("lumivaleStats.work.length = 0; lumivaleStats.intervals.length = 0; 0")
+        page.wait("false", timeout=3)
+        work = browser.js("lumivaleStats.work.slice()")
+        gaps = browser.js("lumivaleStats.intervals.slice()")
+        if work and gaps:
+            work.sort()
+            measured["frame_work_ms_median"] = statistics.median(work)
+            measured["frame_work_ms_p95"] = work[int(len(work) * 0.95) - 1]
+            measured["frame_interval_ms_mean"] = statistics.fmean(gaps)
+            measured["frame_interval_ms_median"] = statistics.median(gaps)
+            measured["frames_measured"] = len(work)
+        r.check(bool(work) and len(gaps) > 30, "the game runs from the animation frame", f"{len(work or [])} frames")
+
+        # The tab hidden and shown again: the game goes to the background and comes back.
+        hide = ("Object.defineProperty(document, 'hidden', {configurable: true, get: () => %s});"
+                " document.dispatchEvent(new Event('visibilitychange')); 0")
+        browser.js(hide % "true")
+        paused = page.state()["paused"]
+        browser.js(hide % "false")
+        r.check(paused and not page.state()["paused"], "a hidden tab pauses the game and showing it resumes")
+
+        # The back key: Escape in a level, the browser's back button on the level map.
+        page.key("Escape", "Escape", 27)
+        r.check(page.screen_ready("LevelScreen"), "Escape in a level leads to the level map", json.dumps(page.state()))
+        browser.js("history.back(); 0")
+        r.check(page.screen_ready("MainScreen"), "the browser's back button leads from the map to the menu",
+                json.dumps(page.state()))
+
+        # The share, offered as a download.
+        page.wait("false", timeout=2.2)
+        page.tap("shareButton")
+        path = os.path.join(downloads, "imageNameToSave.png")
+        head = b""
+        if page.wait("lumivaleHost.downloads.length === 1", timeout=10):
+            end = time.monotonic() + 10
+            while len(head) < 24 and time.monotonic() < end:
+                time.sleep(0.1)
+                if os.path.exists(path):
+                    with open(path, "rb") as f:
+                        head = f.read(24)
+        size = (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")) if len(head) == 24 else None
+        r.check(head[:8] == b"\x89PNG\r\n\x1a\n" and size == (768, 1024),
+                "Share downloads the menu as a 768x1024 PNG", f"size {size}")
+        if size:
+            shutil.copy(path, os.path.join(args.shots, "web_shared.png"))
+        toast = browser.js("document.getElementById('toast').textContent")
+        r.check(toast == "Picture saved as imageNameToSave.png", "a toast says so", toast)
+
+        # The exit dialog on the menu's back key: No keeps the game, Yes ends it. The menu is
+        # blocked for a second after a side button.
+        page.wait("false", timeout=1.2)
+        page.screen_ready("MainScreen")
+        page.key("Escape", "Escape", 27)
+        shown = page.wait("lumivaleHost.dialog", timeout=5)
+        r.check(shown, "the back key on the menu shows the exit dialog")
+        shot("web_exit_dialog.png")
+        browser.js("document.getElementById('no').click(); 0")
+        r.check(page.screen_ready("MainScreen", timeout=5), "No closes the dialog and the menu goes on")
+
+        # A lock opened with the page's rewarded video: the face spa's steamer (lock 1).
+        r.check(go_to_steamer(page), "the level map's seventh card leads to the face spa, its steamer on show",
+                json.dumps(page.state()))
+        shot("web_face_spa_locked.png")
+        badge = page.node("toolLocks[1]")
+        r.check(page.stored("SpaView_1") == 1 and badge is not None and badge["visible"],
+                "the steamer is locked and carries the video badge", json.dumps(badge))
+        # A video given up half-way earns nothing.
+        browser.js("lumivaleHost.settings.videoCloseEarly = true; 0")
+        page.tap("panelItems[6]")
+        r.check(page.wait("lumivaleHost.video.showing", timeout=15) and
+                page.wait("!lumivaleHost.video.showing", timeout=10) and page.screen_ready("SpaView") and
+                page.wait("false", timeout=0.5) is False and page.stored("SpaView_1") == 1,
+                "a video closed before its end leaves the steamer locked", f"SpaView_1 = {page.stored('SpaView_1')}")
+        browser.js("lumivaleHost.settings.videoCloseEarly = false; 0")
+        page.wait("lumivaleStoreIdle()", timeout=10)
+        syncs = browser.js("lumivaleStoreSyncs()")
+        page.tap("panelItems[6]")
+        playing = page.wait("lumivaleHost.video.showing", timeout=15)
+        r.check(playing, "a tap on the locked steamer plays the rewarded video")
+        page.wait("false", timeout=0.6)
+        shot("web_rewarded_video.png")
+        label = browser.js("document.getElementById('videoLabel').textContent")
+        r.check(label.startswith("Reward in "), "the video counts down", label)
+        unlocked = page.wait("Module.ccall('lumivale_web_stored_bool','number',['string'],['SpaView_1']) === 0",
+                             timeout=15)
+        r.check(unlocked, "the watched video frees the steamer", f"SpaView_1 = {page.stored('SpaView_1')}")
+        r.check(page.wait(f"lumivaleStoreIdle() && lumivaleStoreSyncs() > {syncs}", timeout=10),
+                "the store is copied to IndexedDB after the flush", f"{browser.js('lumivaleStoreSyncs()')} copies")
+        page.screen_ready("SpaView")
+        badge = page.node("toolLocks[1]")
+        r.check(badge is not None and badge["opacity"] == 0, "the badge is gone", json.dumps(badge))
+
+        # A reload: a new start of the game, which reads the store back from IndexedDB.
+        page.reload()
+        r.check(page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60) and
+                page.screen_ready("MainScreen"), "the reloaded page starts again at the menu")
+        measured["reload_first_frame_ms"] = browser.js("lumivaleStats.firstFrameMs")
+        r.check(page.stored("SpaView_1") == 0 and page.stored("SpaView_2") == 1,
+                "after the reload the opened lock is still open, the other still locked",
+                f"SpaView_1 = {page.stored('SpaView_1')}, SpaView_2 = {page.stored('SpaView_2')}")
+        go_to_steamer(page)
+        badge = page.node("toolLocks[1]")
+        r.check(badge is not None and not badge["visible"], "and the steamer shows no badge", json.dumps(badge))
+        shot("web_face_spa_after_reload.png")
+
+        # Yes in the exit dialog ends the game; the page says so.
+        page.reload()
+        page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60)
+        page.screen_ready("MainScreen")
+        page.key("Escape", "Escape", 27)
+        page.wait("lumivaleHost.dialog", timeout=5)
+        browser.js("document.getElementById('yes').click(); 0")
+        closed = page.wait("!document.getElementById('closed').classList.contains('hidden')", timeout=5)
+        r.check(closed, "Yes in the exit dialog ends the game")
+    finally:
+        total = sum(os.path.getsize(os.path.join(args.page, f))
+                    for f in ("index.html", "index.js", "index.wasm", "index.data"))
+        measured["download_bytes"] = total
+        with open(os.path.join(args.shots, "measurements.json"), "w") as f:
+            json.dump(measured, f, indent=2)
+        print("measured: " + json.dumps(measured))
+        if r.failed:
+            print("browser console (last lines):")
+            for line in browser.console[-25:]:
+                print("  " + line[:300])
+        browser.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--page", required=True, help="the built page (build-web)")
+    ap.add_argument("--shots", required=True, help="where screenshots and measurements go")
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    args = ap.parse_args()
+    if not os.path.exists(os.path.join(args.page, "index.html")):
+        print(f"no page in {args.page}: run scripts/web first")
+        print("0 passed, 1 failed")
+        return 1
+    r = Results()
+    try:
+        run(args, r)
+    except Exception as e:  # a broken browser or page is a failure, not a crash of the test
+        r.check(False, "the browser test runs to its end", repr(e))
+    print(f"{r.passed} passed, {r.failed} failed")
+    return 0 if r.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
