@@ -47,10 +47,11 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
-        // The look's worn items and the photo backgrounds are one of several each: loaded as shown.
-        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "makeup", "particles"}},
-        {SceneId::DressUp, {"buttons", "morning", "dressupbg", "makeup", "dressup", "particles"}},
-        {SceneId::PhotoShoot, {"buttons", "morning", "particles"}},
+        // The photo backgrounds are one of four: loaded as shown. The look's page has a place for
+        // each worn item, written as she puts it on.
+        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "look", "styling", "particles"}},
+        {SceneId::DressUp, {"buttons", "morning", "dressupbg", "look", "styling", "particles"}},
+        {SceneId::PhotoShoot, {"buttons", "morning", "look", "particles"}},
         {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
     };
     static const std::vector<std::string> kNone;
