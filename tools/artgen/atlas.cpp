@@ -44,7 +44,8 @@ bool isSharedPattern(const std::string& pattern) {
 
 bool matchesPattern(const std::string& name, const std::string& pattern) {
     // Greedy matching with backtracking to the last star.
-    size_t n = 0, p = isSharedPattern(pattern) ? std::strlen(kSharedMark) : 0, star = std::string::npos, mark = 0;
+    size_t n = 0, p = isSharedPattern(pattern) ? std::strlen(kSharedMark) : 0, star = std::string::npos,
+           mark = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
@@ -142,7 +143,8 @@ std::vector<Page> packPages(std::vector<PackItem> items) {
     std::vector<Page> best;
     for (int w = width; w <= kMaxPage; w = w == kMaxPage ? kMaxPage + 1 : std::min(kMaxPage, w + 64)) {
         std::vector<Page> onePage = shelves(items, w, true);
-        if (onePage.size() == 1 && (best.empty() || pixels(onePage) < pixels(best))) best = std::move(onePage);
+        if (onePage.size() == 1 && (best.empty() || pixels(onePage) < pixels(best)))
+            best = std::move(onePage);
     }
     return best.empty() ? pages : best;
 }

@@ -142,7 +142,7 @@ bool writeAtlases(const std::vector<AtlasFamily>& families, const std::vector<Re
     for (const AtlasFamily& f : families) {
         std::vector<PackItem> items;
         std::vector<std::string> alone;
-        std::map<std::string, PackItem> places;    // by "one:" pattern: the place its images share
+        std::map<std::string, PackItem> places;               // by "one:" pattern: the place its images share
         std::vector<std::pair<PackItem, std::string>> shared; // an image and the pattern of its place
         for (const Recipe& r : recipes) {
             if (r.type != Recipe::Type::Image) continue;
@@ -187,8 +187,8 @@ bool writeAtlases(const std::vector<AtlasFamily>& families, const std::vector<Re
                     // A place stays empty; the engine writes the image shown into it.
                     for (const auto& [image, pattern] : shared)
                         if (pattern == im.name)
-                            index << "shared " << image.name << ' ' << im.x << ' ' << im.y << ' ' << image.width
-                                  << ' ' << image.height << '\n';
+                            index << "shared " << image.name << ' ' << im.x << ' ' << im.y << ' '
+                                  << image.width << ' ' << image.height << '\n';
                     continue;
                 }
                 cairo_surface_t* img = nullptr;

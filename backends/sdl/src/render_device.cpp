@@ -713,7 +713,8 @@ bool SdlRenderDevice::updateTexture(Texture& t, int x, int y, const Image& img) 
         return false;
     const SDL_Rect rect{x, y, img.width, img.height};
     if (!impl_->upload(d->tex, img, &rect)) {
-        logOnce("sdl texture update", LogLevel::Warn, kTag, std::string("cannot update a texture: ") + SDL_GetError());
+        logOnce("sdl texture update", LogLevel::Warn, kTag,
+                std::string("cannot update a texture: ") + SDL_GetError());
         return false;
     }
     // A copy the CPU path read back earlier keeps in step.
