@@ -438,6 +438,18 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     EXPECT_NE(packed->page(), nullptr);
 }
 
+// A family "look" of one page: body.png packed, v1.png (20 x 10) and v2.png (16 x 10) sharing
+// one place.
+void writeLookPack(const fs::path& dir) {
+    std::ofstream(dir / "atlas_look_0.png") << "100 50";
+    std::ofstream(dir / "body.png") << "30 40";
+    std::ofstream(dir / "v1.png") << "20 10";
+    std::ofstream(dir / "v2.png") << "16 10";
+    std::ofstream(dir / "atlases.txt") << "family look\npage atlas_look_0.png 100 50\n"
+                                          "shared v1.png 0 0 20 10\nshared v2.png 0 0 16 10\n"
+                                          "body.png 22 0 30 40\n";
+}
+
 // Shared images take turns in one place of their page: the one shown is written there when a
 // sprite changes over to it. Another sprite that asks for one while the place is in use, a page no
 // screen loaded and a device that cannot write into a texture all give the image's own file.
@@ -447,13 +459,7 @@ TEST_F(RenderTest, SharedImagesTakeTurnsInOnePlaceOfTheirPage) {
     SpyDevice& dev = spy_;
     dev.drawing = true;
     Director::instance().setRenderDevice(&dev);
-    std::ofstream(dir_ / "atlas_look_0.png") << "100 50";
-    std::ofstream(dir_ / "body.png") << "30 40";
-    std::ofstream(dir_ / "v1.png") << "20 10";
-    std::ofstream(dir_ / "v2.png") << "16 10";
-    std::ofstream(dir_ / "atlases.txt") << "family look\npage atlas_look_0.png 100 50\n"
-                                           "shared v1.png 0 0 20 10\nshared v2.png 0 0 16 10\n"
-                                           "body.png 22 0 30 40\n";
+    writeLookPack(dir_);
     TextureCache& cache = TextureCache::instance();
 
     Texture* early = cache.get("v1.png");
@@ -511,11 +517,7 @@ TEST_F(RenderTest, WithTheRendererOffSharedImagesAreRegionsOnly) {
     setImageCodec(&codec);
     SpyDevice& dev = spy_;
     Director::instance().setRenderDevice(&dev);
-    std::ofstream(dir_ / "atlas_look_0.png") << "100 50";
-    std::ofstream(dir_ / "v1.png") << "20 10";
-    std::ofstream(dir_ / "v2.png") << "16 10";
-    std::ofstream(dir_ / "atlases.txt") << "family look\npage atlas_look_0.png 100 50\n"
-                                           "shared v1.png 0 0 20 10\nshared v2.png 0 0 16 10\n";
+    writeLookPack(dir_);
     TextureCache& cache = TextureCache::instance();
     for (const std::string& step : cache.preloadSteps("look"))
         cache.preload(step);
@@ -769,12 +771,17 @@ TEST_F(RenderTest, SavePngWritesAFileOfTheTargetsSizeWhateverTheRenderer) {
     EXPECT_FALSE(RenderTarget::create(8, 8)->savePng((dir_ / "no-such-dir" / "x.png").string()));
 }
 
-TEST_F(RenderTest, PixelsDrawnIntoATargetReadBackAndShowUpright) {
+// A headless platform that draws, on a 200 x 100 screen.
+HeadlessPlatform::Options drawingOn200x100() {
     HeadlessPlatform::Options o;
     o.width = 200;
     o.height = 100;
     o.render = true;
-    HeadlessPlatform platform(o);
+    return o;
+}
+
+TEST_F(RenderTest, PixelsDrawnIntoATargetReadBackAndShowUpright) {
+    HeadlessPlatform platform(drawingOn200x100());
     if (!platform.rendering()) GTEST_SKIP() << "no offscreen renderer on this machine";
     const Color4B red{255, 0, 0, 255};
 
@@ -825,22 +832,14 @@ TEST_F(RenderTest, PixelsDrawnIntoATargetReadBackAndShowUpright) {
 
 // Part of a texture written over shows on screen; a write that does not fit is refused.
 TEST_F(RenderTest, PixelsWrittenIntoPartOfATextureShow) {
-    HeadlessPlatform::Options o;
-    o.width = 200;
-    o.height = 100;
-    o.render = true;
-    HeadlessPlatform platform(o);
+    HeadlessPlatform platform(drawingOn200x100());
     if (!platform.rendering()) GTEST_SKIP() << "no offscreen renderer on this machine";
     RenderDevice* dev = Director::instance().renderer()->device();
     const Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255};
     auto solid = [](int w, int h, Color4B c) {
-        Image img;
-        img.width = w;
-        img.height = h;
-        img.pixels.resize(size_t(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                img.set(x, y, c);
+        Image img{w, h, {}};
+        for (int i = 0; i < w * h; ++i)
+            img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
         return img;
     };
     Ptr<Texture> tex = dev->createTexture(solid(4, 2, red));
