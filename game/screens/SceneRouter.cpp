@@ -47,11 +47,12 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
-        // The photo backgrounds are one of four: loaded as shown. The look's page has a place for
-        // each worn item, written as she puts it on.
-        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "look", "styling", "particles"}},
-        {SceneId::DressUp, {"buttons", "morning", "dressupbg", "look", "styling", "particles"}},
-        {SceneId::PhotoShoot, {"buttons", "morning", "look", "particles"}},
+        // The photo backgrounds are one of four: loaded as shown. The look's pages have a place
+        // for each worn item, written as she puts it on; the close-up shows no body below the neck.
+        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "lookhead", "styling", "particles"}},
+        {SceneId::DressUp,
+         {"buttons", "morning", "dressupbg", "lookhead", "lookwear", "styling", "particles"}},
+        {SceneId::PhotoShoot, {"buttons", "morning", "lookhead", "lookwear", "particles"}},
         {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
     };
     static const std::vector<std::string> kNone;

@@ -137,14 +137,14 @@ std::vector<Page> packPages(std::vector<PackItem> items) {
     while (width < kMaxPage && long(width) * width < area)
         width = std::min(kMaxPage, width + 64);
     std::vector<Page> pages = shelves(items, width, false);
-    if (pages.size() <= 1) return pages;
-    // A family on one page batches as one: when plain shelves take more, items stacked under the
-    // taller ones of their shelf may fit it on one, at this width or up to the widest page.
-    std::vector<Page> best;
-    for (int w = width; w <= kMaxPage; w = w == kMaxPage ? kMaxPage + 1 : std::min(kMaxPage, w + 64)) {
-        std::vector<Page> onePage = shelves(items, w, true);
-        if (onePage.size() == 1 && (best.empty() || pixels(onePage) < pixels(best)))
-            best = std::move(onePage);
+    // A family on one page batches as one, and a page is held whole: of the layouts that put it on
+    // one page (plain shelves, or items stacked under the taller ones of their shelf at any width),
+    // the smallest; plain shelves over several pages when none does.
+    std::vector<Page> best = pages.size() == 1 ? pages : std::vector<Page>{};
+    for (int w = widest; w <= kMaxPage; w = w == kMaxPage ? kMaxPage + 1 : std::min(kMaxPage, w + 64)) {
+        std::vector<Page> stacked = shelves(items, w, true);
+        if (stacked.size() == 1 && (best.empty() || pixels(stacked) < pixels(best)))
+            best = std::move(stacked);
     }
     return best.empty() ? pages : best;
 }

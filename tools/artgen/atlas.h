@@ -39,9 +39,10 @@ constexpr int kMaxPage = 2048;   // a page's largest side
 constexpr int kMaxPacked = 1024; // an image with a larger side stays in its own file
 constexpr int kPadding = 2;      // transparent pixels between images
 
-// Shelves of the tallest first, each page as small as its images allow; a family that plain
-// shelves spread over pages is packed tighter (short items stacked under taller ones) when that
-// puts it on one page. The order of the result does not depend on the order of `items`.
+// Shelves of the tallest first, each page as small as its images allow: of the layouts that put a
+// family on one page (short items may stack under taller ones of their shelf), the smallest;
+// plain shelves over several pages when none does. The order of the result does not depend on the
+// order of `items`.
 std::vector<Page> packPages(std::vector<PackItem> items);
 
 } // namespace artgen
