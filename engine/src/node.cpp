@@ -389,7 +389,7 @@ namespace {
 // Without a device the cache still gives a texture that carries the image's size, so headless
 // runs lay out and find nodes by image just the same.
 bool loadImage(Sprite& s, const std::string& name) {
-    Texture* tex = TextureCache::instance().get(name);
+    Texture* tex = TextureCache::instance().get(name, s.texture());
     if (!tex) return false;
     s.setTexture(tex, name);
     return true;

@@ -3,6 +3,7 @@
 
 #include "brio/director.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -24,6 +25,10 @@ std::string join(const std::string& dir, const std::string& file) {
     if (!p.empty() && p.back() != '/') p.push_back('/');
     p.append(file);
     return p;
+}
+
+std::string placeKey(const std::string& dir, const std::string& page, int x, int y) {
+    return kPageMark + join(dir, page) + ' ' + std::to_string(x) + ' ' + std::to_string(y);
 }
 
 RenderDevice* currentDevice() {
@@ -58,6 +63,7 @@ void TextureCache::indexAtlases() {
     indexedPaths_ = paths;
     regions_.clear();
     pages_.clear();
+    places_.clear();
     families_.clear();
     for (const std::string& dir : paths) {
         std::ifstream in(join(dir, kAtlasIndex));
@@ -90,9 +96,16 @@ void TextureCache::indexAtlases() {
                 Region r;
                 r.dir = dir;
                 r.page = page;
-                ok = bool(words >> r.x >> r.y >> r.w >> r.h) && !page.empty() && r.w > 0 && r.h > 0;
+                r.shared = first == "shared";
+                std::string image = first;
+                if (r.shared) ok = bool(words >> image);
+                ok = ok && bool(words >> r.x >> r.y >> r.w >> r.h) && !page.empty() && r.w > 0 && r.h > 0;
                 // A name that an earlier folder's index already has is that folder's.
-                if (ok) regions_.emplace(first, r);
+                if (ok && regions_.emplace(image, r).second && r.shared) {
+                    Place& place = places_[placeKey(dir, page, r.x, r.y)];
+                    place.w = std::max(place.w, r.w);
+                    place.h = std::max(place.h, r.h);
+                }
             }
             if (!ok) {
                 logOnce("atlas index " + dir, LogLevel::Warn, kTag,
@@ -144,7 +157,48 @@ Texture* TextureCache::pageTexture(const std::string& dir, const std::string& pa
                     p != pages_.end() ? p->second.h : 0);
 }
 
-Texture* TextureCache::get(const std::string& imageName) {
+Texture* TextureCache::sharedRegion(const std::string& imageName, const Region& r, const std::string& path,
+                                    const Texture* replacing) {
+    // Only into a page that is held: one that no screen loaded is not made for a single image.
+    const auto held = textures_.find(kPageMark + join(r.dir, r.page));
+    if (held == textures_.end()) return nullptr;
+    Texture* page = held->second.get();
+    RenderDevice* dev = currentDevice();
+    if (dev && page->device() != dev) return nullptr;
+    Place& place = places_[placeKey(r.dir, r.page, r.x, r.y)];
+    if (auto it = textures_.find(place.image); it != textures_.end() && it->second->page() == page) {
+        // The cache holds it once, and a sprite changing over from it once more.
+        const int holders = it->second->refCount() - 1 - (it->second.get() == replacing ? 1 : 0);
+        if (holders > 0) return nullptr; // shown somewhere: this image takes its own file
+        textures_.erase(it);
+    }
+    place.image.clear();
+    int w = r.w, h = r.h;
+    if (dev && dev->drawsPixels()) {
+        ImageCodec* codec = imageCodec();
+        Image img;
+        if (!codec || !codec->load(path, img) || !img.valid() || img.width > place.w || img.height > place.h)
+            return nullptr;
+        // The whole place is written, so that nothing of the image before shows at the edges.
+        Image fill;
+        fill.width = place.w;
+        fill.height = place.h;
+        fill.pixels.assign(size_t(place.w) * place.h * 4, 0);
+        for (int row = 0; row < img.height; ++row)
+            std::copy_n(&img.pixels[size_t(row) * img.width * 4], size_t(img.width) * 4,
+                        &fill.pixels[size_t(row) * place.w * 4]);
+        if (!dev->updateTexture(*page, r.x, r.y, fill)) return nullptr;
+        w = img.width;
+        h = img.height;
+    }
+    Ptr<Texture> region = Texture::makeRegion(page, r.x, r.y, w, h);
+    region->name = imageName;
+    textures_[imageName] = region;
+    place.image = imageName;
+    return region.get();
+}
+
+Texture* TextureCache::get(const std::string& imageName, const Texture* replacing) {
     RenderDevice* dev = currentDevice();
     // Other folders may serve a name differently: what was found through the old ones goes.
     if (indexed_ && FileUtils::instance().searchPaths() != indexedPaths_) clear();
@@ -164,6 +218,10 @@ Texture* TextureCache::get(const std::string& imageName) {
     }
     indexAtlases();
     if (auto r = regions_.find(imageName); r != regions_.end() && path == join(r->second.dir, imageName)) {
+        if (r->second.shared) {
+            if (Texture* t = sharedRegion(imageName, r->second, path, replacing)) return t;
+            return loadFile(imageName, imageName, path, 0, 0);
+        }
         // The folder that serves the name has it on a page: a region of the page.
         if (Texture* page = pageTexture(r->second.dir, r->second.page)) {
             Ptr<Texture> region =
@@ -195,6 +253,7 @@ bool TextureCache::imageSize(const std::string& imageName, int& w, int& h) {
 
 void TextureCache::clear() {
     textures_.clear();
+    places_.clear();
     indexed_ = false;
 }
 

@@ -56,10 +56,12 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::LegSpa, {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
-        // The look's worn items and the photo backgrounds are one of several each: loaded as shown.
-        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "makeup", "particles"}},
-        {SceneId::DressUp, {"buttons", "morning", "dressupbg", "makeup", "dressup", "particles"}},
-        {SceneId::PhotoShoot, {"buttons", "morning", "particles"}},
+        // The photo backgrounds are one of four: loaded as shown. The look's pages have a place
+        // for each worn item, written as she puts it on; the close-up shows no body below the neck.
+        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "lookhead", "styling", "particles"}},
+        {SceneId::DressUp,
+         {"buttons", "morning", "dressupbg", "lookhead", "lookwear", "styling", "particles"}},
+        {SceneId::PhotoShoot, {"buttons", "morning", "lookhead", "lookwear", "particles"}},
         {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
     };
     static const std::vector<std::string> kNone;

@@ -51,6 +51,17 @@ class SpyDevice : public RenderDevice {
         ++destroyed;
         if (target_ == &t) target_ = nullptr;
     }
+    struct Update {
+        Texture* tex;
+        int x, y, w, h;
+    };
+    std::vector<Update> updates;
+    bool failUpdates = false; // a device that cannot write into a texture
+    bool updateTexture(Texture& t, int x, int y, const Image& img) override {
+        if (failUpdates) return false;
+        updates.push_back({&t, x, y, img.width, img.height});
+        return true;
+    }
     void setTarget(Texture* t) override { target_ = t; }
     Texture* target() const override { return target_; }
     int targetWidth() const override { return target_ ? target_->width() : 800; }
@@ -427,6 +438,97 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     EXPECT_NE(packed->page(), nullptr);
 }
 
+// A family "look" of one page: body.png packed, v1.png (20 x 10) and v2.png (16 x 10) sharing
+// one place.
+void writeLookPack(const fs::path& dir) {
+    std::ofstream(dir / "atlas_look_0.png") << "100 50";
+    std::ofstream(dir / "body.png") << "30 40";
+    std::ofstream(dir / "v1.png") << "20 10";
+    std::ofstream(dir / "v2.png") << "16 10";
+    std::ofstream(dir / "atlases.txt") << "family look\npage atlas_look_0.png 100 50\n"
+                                          "shared v1.png 0 0 20 10\nshared v2.png 0 0 16 10\n"
+                                          "body.png 22 0 30 40\n";
+}
+
+// Shared images take turns in one place of their page: the one shown is written there when a
+// sprite changes over to it. Another sprite that asks for one while the place is in use, a page no
+// screen loaded and a device that cannot write into a texture all give the image's own file.
+TEST_F(RenderTest, SharedImagesTakeTurnsInOnePlaceOfTheirPage) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    SpyDevice& dev = spy_;
+    dev.drawing = true;
+    Director::instance().setRenderDevice(&dev);
+    writeLookPack(dir_);
+    TextureCache& cache = TextureCache::instance();
+
+    Texture* early = cache.get("v1.png");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->page(), nullptr) << "no screen loaded the page: the image's own file";
+    cache.releaseUnused();
+    EXPECT_FALSE(cache.holds("v1.png"));
+
+    for (const std::string& step : cache.preloadSteps("look"))
+        cache.preload(step);
+    Ptr<Sprite> worn = Sprite::create("v1.png");
+    Texture* page = worn->texture()->page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(dev.updates.size(), 1u);
+    EXPECT_EQ(dev.updates[0].tex, page);
+    EXPECT_EQ(dev.updates[0].w, 20) << "the whole place is written";
+    Ptr<Sprite> body = Sprite::create("body.png");
+    EXPECT_EQ(body->texture()->page(), page);
+
+    ASSERT_TRUE(worn->setImage("v2.png"));
+    EXPECT_EQ(worn->texture()->page(), page) << "the sprite changing over lets its place go";
+    EXPECT_EQ(worn->contentSize(), Size(16, 10));
+    EXPECT_EQ(worn->texture()->regionX(), 0);
+    ASSERT_EQ(dev.updates.size(), 2u);
+    EXPECT_EQ(dev.updates[1].w, 20) << "nothing of the wider image before is left at the edge";
+    EXPECT_FALSE(cache.holds("v1.png"));
+
+    Ptr<Sprite> other = Sprite::create("v1.png");
+    EXPECT_EQ(other->texture()->page(), nullptr) << "v2 is still shown: v1 takes its own file";
+    EXPECT_EQ(other->contentSize(), Size(20, 10));
+    EXPECT_EQ(worn->texture()->page(), page);
+    EXPECT_EQ(dev.updates.size(), 2u);
+    ASSERT_TRUE(worn->setImage("v2.png"));
+    EXPECT_EQ(dev.updates.size(), 2u) << "the image already there is not written again";
+
+    // Back from v2 to v1 while another sprite holds v1's own file: the place takes it again.
+    ASSERT_TRUE(worn->setImage("v1.png"));
+    EXPECT_EQ(worn->texture(), other->texture()) << "the cache serves the one it holds";
+    other = nullptr;
+    worn = nullptr;
+    cache.releaseUnused();
+    Ptr<Sprite> again = Sprite::create("v2.png");
+    ASSERT_NE(again->texture(), nullptr);
+    EXPECT_EQ(again->texture()->page(), page) << "a place nobody holds is free";
+
+    dev.failUpdates = true;
+    ASSERT_TRUE(again->setImage("v1.png"));
+    EXPECT_EQ(again->texture()->page(), nullptr) << "a device that cannot write: the own file";
+    EXPECT_EQ(again->contentSize(), Size(20, 10));
+}
+
+// With the renderer off a shared image is a region of its place's size, decoded never.
+TEST_F(RenderTest, WithTheRendererOffSharedImagesAreRegionsOnly) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    writeLookPack(dir_);
+    TextureCache& cache = TextureCache::instance();
+    for (const std::string& step : cache.preloadSteps("look"))
+        cache.preload(step);
+    Ptr<Sprite> worn = Sprite::create("v1.png");
+    ASSERT_TRUE(worn->setImage("v2.png"));
+    EXPECT_NE(worn->texture()->page(), nullptr);
+    EXPECT_EQ(worn->contentSize(), Size(16, 10));
+    EXPECT_EQ(codec.loads, 0);
+    EXPECT_TRUE(dev.updates.empty());
+}
+
 TEST_F(RenderTest, WithoutACodecImagesAreMissingNotFatal) {
     setImageCodec(nullptr);
     std::ofstream(dir_ / "a.png") << "4 4";
@@ -669,12 +771,17 @@ TEST_F(RenderTest, SavePngWritesAFileOfTheTargetsSizeWhateverTheRenderer) {
     EXPECT_FALSE(RenderTarget::create(8, 8)->savePng((dir_ / "no-such-dir" / "x.png").string()));
 }
 
-TEST_F(RenderTest, PixelsDrawnIntoATargetReadBackAndShowUpright) {
+// A headless platform that draws, on a 200 x 100 screen.
+HeadlessPlatform::Options drawingOn200x100() {
     HeadlessPlatform::Options o;
     o.width = 200;
     o.height = 100;
     o.render = true;
-    HeadlessPlatform platform(o);
+    return o;
+}
+
+TEST_F(RenderTest, PixelsDrawnIntoATargetReadBackAndShowUpright) {
+    HeadlessPlatform platform(drawingOn200x100());
     if (!platform.rendering()) GTEST_SKIP() << "no offscreen renderer on this machine";
     const Color4B red{255, 0, 0, 255};
 
@@ -721,6 +828,36 @@ TEST_F(RenderTest, PixelsDrawnIntoATargetReadBackAndShowUpright) {
     EXPECT_EQ(back.height, 20);
     EXPECT_EQ(back.at(30, 2), red);
     EXPECT_EQ(back.at(30, 17).a, 0);
+}
+
+// Part of a texture written over shows on screen; a write that does not fit is refused.
+TEST_F(RenderTest, PixelsWrittenIntoPartOfATextureShow) {
+    HeadlessPlatform platform(drawingOn200x100());
+    if (!platform.rendering()) GTEST_SKIP() << "no offscreen renderer on this machine";
+    RenderDevice* dev = Director::instance().renderer()->device();
+    const Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    auto solid = [](int w, int h, Color4B c) {
+        Image img{w, h, {}};
+        for (int i = 0; i < w * h; ++i)
+            img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
+        return img;
+    };
+    Ptr<Texture> tex = dev->createTexture(solid(4, 2, red));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_TRUE(dev->updateTexture(*tex, 2, 0, solid(2, 2, green)));
+    EXPECT_FALSE(dev->updateTexture(*tex, 3, 0, solid(2, 2, green))) << "past the right edge";
+    EXPECT_FALSE(dev->updateTexture(*tex, -1, 0, solid(2, 2, green)));
+
+    auto scene = Scene::create();
+    Ptr<Sprite> s = Sprite::createWithTexture(tex.get());
+    s->setScale(20); // 80 x 40, centred on the screen
+    s->setPosition(100, 50);
+    scene->addChild(s);
+    Director::instance().runWithScene(scene);
+    platform.step(2);
+    Image screen = platform.readScreen();
+    EXPECT_EQ(screen.at(70, 50), red) << "the left half as it was made";
+    EXPECT_EQ(screen.at(130, 50), green) << "the right half written over";
 }
 
 } // namespace

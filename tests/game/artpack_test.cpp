@@ -332,3 +332,64 @@ TEST(ArtPack, ParticleDescriptionsLoadAndNameTheirImages) {
     }
     EXPECT_GT(count, 0);
 }
+
+// The atlas pages: each page file is the size its index gives, and every image (a shared place
+// once, at the size of its largest image) lies inside its page, clear of every other.
+TEST(ArtPack, AtlasPagesHoldTheirImagesApart) {
+    std::istringstream index(readFile(kPack / "atlases.txt"));
+    struct Rect {
+        std::string name;
+        int x, y, w, h;
+    };
+    std::map<std::string, std::pair<int, int>> pageSizes;
+    std::map<std::string, std::vector<Rect>> onPage;
+    std::string line, page;
+    while (std::getline(index, line)) {
+        std::istringstream in(line);
+        std::string first;
+        if (line.empty() || line[0] == '#' || !(in >> first) || first == "family" || first == "alone") {
+            if (first == "family") page.clear();
+            continue;
+        }
+        if (first == "page") {
+            int w = 0, h = 0;
+            ASSERT_TRUE(in >> page >> w >> h) << line;
+            pageSizes[page] = {w, h};
+            continue;
+        }
+        Rect r{first, 0, 0, 0, 0};
+        if (first == "shared") {
+            ASSERT_TRUE(in >> r.name) << line;
+        }
+        ASSERT_TRUE(in >> r.x >> r.y >> r.w >> r.h) << line;
+        ASSERT_FALSE(page.empty()) << line;
+        std::vector<Rect>& rects = onPage[page];
+        auto same = std::find_if(rects.begin(), rects.end(), [&](const Rect& o) {
+            return first == "shared" && o.name.rfind("shared ", 0) == 0 && o.x == r.x && o.y == r.y;
+        });
+        if (same != rects.end()) {
+            same->w = std::max(same->w, r.w);
+            same->h = std::max(same->h, r.h);
+            continue;
+        }
+        if (first == "shared") r.name = "shared " + r.name;
+        rects.push_back(r);
+    }
+    ASSERT_FALSE(pageSizes.empty()) << "no atlas index in " << kPack;
+    for (const auto& [file, size] : pageSizes) {
+        int w = 0, h = 0;
+        ASSERT_TRUE(pngSize(kPack / file, w, h)) << file;
+        EXPECT_EQ(std::make_pair(w, h), size) << file;
+        const std::vector<Rect>& rects = onPage[file];
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect& a = rects[i];
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= w && a.y + a.h <= h) << file << ": " << a.name;
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const Rect& b = rects[j];
+                const bool apart =
+                    a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                EXPECT_TRUE(apart) << file << ": " << a.name << " and " << b.name << " overlap";
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include "atlas.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 namespace artgen {
@@ -37,9 +38,14 @@ std::vector<AtlasFamily> parseAtlasFamilies(const std::string& text, const std::
     return families;
 }
 
+bool isSharedPattern(const std::string& pattern) {
+    return pattern.rfind(kSharedMark, 0) == 0;
+}
+
 bool matchesPattern(const std::string& name, const std::string& pattern) {
     // Greedy matching with backtracking to the last star.
-    size_t n = 0, p = 0, star = std::string::npos, mark = 0;
+    size_t n = 0, p = isSharedPattern(pattern) ? std::strlen(kSharedMark) : 0, star = std::string::npos,
+           mark = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
@@ -59,6 +65,62 @@ bool matchesPattern(const std::string& name, const std::string& pattern) {
     return p == pattern.size();
 }
 
+namespace {
+
+// Shelves of `width`: each item goes at the right end of the current shelf, or, with `stack`,
+// first under an earlier item of its shelf that is at least as wide, where the shelf's height
+// leaves room (columns, so that short items do not leave the height of a tall one empty).
+std::vector<Page> shelves(const std::vector<PackItem>& items, int width, bool stack) {
+    struct Column {
+        int x, width, bottom; // bottom: the first free row under it, from the shelf's top
+    };
+    std::vector<Page> pages;
+    Page page;
+    std::vector<Column> columns;
+    int x = 0, y = 0, shelf = 0;
+    auto close = [&] {
+        if (page.images.empty()) return;
+        page.height = y + shelf;
+        pages.push_back(std::move(page));
+        page = {};
+        x = y = shelf = 0;
+        columns.clear();
+    };
+    for (const PackItem& i : items) {
+        bool placed = false;
+        for (Column& c : columns) {
+            if (!stack || i.width > c.width || c.bottom + kPadding + i.height > shelf) continue;
+            page.images.push_back({i.name, c.x, y + c.bottom + kPadding, i.width, i.height});
+            c.bottom += kPadding + i.height;
+            placed = true;
+            break;
+        }
+        if (placed) continue;
+        if (x > 0 && x + i.width > width) { // the next shelf
+            y += shelf + kPadding;
+            x = shelf = 0;
+            columns.clear();
+        }
+        if (y + i.height > kMaxPage) close();
+        page.images.push_back({i.name, x, y, i.width, i.height});
+        page.width = std::max(page.width, x + i.width);
+        shelf = std::max(shelf, i.height);
+        columns.push_back({x, i.width, i.height});
+        x += i.width + kPadding;
+    }
+    close();
+    return pages;
+}
+
+long pixels(const std::vector<Page>& pages) {
+    long n = 0;
+    for (const Page& p : pages)
+        n += long(p.width) * p.height;
+    return n;
+}
+
+} // namespace
+
 std::vector<Page> packPages(std::vector<PackItem> items) {
     std::sort(items.begin(), items.end(), [](const PackItem& a, const PackItem& b) {
         return a.height != b.height ? a.height > b.height
@@ -74,30 +136,17 @@ std::vector<Page> packPages(std::vector<PackItem> items) {
     int width = widest;
     while (width < kMaxPage && long(width) * width < area)
         width = std::min(kMaxPage, width + 64);
-
-    std::vector<Page> pages;
-    Page page;
-    int x = 0, y = 0, shelf = 0;
-    auto close = [&] {
-        if (page.images.empty()) return;
-        page.height = y + shelf;
-        pages.push_back(std::move(page));
-        page = {};
-        x = y = shelf = 0;
-    };
-    for (const PackItem& i : items) {
-        if (x > 0 && x + i.width > width) { // the next shelf
-            y += shelf + kPadding;
-            x = shelf = 0;
-        }
-        if (y + i.height > kMaxPage) close();
-        page.images.push_back({i.name, x, y, i.width, i.height});
-        page.width = std::max(page.width, x + i.width);
-        shelf = std::max(shelf, i.height);
-        x += i.width + kPadding;
+    std::vector<Page> pages = shelves(items, width, false);
+    // A family on one page batches as one, and a page is held whole: of the layouts that put it on
+    // one page (plain shelves, or items stacked under the taller ones of their shelf at any width),
+    // the smallest; plain shelves over several pages when none does.
+    std::vector<Page> best = pages.size() == 1 ? pages : std::vector<Page>{};
+    for (int w = widest; w <= kMaxPage; w = w == kMaxPage ? kMaxPage + 1 : std::min(kMaxPage, w + 64)) {
+        std::vector<Page> stacked = shelves(items, w, true);
+        if (stacked.size() == 1 && (best.empty() || pixels(stacked) < pixels(best)))
+            best = std::move(stacked);
     }
-    close();
-    return pages;
+    return best.empty() ? pages : best;
 }
 
 } // namespace artgen

@@ -16,6 +16,11 @@ struct AtlasFamily {
 // The families of an atlases.txt; `errors` gets "FILE:LINE: why" for every line not understood.
 std::vector<AtlasFamily> parseAtlasFamilies(const std::string& text, const std::string& file,
                                             std::vector<std::string>& errors);
+// A pattern marked "one:" takes images of which one shows at a time (the variants of a worn item):
+// they share one place on the page, as large as the largest of them, and the engine writes the
+// one shown into it. The mark is not part of what the pattern matches.
+constexpr const char* kSharedMark = "one:";
+bool isSharedPattern(const std::string& pattern);
 bool matchesPattern(const std::string& name, const std::string& pattern);
 
 struct PackItem {
@@ -34,8 +39,10 @@ constexpr int kMaxPage = 2048;   // a page's largest side
 constexpr int kMaxPacked = 1024; // an image with a larger side stays in its own file
 constexpr int kPadding = 2;      // transparent pixels between images
 
-// Shelves of the tallest first, each page as small as its images allow; the order of the result
-// does not depend on the order of `items`.
+// Shelves of the tallest first, each page as small as its images allow: of the layouts that put a
+// family on one page (short items may stack under taller ones of their shelf), the smallest;
+// plain shelves over several pages when none does. The order of the result does not depend on the
+// order of `items`.
 std::vector<Page> packPages(std::vector<PackItem> items);
 
 } // namespace artgen

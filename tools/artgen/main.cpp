@@ -137,24 +137,40 @@ bool writeAtlases(const std::vector<AtlasFamily>& families, const std::vector<Re
     std::ostringstream index;
     index << "# The atlas pages of this pack, written by lumivale-artgen: a family, its pages and\n"
              "# where each image lies on its page (x y w h, from the top left); 'alone' images keep\n"
-             "# their own files.\n";
+             "# their own files; 'shared' images take turns in one place, written there as shown.\n";
     bool ok = true;
     for (const AtlasFamily& f : families) {
         std::vector<PackItem> items;
         std::vector<std::string> alone;
+        std::map<std::string, PackItem> places;               // by "one:" pattern: the place its images share
+        std::vector<std::pair<PackItem, std::string>> shared; // an image and the pattern of its place
         for (const Recipe& r : recipes) {
             if (r.type != Recipe::Type::Image) continue;
             const AtlasFamily* first = nullptr;
+            const std::string* pattern = nullptr;
             for (const AtlasFamily& g : families) {
                 for (const std::string& p : g.patterns)
-                    if (!first && matchesPattern(r.name, p)) first = &g;
+                    if (!first && matchesPattern(r.name, p)) {
+                        first = &g;
+                        pattern = &p;
+                    }
             }
             if (first != &f) continue;
-            if (r.width > kMaxPacked || r.height > kMaxPacked)
+            if (isSharedPattern(*pattern) && r.width <= kMaxPage && r.height <= kMaxPage) {
+                // One place for them all; a page holds only the one shown, so it may be large.
+                PackItem& place = places[*pattern];
+                place.name = *pattern;
+                place.width = std::max(place.width, r.width);
+                place.height = std::max(place.height, r.height);
+                shared.push_back({{r.name, r.width, r.height}, *pattern});
+            } else if (r.width > kMaxPacked || r.height > kMaxPacked) {
                 alone.push_back(r.name);
-            else
+            } else {
                 items.push_back({r.name, r.width, r.height});
+            }
         }
+        for (const auto& [pattern, place] : places)
+            items.push_back(place);
         index << "family " << f.name << '\n';
         for (const std::string& a : alone)
             index << "alone " << a << '\n';
@@ -167,6 +183,14 @@ bool writeAtlases(const std::vector<AtlasFamily>& families, const std::vector<Re
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
             index << "page " << file << ' ' << page.width << ' ' << page.height << '\n';
             for (const PackedImage& im : page.images) {
+                if (isSharedPattern(im.name)) {
+                    // A place stays empty; the engine writes the image shown into it.
+                    for (const auto& [image, pattern] : shared)
+                        if (pattern == im.name)
+                            index << "shared " << image.name << ' ' << im.x << ' ' << im.y << ' '
+                                  << image.width << ' ' << image.height << '\n';
+                    continue;
+                }
                 cairo_surface_t* img = nullptr;
                 if (auto it = gKept.find(im.name); it != gKept.end())
                     img = cairo_surface_reference(it->second);
@@ -280,7 +304,7 @@ int main(int argc, char** argv) {
             if (r.type != Recipe::Type::Image || r.width > kMaxPacked || r.height > kMaxPacked) continue;
             for (const AtlasFamily& f : families)
                 for (const std::string& p : f.patterns)
-                    if (matchesPattern(r.name, p)) gToKeep.insert(r.name);
+                    if (!isSharedPattern(p) && matchesPattern(r.name, p)) gToKeep.insert(r.name);
         }
     }
 

@@ -158,14 +158,15 @@ struct SdlRenderDevice::Impl {
     void bind(TexData* d) { SDL_SetRenderTarget(r, d ? d->tex : nullptr); }
 
     // Converts straight RGBA bytes to the texture format and uploads them.
-    bool upload(SDL_Texture* tex, const Image& img) {
+    // The whole texture, or the part `rect` (the image's size) of it.
+    bool upload(SDL_Texture* tex, const Image& img, const SDL_Rect* rect = nullptr) {
         if (format == SDL_PIXELFORMAT_RGBA32)
-            return SDL_UpdateTexture(tex, nullptr, img.pixels.data(), img.width * 4) == 0;
+            return SDL_UpdateTexture(tex, rect, img.pixels.data(), img.width * 4) == 0;
         scratch.resize(img.pixels.size());
         if (SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.pixels.data(), img.width * 4,
                               format, scratch.data(), img.width * 4) != 0)
             return false;
-        return SDL_UpdateTexture(tex, nullptr, scratch.data(), img.width * 4) == 0;
+        return SDL_UpdateTexture(tex, rect, scratch.data(), img.width * 4) == 0;
     }
 
     // Reads what is bound now, at w x h pixels.
@@ -703,6 +704,25 @@ Ptr<Texture> SdlRenderDevice::createTarget(int w, int h) {
     t->handle = d;
     m.live.insert(t.get());
     return t;
+}
+
+bool SdlRenderDevice::updateTexture(Texture& t, int x, int y, const Image& img) {
+    TexData* d = dataOf(&t);
+    if (!d || !d->tex || d->target || !img.valid() || x < 0 || y < 0 || x + img.width > d->w ||
+        y + img.height > d->h)
+        return false;
+    const SDL_Rect rect{x, y, img.width, img.height};
+    if (!impl_->upload(d->tex, img, &rect)) {
+        logOnce("sdl texture update", LogLevel::Warn, kTag,
+                std::string("cannot update a texture: ") + SDL_GetError());
+        return false;
+    }
+    // A copy the CPU path read back earlier keeps in step.
+    if (d->pixels.valid())
+        for (int row = 0; row < img.height; ++row)
+            std::copy_n(&img.pixels[size_t(row) * img.width * 4], size_t(img.width) * 4,
+                        &d->pixels.pixels[(size_t(y + row) * d->w + x) * 4]);
+    return true;
 }
 
 void SdlRenderDevice::destroyTexture(Texture& t) {

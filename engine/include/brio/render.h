@@ -88,6 +88,9 @@ class RenderDevice {
     virtual Ptr<Texture> createTexture(const Image& img) = 0;
     virtual Ptr<Texture> createTarget(int w, int h) = 0;
     virtual void destroyTexture(Texture& t) = 0;
+    // Writes `img` over part of a texture made by createTexture, its top-left pixel at (x, y) of
+    // the texture. false when the device cannot (the caller then makes a texture of its own).
+    virtual bool updateTexture(Texture&, int /*x*/, int /*y*/, const Image&) { return false; }
     // nullptr selects the screen (the window's back buffer, or the offscreen frame).
     virtual void setTarget(Texture* target) = 0;
     virtual Texture* target() const = 0;

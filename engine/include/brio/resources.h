@@ -10,6 +10,13 @@
 //   page FILE W H         a page of the family, W x H pixels
 //   IMAGE X Y W H         an image on the last page, X Y its top-left pixel
 //   alone IMAGE           a member of the family kept in its own file (too large to pack)
+//   shared IMAGE X Y W H  an image that shares its place on the last page (top-left X Y) with the
+//                         other shared images at that place: of images one of which shows at a
+//                         time, only the one shown takes room
+//
+// A shared image is written into its place when it is asked for, while its page is held (a screen
+// loaded its family) and no one else holds the image in that place; otherwise it comes from its
+// own file, so that what shows is always right.
 #pragma once
 
 #include "brio/render.h"
@@ -25,7 +32,9 @@ class TextureCache {
     static TextureCache& instance();
     // nullptr (logged once per name) when the image is missing or cannot be decoded. With a
     // device that draws nothing (or none), only the image's size is read, from the file's header.
-    Texture* get(const std::string& imageName);
+    // `replacing` is a texture the caller lets go of once it has the new one (a sprite changing its
+    // image), so that an image sharing a place with it may take that place.
+    Texture* get(const std::string& imageName, const Texture* replacing = nullptr);
     // The pixel size of an image without a device (headless runs keep sizes right).
     bool imageSize(const std::string& imageName, int& w, int& h);
     void clear(); // drops every texture (the device changed, or a fresh game)
@@ -47,6 +56,12 @@ class TextureCache {
     struct Region {
         std::string dir, page;
         int x = 0, y = 0, w = 0, h = 0;
+        bool shared = false;
+    };
+    // A place of shared images: its size (that of the largest) and the image written there last.
+    struct Place {
+        int w = 0, h = 0;
+        std::string image;
     };
     struct Page {
         int w = 0, h = 0;
@@ -56,6 +71,8 @@ class TextureCache {
     Texture* loadFile(const std::string& key, const std::string& imageName, const std::string& path,
                       int knownW, int knownH, bool report = true);
     Texture* pageTexture(const std::string& dir, const std::string& page);
+    Texture* sharedRegion(const std::string& imageName, const Region& r, const std::string& path,
+                          const Texture* replacing);
 
     std::unordered_map<std::string, Ptr<Texture>> textures_;
     // The atlas index of the search paths it was read for.
@@ -63,6 +80,7 @@ class TextureCache {
     bool indexed_ = false;
     std::unordered_map<std::string, Region> regions_;                    // by image name
     std::unordered_map<std::string, Page> pages_;                        // by dir + page file
+    std::unordered_map<std::string, Place> places_;                      // by page key and X Y
     std::unordered_map<std::string, std::vector<std::string>> families_; // steps by family
 };
 

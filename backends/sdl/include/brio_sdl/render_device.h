@@ -54,6 +54,7 @@ class SdlRenderDevice : public RenderDevice {
     Ptr<Texture> createTexture(const Image& img) override;
     Ptr<Texture> createTarget(int w, int h) override;
     void destroyTexture(Texture& t) override;
+    bool updateTexture(Texture& t, int x, int y, const Image& img) override;
     void setTarget(Texture* target) override;
     Texture* target() const override { return target_; }
     int targetWidth() const override;
