@@ -782,7 +782,9 @@ struct Runner::Impl {
                 break;
             }
         }
-        if (options.atEnd && running && !exited) options.atEnd([this] { return step(); });
+        if (options.atEnd && running && !exited)
+            options.atEnd([this] { return step(); },
+                          [this](float x, float y) { touch(brio::EventDispatcher::Phase::Moved, {x, y}); });
         teardown(true);
         script = nullptr;
     }
