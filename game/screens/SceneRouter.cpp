@@ -47,6 +47,8 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
+        // The salon's steamer is the face spa's panel image.
+        {SceneId::HairSalon, {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"}},
         // The look's worn items and the photo backgrounds are one of several each: loaded as shown.
         {SceneId::Makeup, {"buttons", "morning", "makeupbg", "makeup", "particles"}},
         {SceneId::DressUp, {"buttons", "morning", "dressupbg", "makeup", "dressup", "particles"}},

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -113,8 +114,21 @@ constexpr int kSteadyFrames = 300;
 
 using MoveFinger = std::function<void(float x, float y)>;
 
-void measureSteady(const std::function<bool()>& step, const MoveFinger& move, const ScreenRow& row, bool opengl,
-                   Steady& s) {
+// With LUMIVALE_BENCH_BATCHES set, the batches of one measured frame go to standard error, each
+// with its texture and quads: what breaks a screen's batches, for whoever brings its draw calls down.
+void printBatches(const ScreenRow& row, brio::Renderer& renderer) {
+    std::ostringstream out;
+    out << row.screen << ":\n";
+    renderer.onBatch = [&](brio::Texture* tex, brio::BlendFunc, const brio::Vertex*, int quads) {
+        out << "  " << (tex ? tex->name : "<none>") << " " << quads << "\n";
+    };
+    brio::Director::instance().drawFrame();
+    renderer.onBatch = nullptr;
+    std::cerr << out.str() << std::flush;
+}
+
+void measureSteady(const std::function<bool()>& step, const MoveFinger& move, const ScreenRow& row,
+                   bool opengl, Steady& s) {
     auto& director = brio::Director::instance();
     if (row.pushVideo) {
         director.pushScene(LoadingVideo::createScene(1, true));
@@ -140,6 +154,7 @@ void measureSteady(const std::function<bool()>& step, const MoveFinger& move, co
             s.quads = std::max(s.quads, renderer->device()->stats.quads);
         }
     }
+    if (renderer && std::getenv("LUMIVALE_BENCH_BATCHES")) printBatches(row, *renderer);
     if (!opengl || !sdl || !renderer) return;
     // The engine against raw SDL on the same frame: the batches the engine sent, replayed straight
     // through SDL_RenderGeometry, alternating with the engine drawing the frame itself.

@@ -599,7 +599,9 @@ struct Runner::Impl {
         }
     }
 
-    std::string dumpJson() { return stateDump({now, uint64_t(frame), landscape(), storeFile(), host.calls()}); }
+    std::string dumpJson() {
+        return stateDump({now, uint64_t(frame), landscape(), storeFile(), host.calls()});
+    }
 
     std::string shotPath(const std::string& file) const {
         fs::path p(file);
@@ -784,7 +786,9 @@ struct Runner::Impl {
         }
         if (options.atEnd && running && !exited)
             options.atEnd([this] { return step(); },
-                          [this](float x, float y) { touch(brio::EventDispatcher::Phase::Moved, {x, y}); });
+                          [this](float x, float y) {
+                              touch(brio::EventDispatcher::Phase::Moved, {x, y});
+                          });
         teardown(true);
         script = nullptr;
     }
