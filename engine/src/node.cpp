@@ -400,7 +400,7 @@ void Node::visit(Renderer& r, const Affine& parentToTarget, bool parentDirty) {
     const Affine toTarget = parentToTarget * nodeToParent();
     sortChildren();
     size_t i = 0;
-    const size_t n = children_.size();
+    const size_t n = std::min(children_.size(), visitedChildren_);
     // A hidden child is passed over here, without the call: a pool of waiting sprites costs
     // next to nothing.
     for (; i < n && children_[i]->z_ < 0; ++i)

@@ -4,6 +4,7 @@
 #include "brio/base.h"
 #include "brio/render.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,6 +155,9 @@ class Node : public Ref {
     // Visits children of negative z, draws itself, visits the rest, with `parent` the transform
     // from the parent's space to the target's design space.
     virtual void visit(Renderer& r, const Affine& parentToTarget, bool parentDirty);
+    // Only the first n children (in drawing order) are visited: a pool that keeps its waiting
+    // members after its active ones costs nothing for them. The default visits all.
+    void setVisitedChildren(size_t n) { visitedChildren_ = n; }
     virtual void draw(Renderer& r, const Affine& nodeToTarget) {
         (void)r;
         (void)nodeToTarget;
@@ -180,6 +184,7 @@ class Node : public Ref {
     int tag_ = -1;
     int z_ = 0;
     uint32_t arrival_ = 0;
+    size_t visitedChildren_ = SIZE_MAX;
     float globalZ_ = 0;
     std::string name_;
     void* userData_ = nullptr;
