@@ -429,6 +429,7 @@ void hairSalon::startTool(int item) {
 void hairSalon::setActiveTool(HairTool tool) {
     activeTool = tool;
     activeToolNumber = int(tool);
+    blowerAimed = false;
 }
 
 void hairSalon::onTouchesMoved(brio::Touch*, brio::Event*) {

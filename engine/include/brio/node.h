@@ -39,9 +39,11 @@ class Node : public Ref {
     Scene* scene() const; // the scene this node is in, or nullptr
 
     // -- geometry --
+    // A setter that leaves the value as it was keeps the cached transform: code that sets the
+    // same rotation or scale every frame does not make the transform be made again.
     void setPosition(Vec2 p) {
+        if (!(position_ == p)) dirty();
         position_ = p;
-        dirty();
     }
     void setPosition(float x, float y) { setPosition({x, y}); }
     void setPositionX(float x) { setPosition({x, position_.y}); }
@@ -61,32 +63,23 @@ class Node : public Ref {
     }
     bool ignoresAnchorForPosition() const { return ignoreAnchor_; }
     virtual void setContentSize(Size s) {
+        if (size_.width != s.width || size_.height != s.height) dirty();
         size_ = s;
-        dirty();
     }
     Size contentSize() const { return size_; }
     void setRotation(float degrees) {
+        if (rotation_ != degrees) dirty();
         rotation_ = degrees;
-        dirty();
     }
     float rotation() const { return rotation_; }
-    void setScale(float s) {
-        scaleX_ = scaleY_ = s;
-        dirty();
-    }
+    void setScale(float s) { setScale(s, s); }
     void setScale(float sx, float sy) {
+        if (scaleX_ != sx || scaleY_ != sy) dirty();
         scaleX_ = sx;
         scaleY_ = sy;
-        dirty();
     }
-    void setScaleX(float s) {
-        scaleX_ = s;
-        dirty();
-    }
-    void setScaleY(float s) {
-        scaleY_ = s;
-        dirty();
-    }
+    void setScaleX(float s) { setScale(s, scaleY_); }
+    void setScaleY(float s) { setScale(scaleX_, s); }
     float scale() const { return scaleX_; }
     float scaleX() const { return scaleX_; }
     float scaleY() const { return scaleY_; }
