@@ -302,13 +302,15 @@ TEST_F(SceneGraph, GlobalZOrderFollowsEveryChange) {
     Ptr<Texture> tex = texture(dev, 8, 8);
     Ptr<Scene> scene = Scene::create();
     std::vector<Sprite*> s;
-    for (int id = 1; id <= 4; ++id) {
+    auto add = [&](int id) {
         Ptr<Sprite> sp = Sprite::createWithTexture(tex);
         sp->setColor({uint8_t(id), 0, 0});
         sp->setPosition(100, 100);
         scene->addChild(sp);
         s.push_back(sp.get());
-    }
+    };
+    for (int id = 1; id <= 4; ++id)
+        add(id);
     s[0]->setGlobalZOrder(10); // a band over everything, added first
     d.runWithScene(scene);
     struct Step {
@@ -330,21 +332,17 @@ TEST_F(SceneGraph, GlobalZOrderFollowsEveryChange) {
          {1, 2, 3}},
         {"two nodes come",
          [&] {
-             for (int id = 5; id <= 6; ++id) {
-                 Ptr<Sprite> sp = Sprite::createWithTexture(tex);
-                 sp->setColor({uint8_t(id), 0, 0});
-                 sp->setPosition(100, 100);
-                 scene->addChild(sp);
-                 s.push_back(sp.get());
-             }
+             add(5);
+             add(6);
          },
          {1, 2, 3, 5, 6}},
         {"a band again, first in the walk", [&] { s[0]->setGlobalZOrder(10); }, {2, 3, 5, 6, 1}},
         {"every node a global z of its own (more than a few values)",
          [&] {
-             const float z[] = {4, -3, 2, 0, 1, 3};
-             for (size_t i = 0; i < s.size(); ++i)
-                 s[i]->setGlobalZOrder(z[i]);
+             // s[3] is gone; 5 and 6 came after it.
+             const std::pair<size_t, float> z[] = {{0, 4}, {1, -3}, {2, 2}, {4, 1}, {5, 3}};
+             for (const auto& [i, value] : z)
+                 s[i]->setGlobalZOrder(value);
          },
          {2, 5, 3, 6, 1}},
     };
