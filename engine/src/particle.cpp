@@ -30,7 +30,9 @@ float clamp01(float v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 uint8_t toByte(float v) {
-    return uint8_t(clamp01(v) * 255 + 0.5f);
+    if (!(v > 0)) return 0; // NaN included: converting it to an integer is undefined
+    if (v >= 1) return 255;
+    return uint8_t(v * 255 + 0.5f);
 }
 
 Vec2 linear(const Affine& m, Vec2 v) {
@@ -151,6 +153,98 @@ const std::unordered_map<std::string_view, FloatSetter>& floatKeys() {
     return keys;
 }
 
+// What a description may ask for. Within these a system's work per frame stays bounded (the
+// particles alive at once, each drawn at a bounded size) and its particles stay near the screen;
+// the shipped descriptions are far inside them.
+constexpr int kMaxDescribedParticles = 2000;
+constexpr float kMaxSize = 256;
+constexpr float kMaxLife = 60;
+constexpr float kMaxRate = 10000;
+constexpr float kMaxDistance = 10000; // speeds, accelerations, radii, spreads
+constexpr float kMaxDegrees = 36000;
+// Particles alive at once times the area of the largest: about twenty screens' worth of pixels.
+constexpr float kMaxDrawnArea = 16e6f;
+
+struct Bound {
+    float& (*field)(ParticleConfig&);
+    float lo, hi;
+};
+
+#define BRIO_FIELD(expr) [](ParticleConfig& c) -> float& { return c.expr; }
+const Bound kBounds[] = {
+    {BRIO_FIELD(duration), -1, 3600},
+    {BRIO_FIELD(emissionRate), 0, kMaxRate},
+    {BRIO_FIELD(life), 0, kMaxLife},
+    {BRIO_FIELD(lifeVar), 0, kMaxLife},
+    {BRIO_FIELD(angle), -kMaxDegrees, kMaxDegrees},
+    {BRIO_FIELD(angleVar), -kMaxDegrees, kMaxDegrees},
+    {BRIO_FIELD(startSize), 0, kMaxSize},
+    {BRIO_FIELD(startSizeVar), 0, kMaxSize},
+    {BRIO_FIELD(endSize), -1, kMaxSize},
+    {BRIO_FIELD(endSizeVar), 0, kMaxSize},
+    {BRIO_FIELD(startSpin), -kMaxDegrees, kMaxDegrees},
+    {BRIO_FIELD(startSpinVar), -kMaxDegrees, kMaxDegrees},
+    {BRIO_FIELD(endSpin), -kMaxDegrees, kMaxDegrees},
+    {BRIO_FIELD(endSpinVar), -kMaxDegrees, kMaxDegrees},
+    {BRIO_FIELD(startColor.r), 0, 1},
+    {BRIO_FIELD(startColor.g), 0, 1},
+    {BRIO_FIELD(startColor.b), 0, 1},
+    {BRIO_FIELD(startColor.a), 0, 1},
+    {BRIO_FIELD(startColorVar.r), 0, 1},
+    {BRIO_FIELD(startColorVar.g), 0, 1},
+    {BRIO_FIELD(startColorVar.b), 0, 1},
+    {BRIO_FIELD(startColorVar.a), 0, 1},
+    {BRIO_FIELD(endColor.r), 0, 1},
+    {BRIO_FIELD(endColor.g), 0, 1},
+    {BRIO_FIELD(endColor.b), 0, 1},
+    {BRIO_FIELD(endColor.a), 0, 1},
+    {BRIO_FIELD(endColorVar.r), 0, 1},
+    {BRIO_FIELD(endColorVar.g), 0, 1},
+    {BRIO_FIELD(endColorVar.b), 0, 1},
+    {BRIO_FIELD(endColorVar.a), 0, 1},
+    {BRIO_FIELD(posVar.x), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(posVar.y), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(gravity.x), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(gravity.y), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(speed), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(speedVar), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(radialAccel), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(radialAccelVar), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(tangentialAccel), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(tangentialAccelVar), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(startRadius), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(startRadiusVar), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(endRadius), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(endRadiusVar), -kMaxDistance, kMaxDistance},
+    {BRIO_FIELD(rotatePerSecond), -kMaxDegrees, kMaxDegrees},
+    {BRIO_FIELD(rotatePerSecondVar), -kMaxDegrees, kMaxDegrees},
+};
+#undef BRIO_FIELD
+
+// Holds a read description to the bounds above; a value that is no number at all (an infinity,
+// or a finite double beyond float) takes the default. Returns how many values were changed.
+int boundDescription(ParticleConfig& c) {
+    ParticleConfig defaults;
+    defaults.emissionRate = 0; // a description's rate is implied unless it gives one
+    int changed = 0;
+    for (const Bound& b : kBounds) {
+        float& v = b.field(c);
+        const float want = std::isfinite(v) ? std::clamp(v, b.lo, b.hi) : b.field(defaults);
+        if (want != v) {
+            v = want;
+            ++changed;
+        }
+    }
+    int most = kMaxDescribedParticles;
+    const float largest = std::max(c.startSize + c.startSizeVar, c.endSize + c.endSizeVar);
+    if (largest > 0) most = std::min(most, std::max(1, int(kMaxDrawnArea / (largest * largest))));
+    if (c.totalParticles > most) {
+        c.totalParticles = most;
+        ++changed;
+    }
+    return changed;
+}
+
 // A soft white dot, for systems that have no image of their own (the sun, or a description
 // whose image is missing).
 Ptr<Texture> makeGlowTexture(RenderDevice* dev) {
@@ -224,6 +318,10 @@ bool ParticleConfig::loadPlist(const std::string& path) {
         }
     }
     if (blendSrcSet || blendDstSet) blend = b;
+    if (int changed = boundDescription(*this))
+        logOnce("plist bounds " + path, LogLevel::Warn, kTag,
+                "particle description " + path + ": " + std::to_string(changed) +
+                    " values out of range were held to what a particle system can draw");
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace brio {
 
@@ -28,6 +29,20 @@ std::string join(const std::string& dir, const std::string& file) {
 RenderDevice* currentDevice() {
     Renderer* r = Director::instance().renderer();
     return r ? r->device() : nullptr;
+}
+
+// The copies of an image in the search folders after the one at `served`, in search order: a
+// damaged image in the user's folder falls back to the default pack's.
+std::vector<std::string> laterCopies(const std::string& name, const std::string& served) {
+    std::vector<std::string> copies;
+    if (name.empty() || name.front() == '/') return copies;
+    bool after = false;
+    for (const std::string& dir : FileUtils::instance().searchPaths()) {
+        const std::string p = join(dir, name);
+        if (after && FileUtils::exists(p)) copies.push_back(p);
+        if (p == served) after = true;
+    }
+    return copies;
 }
 } // namespace
 
@@ -88,7 +103,11 @@ void TextureCache::indexAtlases() {
 }
 
 Texture* TextureCache::loadFile(const std::string& key, const std::string& imageName, const std::string& path,
-                                int knownW, int knownH) {
+                                int knownW, int knownH, bool report) {
+    auto fail = [&](const std::string& why) -> Texture* {
+        if (report) missing(imageName, why);
+        return nullptr;
+    };
     RenderDevice* dev = currentDevice();
     ImageCodec* codec = imageCodec();
     Ptr<Texture> tex;
@@ -96,31 +115,16 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
         // Nothing is drawn: the size is all that is needed, and the header has it.
         int w = knownW, h = knownH;
         if (w <= 0 || h <= 0) {
-            if (!codec) {
-                missing(imageName, "no image codec to read " + path);
-                return nullptr;
-            }
-            if (!codec->readSize(path, w, h) || w <= 0 || h <= 0) {
-                missing(imageName, "cannot decode " + path);
-                return nullptr;
-            }
+            if (!codec) return fail("no image codec to read " + path);
+            if (!codec->readSize(path, w, h) || w <= 0 || h <= 0) return fail("cannot decode " + path);
         }
         tex = make<Texture>(dev, w, h, false);
     } else {
-        if (!codec) {
-            missing(imageName, "no image codec to decode " + path);
-            return nullptr;
-        }
+        if (!codec) return fail("no image codec to decode " + path);
         Image img;
-        if (!codec->load(path, img) || !img.valid()) {
-            missing(imageName, "cannot decode " + path);
-            return nullptr;
-        }
+        if (!codec->load(path, img) || !img.valid()) return fail("cannot decode " + path);
         tex = dev->createTexture(img);
-        if (!tex) {
-            missing(imageName, "the device could not create a texture");
-            return nullptr;
-        }
+        if (!tex) return fail("the device could not create a texture");
     }
     tex->name = imageName;
     Texture* raw = tex.get();
@@ -171,7 +175,14 @@ Texture* TextureCache::get(const std::string& imageName) {
         }
         // A page that cannot be loaded leaves the image's own file.
     }
-    return loadFile(imageName, imageName, path, 0, 0);
+    if (Texture* t = loadFile(imageName, imageName, path, 0, 0, false)) return t;
+    for (const std::string& copy : laterCopies(imageName, path))
+        if (Texture* t = loadFile(imageName, imageName, copy, 0, 0, false)) {
+            logOnce("texture " + imageName, LogLevel::Warn, kTag,
+                    "image '" + imageName + "': cannot decode " + path + "; using " + copy);
+            return t;
+        }
+    return loadFile(imageName, imageName, path, 0, 0, true); // logs why
 }
 
 bool TextureCache::imageSize(const std::string& imageName, int& w, int& h) {

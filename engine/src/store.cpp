@@ -22,12 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brio {
@@ -171,6 +171,7 @@ void parse(const std::string& text, Values& out, std::string& problem) {
     {
         std::string header = std::string(kMagic) + " " + std::to_string(kVersion);
         std::string_view first = lines[0];
+        if (!first.empty() && first.back() == '\r') first.remove_suffix(1); // written on another system
         if (first.substr(0, std::strlen(kMagic) + 1) != std::string(kMagic) + " ")
             note("no header");
         else if (first != header)
@@ -214,14 +215,60 @@ void parse(const std::string& text, Values& out, std::string& problem) {
         note("truncated last line");
 }
 
-bool readWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    text = ss.str();
-    return true;
+enum class ReadResult { Read, Missing, Unreadable };
+
+// Reads a regular file whole. Opened without blocking and checked before reading: a pipe at the
+// path would otherwise hang the launch until something writes to it.
+ReadResult readWhole(const std::string& path, std::string& text, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        why = std::strerror(errno);
+        return ReadResult::Unreadable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a directory" : "not a regular file";
+        ::close(fd);
+        return ReadResult::Unreadable;
+    }
+    text.clear();
+    char buf[8192];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::Unreadable;
+        }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return ReadResult::Read;
+}
+
+// Moves an unreadable store file out of the way, under a name that says when; false when it
+// cannot be moved (then nothing may be written over it).
+bool moveAside(const std::string& path, std::string& movedTo) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path + ".unreadable-" + stamp;
+    for (int n = 0; n < 100; ++n) {
+        std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), candidate.c_str()) == 0) {
+            movedTo = candidate;
+            return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 std::string serialise(const Values& values) {
@@ -291,6 +338,7 @@ struct Store::Impl {
     std::mutex flushMutex;    // one writer of the file at a time
     std::string path;
     Values values;
+    bool readOnly = false; // an unreadable file is at the path and could not be moved aside
 };
 
 Store& Store::instance() {
@@ -305,13 +353,24 @@ Store::~Store() {
 
 void Store::open(const std::string& path) {
     Values loaded;
-    std::string text, problem;
-    bool exists = readWhole(path, text);
-    if (exists) parse(text, loaded, problem);
+    std::string text, problem, why;
+    const ReadResult read = readWhole(path, text, why);
+    if (read == ReadResult::Read) parse(text, loaded, problem);
+    bool readOnly = false;
+    if (read == ReadResult::Unreadable) {
+        std::string movedTo;
+        readOnly = !moveAside(path, movedTo);
+        logOnce("store unreadable " + path, LogLevel::Error, kTag,
+                "cannot read the store file " + path + " (" + why + "); " +
+                    (readOnly ? "it cannot be moved aside either, so nothing is written over it"
+                              : "moved aside as " + movedTo) +
+                    "; starting with an empty store");
+    }
     {
         std::lock_guard lock(impl_->mutex);
         impl_->path = path;
         impl_->values = std::move(loaded);
+        impl_->readOnly = readOnly;
     }
     if (!problem.empty())
         logOnce("store damaged " + path, LogLevel::Warn, kTag,
@@ -322,6 +381,7 @@ void Store::close() {
     std::lock_guard lock(impl_->mutex);
     impl_->path.clear();
     impl_->values.clear();
+    impl_->readOnly = false;
 }
 
 const std::string& Store::path() const {
@@ -374,6 +434,14 @@ void Store::setFloat(const std::string& key, float v) {
     impl_->values[key] = Value{'f', double(v)};
 }
 
+void Store::setAll(const std::vector<Entry>& entries) {
+    std::lock_guard lock(impl_->mutex);
+    for (const Entry& e : entries) {
+        if (e.keepPresent && impl_->values.count(e.key)) continue;
+        impl_->values[e.key] = Value{e.type, e.number};
+    }
+}
+
 void Store::remove(const std::string& key) {
     std::lock_guard lock(impl_->mutex);
     impl_->values.erase(key);
@@ -382,15 +450,18 @@ void Store::remove(const std::string& key) {
 bool Store::flush() {
     std::lock_guard flushLock(impl_->flushMutex);
     std::string path, data;
+    bool readOnly = false;
     {
         std::lock_guard lock(impl_->mutex);
         path = impl_->path;
-        data = serialise(impl_->values);
+        readOnly = impl_->readOnly;
+        if (!readOnly) data = serialise(impl_->values);
     }
     if (path.empty()) {
         logOnce("store flush unopened", LogLevel::Error, kTag, "flush of a store that was never opened");
         return false;
     }
+    if (readOnly) return false; // said once when it was opened
     std::string why;
     if (!writeAtomically(path, data, why)) {
         logOnce("store flush " + path, LogLevel::Error, kTag, why);
@@ -399,17 +470,26 @@ bool Store::flush() {
     return true;
 }
 
-bool Store::readFile(const std::string& path, std::vector<std::pair<std::string, Value>>& out) {
+bool Store::readFile(const std::string& path, std::vector<std::pair<std::string, Value>>& out,
+                     std::string* problemOut) {
     out.clear();
-    std::string text, problem;
-    if (!readWhole(path, text)) return false;
-    Values values;
-    parse(text, values, problem);
+    std::string text, problem, why;
+    if (problemOut) problemOut->clear();
+    if (readWhole(path, text, why) != ReadResult::Read) return false;
+    parseText(text, out, problem);
+    if (problemOut) *problemOut = problem;
     if (!problem.empty())
         logOnce("store damaged " + path, LogLevel::Warn, kTag,
                 "damaged store file " + path + ": " + problem + "; keeping what could be read");
-    out.assign(values.begin(), values.end());
     return true;
+}
+
+void Store::parseText(const std::string& text, std::vector<std::pair<std::string, Value>>& out,
+                      std::string& problem) {
+    Values values;
+    problem.clear();
+    parse(text, values, problem);
+    out.assign(values.begin(), values.end());
 }
 
 } // namespace brio

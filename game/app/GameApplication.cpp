@@ -9,29 +9,33 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
 // Used only when no platform has set a view with the device frame before launch.
 constexpr brio::Size kFallbackFrame{768, 1024};
 
-void setAndFlush(brio::Store& store, const char* format, int n) {
-    char key[32];
-    std::snprintf(key, sizeof key, format, n);
-    store.setBool(key, true);
-    store.flush();
-}
-
 // A fresh install starts with these items locked; each is freed by watching a rewarded video.
-void lockEverythingOnFirstLaunch(brio::Store& store) {
-    store.setBool(kFirstLoadKey, true);
-    store.flush();
+std::vector<brio::Store::Entry> firstLaunchEntries() {
+    std::vector<brio::Store::Entry> entries;
     for (int n = 1; n <= maxLockCount(); ++n)
         for (const LockedSceneKeys& scene : kLockedScenes)
-            if (n <= scene.count) setAndFlush(store, scene.keyFormat, n);
+            if (n <= scene.count) {
+                char key[32];
+                std::snprintf(key, sizeof key, scene.keyFormat, n);
+                entries.push_back({key, 'b', 1, true});
+            }
+    entries.push_back({kFirstLoadKey, 'b', 1, false});
+    return entries;
 }
 
 } // namespace
+
+void seedFirstLaunch(brio::Store& store) {
+    store.setAll(firstLaunchEntries());
+    store.flush();
+}
 
 GameApplication::GameApplication() = default;
 
@@ -67,7 +71,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->setDesignResolution(design, brio::ResolutionPolicy::ExactFit);
 
     auto& store = brio::Store::instance();
-    if (!store.getBool(kFirstLoadKey)) lockEverythingOnFirstLaunch(store);
+    if (!store.getBool(kFirstLoadKey)) seedFirstLaunch(store);
     store.setFloat(kAdScaleRatioKey, 1.0f);
     store.flush();
 

@@ -6,7 +6,7 @@
 #endif
 
 bool isIphone5 = false;
-bool isAmazonApp = false;
+std::atomic<bool> isAmazonApp = false;
 int Music = 1;
 unsigned int SFX = 0;
 int whichLevel = 1;
@@ -21,6 +21,8 @@ double NamedValue::number() const {
     switch (type) {
     case Type::Bool:
         return *static_cast<const bool*>(ptr) ? 1.0 : 0.0;
+    case Type::AtomicBool:
+        return static_cast<const std::atomic<bool>*>(ptr)->load() ? 1.0 : 0.0;
     case Type::Int:
         return *static_cast<const int*>(ptr);
     case Type::UInt:
@@ -35,6 +37,9 @@ namespace {
 
 NamedValue entry(const char* name, bool& v) {
     return {NamedValue::Type::Bool, name, &v};
+}
+NamedValue entry(const char* name, std::atomic<bool>& v) {
+    return {NamedValue::Type::AtomicBool, name, &v};
 }
 NamedValue entry(const char* name, int& v) {
     return {NamedValue::Type::Int, name, &v};

@@ -1,11 +1,13 @@
 // The program-wide globals that every screen reads.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 extern bool isIphone5;
-extern bool isAmazonApp;
+// Written by the host's callSetAppType on the host's own thread, so it is atomic.
+extern std::atomic<bool> isAmazonApp;
 extern int Music;
 extern unsigned int SFX;
 extern int whichLevel;
@@ -18,10 +20,11 @@ extern int WhichHairTouch, WhichBlushTouch, WhichEyeShadowTouch, WhichEyeLashTou
 // A named view of one global or member, for tools that read state by name (the scenario runner,
 // dumps). Reading through it never changes the game.
 struct NamedValue {
-    enum class Type { Bool, Int, UInt, Float } type;
+    enum class Type { Bool, AtomicBool, Int, UInt, Float } type;
     const char* name;
     void* ptr;
     double number() const;
+    bool isBool() const { return type == Type::Bool || type == Type::AtomicBool; }
 };
 
 const std::vector<NamedValue>& programGlobals();

@@ -5,6 +5,8 @@
 #include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
+#include "nailspa/HandSpa.h"
+#include "nailspa/LegSpa.h"
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 #include "styling/DressupView.h"
@@ -19,6 +21,10 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
         return SleepingView::createScene();
     case SceneId::ToothBrushing:
         return BrushView::createScene();
+    case SceneId::HandSpa:
+        return HandSpa::createScene();
+    case SceneId::LegSpa:
+        return LegSpa::createScene();
     case SceneId::BackSpa:
         return BackSpa::createScene();
     case SceneId::HairSalon:
@@ -34,7 +40,7 @@ brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
     case SceneId::LevelMap:
         return LevelScreen::createScene();
     default:
-        // The levels still to come (the hand and leg spas) have no screen yet.
+        // An id that names no screen.
         return nullptr;
     }
 }
@@ -45,10 +51,14 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::MainMenu, {"buttons", "backdrop", "menu"}},
         {SceneId::WakeUp, {"buttons", "morning", "wakeup", "clock", "particles"}},
         {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
+        {SceneId::HandSpa,
+         {"buttons", "morning", "spatools", "nailtools", "hands", "handnails", "clock", "particles"}},
+        {SceneId::LegSpa, {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
         // The salon's steamer is the face spa's panel image.
-        {SceneId::HairSalon, {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"}},
+        {SceneId::HairSalon,
+         {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"}},
         // The look's worn items and the photo backgrounds are one of several each: loaded as shown.
         {SceneId::Makeup, {"buttons", "morning", "makeupbg", "makeup", "particles"}},
         {SceneId::DressUp, {"buttons", "morning", "dressupbg", "makeup", "dressup", "particles"}},

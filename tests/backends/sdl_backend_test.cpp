@@ -20,8 +20,15 @@
 #include <unistd.h>
 #include <vector>
 
+// gcc says so with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define BRIO_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIO_TEST_LSAN 1
+#endif
+#endif
+#ifdef BRIO_TEST_LSAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -221,6 +228,142 @@ TEST(SdlImageCodec, RefusesAPngOfMoreThanTheLargestSide) {
             EXPECT_EQ(back.width, c.width);
         }
     }
+    std::filesystem::remove_all(dir);
+}
+
+// The image library decodes by content, whatever the name says, and only a PNG's stated size is
+// checked before decoding: anything else under a ".png" name is refused unread, the small BMP as
+// well as the header that claims 30000x30000 pixels (3.4 GB once decoded). So is a PNG whose
+// chunks are not whole and sound up to its end.
+TEST(SdlImageCodec, RefusesEveryFormatButPngWhateverTheName) {
+    HeadlessPlatform platform; // renderer off
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brio-codec-kind-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto le = [](std::vector<uint8_t>& b, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto bmp = [&](uint32_t w, uint32_t h, size_t pixelBytes) {
+        std::vector<uint8_t> b = {'B', 'M'};
+        le(b, uint32_t(54 + pixelBytes), 4);
+        le(b, 0, 4);
+        le(b, 54, 4);
+        le(b, 40, 4);
+        le(b, w, 4);
+        le(b, h, 4);
+        le(b, 1, 2);
+        le(b, 32, 2);
+        le(b, 0, 4);
+        le(b, uint32_t(pixelBytes), 4);
+        le(b, 2835, 4);
+        le(b, 2835, 4);
+        le(b, 0, 4);
+        le(b, 0, 4);
+        b.resize(54 + pixelBytes, 0x7f);
+        return b;
+    };
+    // A PNG of chunks; a chunk's length may claim more than follows (`claimed`), its CRC may be off.
+    struct Chunk {
+        const char* type;
+        std::vector<uint8_t> data;
+        uint32_t claimed = 0;
+        bool goodCrc = true;
+    };
+    auto png = [](std::vector<Chunk> chunks) {
+        std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        auto be = [&](uint32_t v) {
+            for (int i = 3; i >= 0; --i)
+                b.push_back(uint8_t(v >> (8 * i)));
+        };
+        for (const Chunk& c : chunks) {
+            be(c.claimed ? c.claimed : uint32_t(c.data.size()));
+            std::vector<uint8_t> typed(c.type, c.type + 4);
+            typed.insert(typed.end(), c.data.begin(), c.data.end());
+            b.insert(b.end(), typed.begin(), typed.end());
+            be(brio::crc32(typed.data(), typed.size()) ^ (c.goodCrc ? 0u : 1u));
+        }
+        return b;
+    };
+    const std::vector<uint8_t> header2x2 = {0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        // The decoder reads past the end of a file as if its last bytes came again: a chunk cut
+        // short (a colour chunk claiming 65286 bytes, with a bad check sum) looped for ever.
+        {"a PNG whose chunk runs past its end",
+         png({{"IHDR", header2x2}, {"bKGD", std::vector<uint8_t>(800, 7), 65286, false}})},
+        {"a PNG with a damaged chunk", png({{"IHDR", header2x2}, {"bKGD", {0, 1, 0, 2, 0, 3}, 0, false}})},
+        {"a PNG without its end", png({{"IHDR", header2x2}})},
+        {"a BMP header claiming 30000x30000", bmp(30000, 30000, 16)},
+        {"a whole 2x2 BMP", bmp(2, 2, 16)},
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"an empty file", {}},
+    };
+    SdlImageCodec codec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir / "LoadingScreen.png").string();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        if (!c.bytes.empty()) std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        Image out;
+        EXPECT_FALSE(codec.load(path, out));
+        EXPECT_FALSE(out.valid());
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A damaged image in the user's folder would leave its sprite without a size (and a button
+// without a size can never be tapped): the next folder's image of that name is used instead,
+// logged once. An image damaged everywhere is still missing.
+TEST(TextureCache, ADamagedImageFallsBackToTheNextFolderWithThatName) {
+    HeadlessPlatform platform; // renderer off: textures carry their sizes
+    const auto dir = std::filesystem::temp_directory_path() / ("brio-fallback-" + std::to_string(::getpid()));
+    const auto user = dir / "user", pack = dir / "pack";
+    std::filesystem::create_directories(user);
+    std::filesystem::create_directories(pack);
+    SdlImageCodec codec;
+    Image img;
+    img.width = 40;
+    img.height = 30;
+    img.pixels.assign(40 * 30 * 4, 255);
+    auto damage = [](const std::filesystem::path& p) {
+        FILE* f = std::fopen(p.c_str(), "wb");
+        std::fputs("\x89PNG\r\n\x1a\n damaged", f);
+        std::fclose(f);
+    };
+    ASSERT_TRUE(codec.savePng((pack / "Button.png").string(), img));
+    damage(user / "Button.png");
+    damage(user / "Broken.png");
+    damage(pack / "Broken.png");
+
+    std::vector<std::string> lines;
+    static std::vector<std::string>* sink;
+    sink = &lines;
+    setLogQuiet(true);
+    setLogSink([](LogLevel, std::string_view tag, std::string_view m) {
+        if (tag == "textures") sink->emplace_back(m);
+    });
+    resetLogOnce();
+    FileUtils::instance().setSearchPaths({user.string(), pack.string()});
+    TextureCache::instance().clear();
+
+    int w = 0, h = 0;
+    ASSERT_TRUE(TextureCache::instance().imageSize("Button.png", w, h));
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 30);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find((pack / "Button.png").string()), std::string::npos) << lines[0];
+    EXPECT_FALSE(TextureCache::instance().imageSize("Broken.png", w, h));
+
+    TextureCache::instance().clear();
+    FileUtils::instance().setSearchPaths({});
+    setLogSink(nullptr);
+    setLogQuiet(false);
     std::filesystem::remove_all(dir);
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -355,6 +357,88 @@ TEST_F(ParticleTest, ParticlesDrawAsOneBatch) {
     EXPECT_EQ(dev.stats.drawCalls, 3);
     EXPECT_EQ(dev.stats.quads, drawn);
     ps->removeFromParent(); // its texture goes back to the device while the device is alive
+}
+
+// A description within the old caps could still stall drawing for minutes: every particle as
+// large as the screen, alive for ever, emitted without end. What a description asks for is held
+// to bounds that keep a frame's drawing bounded, logged once; what is no number takes the default.
+TEST_F(ParticleTest, AHostileDescriptionIsHeldToWhatCanBeDrawn) {
+    const std::string path = write("hostile.plist", plist(R"(
+        <key>maxParticles</key><integer>100000</integer>
+        <key>startParticleSize</key><real>3000</real>
+        <key>startParticleSizeVariance</key><real>3000</real>
+        <key>finishParticleSize</key><real>3000</real>
+        <key>particleLifespan</key><real>1e30</real>
+        <key>emissionRate</key><real>1e30</real>
+        <key>duration</key><real>1e38</real>
+        <key>speed</key><real>1e39</real>
+        <key>startColorRed</key><real>-1e300</real>
+        <key>startColorGreen</key><real>7</real>
+        <key>gravityy</key><string>-1e300</string>
+    )"));
+    ParticleConfig c;
+    ASSERT_TRUE(c.loadPlist(path));
+    EXPECT_EQ(g_particleLogs, 1);
+    const ParticleConfig defaults;
+    EXPECT_LE(c.life, 60);
+    EXPECT_LE(c.emissionRate, 10000);
+    EXPECT_EQ(c.speed, defaults.speed) << "beyond a float: no number";
+    EXPECT_EQ(c.startColor.r, defaults.startColor.r) << "beyond a float: no number";
+    EXPECT_EQ(c.startColor.g, 1);
+    EXPECT_EQ(c.gravity.y, defaults.gravity.y);
+    const float largest = c.startSize + c.startSizeVar;
+    EXPECT_LE(largest, 512);
+    EXPECT_LE(float(c.totalParticles) * largest * largest, 16e6f);
+    EXPECT_GE(c.totalParticles, 1);
+
+    // Drawn: the pixels a frame covers stay within the bound, however long the system runs.
+    CaptureDevice dev;
+    brio::Renderer renderer(&dev);
+    auto ps = ParticleSystem::createWithConfig(c);
+    scene_->addChild(ps);
+    for (int i = 0; i < 240; ++i)
+        ps->update(1 / 60.f);
+    ps->draw(renderer, ps->nodeToParent());
+    renderer.flush();
+    double area = 0;
+    for (size_t q = 0; q + 3 < dev.verts.size(); q += 4) {
+        const float w = dev.verts[q + 2].x - dev.verts[q].x, h = dev.verts[q + 2].y - dev.verts[q].y;
+        area += std::abs(double(w) * h);
+    }
+    EXPECT_GT(dev.stats.quads, 0);
+    EXPECT_LE(area, 16e6 * 1.01);
+    ps->removeFromParent();
+
+    // The shipped descriptions are inside every bound: none of them is changed or logged.
+    g_particleLogs = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(LUMIVALE_SOURCE_DIR) / "art" / "particles")) {
+        ParticleConfig shipped;
+        EXPECT_TRUE(shipped.loadPlist(e.path().string())) << e.path();
+    }
+    EXPECT_EQ(g_particleLogs, 0);
+}
+
+// A colour that is no number (set in code, where no description's bounds apply) draws as no
+// colour, never as the undefined conversion of NaN to a byte.
+TEST_F(ParticleTest, AColourThatIsNoNumberDrawsAsNone) {
+    CaptureDevice dev;
+    brio::Renderer renderer(&dev);
+    ParticleConfig c = steadyConfig(50, 5, 1000, -1);
+    c.startColor = {std::numeric_limits<float>::quiet_NaN(), 1, 1, 1};
+    c.endColor = {1, 1, 1, 1};
+    auto ps = ParticleSystem::createWithConfig(c);
+    scene_->addChild(ps);
+    for (int i = 0; i < 30; ++i)
+        ps->update(1 / 60.f);
+    ps->draw(renderer, ps->nodeToParent());
+    renderer.flush();
+    ASSERT_GT(dev.verts.size(), 0u);
+    for (const brio::Vertex& v : dev.verts) {
+        EXPECT_EQ(v.r, 0);
+        EXPECT_EQ(v.g, 255);
+        EXPECT_EQ(v.a, 255);
+    }
+    ps->removeFromParent();
 }
 
 TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereBornGroupedOnesMoveWithTheNode) {

@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -281,6 +284,139 @@ TEST_F(StoreTest, AnotherThreadWritesAndFlushesWhileTheGameReads) {
     EXPECT_EQ(store().getInt("counter"), kWrites);
     EXPECT_EQ(store().getFloat("AdScaleRatio"), kWrites / 4.0f);
     EXPECT_TRUE(g_storeLogs.empty()) << g_storeLogs.front();
+}
+
+TEST_F(StoreTest, AFileWithWindowsLineEndsReadsWithoutComplaint) {
+    store().open(file_.string());
+    store().setBool("isFirstLoad", true);
+    store().setInt("count", 3);
+    store().setFloat("AdScaleRatio", 1.5f);
+    ASSERT_TRUE(store().flush());
+    store().close();
+    std::string crlf;
+    for (char c : readText(file_)) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    writeText(file_, crlf);
+
+    store().open(file_.string());
+    EXPECT_TRUE(store().getBool("isFirstLoad"));
+    EXPECT_EQ(store().getInt("count"), 3);
+    EXPECT_EQ(store().getFloat("AdScaleRatio"), 1.5f);
+    EXPECT_TRUE(g_storeLogs.empty()) << g_storeLogs.front();
+}
+
+// What is at the store's path when the game cannot read it: each is logged once, kept under a
+// dated name and never written over, and the launch neither blocks nor fails.
+TEST_F(StoreTest, AnUnreadableFileIsMovedAsideNeverReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> kept; // the moved-aside thing is still what it was
+    };
+    const Case cases[] = {
+        {"a directory",
+         [](const fs::path& p) {
+             fs::create_directories(p);
+             writeText(p / "inside", "mine");
+         },
+         [](const fs::path& p) { return fs::is_directory(p) && readText(p / "inside") == "mine"; }},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"a file without read permission",
+         [](const fs::path& p) {
+             writeText(p, "brio-store 1\nsecret\n");
+             fs::permissions(p, fs::perms::none);
+         },
+         [](const fs::path& p) {
+             fs::permissions(p, fs::perms::owner_read);
+             return readText(p) == "brio-store 1\nsecret\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "a file without read permission" && ::geteuid() == 0)
+            continue; // the superuser reads every file
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        g_storeLogs.clear();
+        brio::resetLogOnce();
+        c.make(file_);
+
+        // Opening must come back by itself; should it block, a writer that comes and goes lets
+        // it go on, so that the failure is reported rather than the test hanging.
+        auto opened = std::async(std::launch::async, [&] { store().open(file_.string()); });
+        if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            int fd = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            opened.wait();
+            ADD_FAILURE() << "opening the store blocked";
+        }
+        EXPECT_EQ(g_storeLogs.size(), 1u);
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().rfind("store.txt.unreadable-", 0) == 0)
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u) << "moved aside under a dated name";
+        EXPECT_EQ(aside[0].filename().string().size(),
+                  std::string("store.txt.unreadable-20261225-120000").size());
+        EXPECT_TRUE(c.kept(aside[0]));
+
+        // The store goes on, empty, and its first flush leaves the moved file alone.
+        EXPECT_FALSE(store().has("isFirstLoad"));
+        store().setBool("isFirstLoad", true);
+        EXPECT_TRUE(store().flush());
+        EXPECT_TRUE(c.kept(aside[0]));
+        store().close();
+        store().open(file_.string());
+        EXPECT_TRUE(store().getBool("isFirstLoad"));
+        EXPECT_EQ(g_storeLogs.size(), 1u) << "logged once";
+        store().close();
+    }
+}
+
+// Several values written together are seen together by a flush from another thread: a file
+// read at any moment holds all of them or none.
+TEST_F(StoreTest, ValuesWrittenTogetherReachTheFileTogether) {
+    store().open(file_.string());
+    ASSERT_TRUE(store().flush());
+    auto batchOf = [](int round) {
+        std::vector<Store::Entry> batch;
+        for (int i = 0; i < 55; ++i)
+            batch.push_back({"r" + std::to_string(round) + "_lock_" + std::to_string(i), 'b', 1, true});
+        batch.push_back({"r" + std::to_string(round) + "_first", 'b', 1, false});
+        return batch;
+    };
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        while (!done)
+            store().flush();
+    });
+    for (int round = 0; round < 12; ++round) {
+        store().setAll(batchOf(round));
+        for (int look = 0; look < 3; ++look) {
+            std::vector<std::pair<std::string, Store::Value>> seen;
+            ASSERT_TRUE(Store::readFile(file_.string(), seen));
+            const std::string prefix = "r" + std::to_string(round) + "_";
+            size_t ofRound = 0;
+            for (const auto& [key, value] : seen)
+                ofRound += key.rfind(prefix, 0) == 0;
+            EXPECT_TRUE(ofRound == 0 || ofRound == 56) << ofRound << " of 56 in round " << round;
+        }
+    }
+    done = true;
+    host.join();
+
+    const std::vector<Store::Entry> batch = batchOf(0);
+    store().setBool("r0_lock_3", false);
+    store().setBool("r0_first", false);
+    store().remove("r0_lock_4");
+    // A key that is there keeps its value when the batch says so; the others are written.
+    store().setAll(batch);
+    EXPECT_FALSE(store().getBool("r0_lock_3"));
+    EXPECT_TRUE(store().getBool("r0_first"));
+    EXPECT_TRUE(store().getBool("r0_lock_4"));
 }
 
 } // namespace

@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,21 @@ class GameTestEnv : public ::testing::Test {
     std::unique_ptr<brio::RenderDevice> device_;
     std::vector<std::pair<std::string, brio::Store::Value>> file_;
 };
+
+// The lock keys a fresh install starts with, written out from the lock table (not from the code).
+inline std::set<std::string> freshInstallLocks() {
+    const std::pair<const char*, int> families[] = {{"HandSpa_%d", 4},     {"LegSpa_%d", 4},
+                                                    {"hairSalon_%d", 6},   {"SpaView_%d", 2},
+                                                    {"MakeupView_%d", 28}, {"DressupView_%d", 11}};
+    std::set<std::string> keys;
+    for (const auto& [format, count] : families)
+        for (int n = 1; n <= count; ++n) {
+            char key[32];
+            std::snprintf(key, sizeof key, format, n);
+            keys.insert(key);
+        }
+    return keys;
+}
 
 // The layer of a scene (its first child), as the scenario runner finds it.
 template <class T> T* layerOf(brio::Scene* scene) {

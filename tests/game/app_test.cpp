@@ -4,24 +4,13 @@
 #include "screens/LoadingScreen.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 
 namespace {
-
-// The lock keys a fresh install starts with, written out from the lock table (not from the code).
-std::set<std::string> freshInstallLocks() {
-    const std::pair<const char*, int> families[] = {{"HandSpa_%d", 4},     {"LegSpa_%d", 4},
-                                                    {"hairSalon_%d", 6},   {"SpaView_%d", 2},
-                                                    {"MakeupView_%d", 28}, {"DressupView_%d", 11}};
-    std::set<std::string> keys;
-    for (const auto& [format, count] : families)
-        for (int n = 1; n <= count; ++n) {
-            char key[32];
-            std::snprintf(key, sizeof key, format, n);
-            keys.insert(key);
-        }
-    return keys;
-}
 
 // Counts application objects and how often the audio was ended.
 class CountingAudio : public brio::RecordingAudio {
@@ -104,6 +93,61 @@ TEST_F(LaunchTest, LaterLaunchLeavesLocksAloneAndResetsTheRatio) {
     ASSERT_NE(storedValue("AdScaleRatio"), nullptr);
     EXPECT_EQ(storedValue("AdScaleRatio")->type, 'f');
     EXPECT_FLOAT_EQ(float(storedValue("AdScaleRatio")->number), 1.0f);
+}
+
+// The first-launch flag sorts last among the seeded keys, so a file cut short loses it first; a
+// flipped byte loses its line alone. Either way the next launch seeds again, and what the player
+// unlocked must stay unlocked.
+TEST_F(LaunchTest, SeedingAgainNeverRelocksWhatThePlayerOpened) {
+    struct Damage {
+        const char* what;
+        std::function<std::string(const std::string&)> apply;
+    };
+    const Damage damages[] = {
+        {"cut before the flag's line",
+         [](const std::string& text) { return text.substr(0, text.find("b isFirstLoad")); }},
+        {"a flipped byte in the flag's line",
+         [](const std::string& text) {
+             std::string t = text;
+             t[t.find("b isFirstLoad") + 3] ^= 0x20;
+             return t;
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        brio::Store& store = brio::Store::instance();
+        seedFirstLaunch(store);
+        store.setBool("HandSpa_2", false); // paid for with a video
+        store.setBool("MakeupView_5", false);
+        ASSERT_TRUE(store.flush());
+        std::string text;
+        {
+            std::ifstream in(storePath(), std::ios::binary);
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            text = d.apply(ss.str());
+        }
+        store.close();
+        {
+            std::ofstream out(storePath(), std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        store.open(storePath());
+        ASSERT_FALSE(store.getBool("isFirstLoad")) << "the damage took the flag";
+
+        useFrame(768, 1024);
+        launch();
+        ASSERT_NE(storedValue("isFirstLoad"), nullptr);
+        EXPECT_EQ(storedValue("isFirstLoad")->number, 1);
+        for (const std::string& key : freshInstallLocks()) {
+            const brio::Store::Value* v = storedValue(key);
+            ASSERT_NE(v, nullptr) << key;
+            const bool opened = key == "HandSpa_2" || key == "MakeupView_5";
+            EXPECT_EQ(v->number, opened ? 0 : 1) << key;
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(LaunchTest, DesignResolutionFollowsTheFrame) {
@@ -256,7 +300,8 @@ TEST(GlobalsTest, TableNamesEveryGlobalAndResetRestoresInitialValues) {
                                                       {"WhichBraceletTouch", 0}};
     const auto& table = programGlobals();
     EXPECT_EQ(table.size(), std::size(initial));
-    for (const auto& [name, value] : initial) {
+    for (const auto& [key, value] : initial) {
+        const char* name = key; // clang 14 cannot capture a structured binding in a lambda
         auto it = std::find_if(table.begin(), table.end(),
                                [&](const NamedValue& v) { return v.name == std::string(name); });
         ASSERT_NE(it, table.end()) << name;

@@ -7,6 +7,7 @@
 #include "scenekit/SceneBase.h"
 #include "scenekit/Steps.h"
 #include "scenekit/ToolPanel.h"
+#include "scenekit/Washing.h"
 
 #include <brio/particle.h>
 
@@ -261,6 +262,32 @@ TEST_F(LevelKit, CheckpointsAreMarkedOnceReachedAndResetToTheirHomes) {
     advance(0.3);
     EXPECT_NEAR(cps.at(0)->scaleX(), 0.95f, 0.001f);
     EXPECT_NEAR(cps.at(3)->scaleX(), 0.975f, 0.001f);
+}
+
+TEST_F(LevelKit, TheShowerWetsWhatItsSprayFallsOnOnceAndTheTowelDriesOnlyShownDrops) {
+    Checkpoints& cps = scene->checkpoints;
+    brio::Ptr<brio::Sprite> cream = brio::Sprite::create("cream.png");
+    cream->setOpacity(100);
+    // The spray falls 100 left of and 25 below the shower's centre: over the first checkpoint only,
+    // and the drop rinses a little of the cream off.
+    const brio::Vec2 shower{200, 525};
+    EXPECT_EQ(rinseUnder(cps, shower, cream.get()), 1);
+    EXPECT_EQ(cps.at(0)->tag(), kCheckpointWet);
+    EXPECT_EQ(cps.at(1)->tag(), kCheckpointFresh);
+    EXPECT_LT(cream->opacity(), 100);
+    const uint8_t rinsed = cream->opacity();
+    cps.at(0)->setContentSize({20, 20}); // this test has no art: the drop image gave no size
+    EXPECT_EQ(rinseUnder(cps, shower, cream.get()), 0) << "a drop is not made twice";
+    EXPECT_EQ(cream->opacity(), rinsed);
+    EXPECT_EQ(rinseUnder(cps, shower, nullptr), 0) << "nothing to rinse is fine";
+
+    // The towel rubs round its own middle: the drop goes; the second checkpoint is not shown, and
+    // there is nothing to dry.
+    EXPECT_EQ(dryUnder(cps, {100, 495}), 1);
+    EXPECT_EQ(cps.at(0)->opacity(), kOpacityHidden);
+    EXPECT_EQ(dryUnder(cps, {100, 495}), 0);
+    EXPECT_EQ(dryUnder(cps, {200, 495}), 0);
+    EXPECT_EQ(cps.at(1)->opacity(), kOpacityHidden);
 }
 
 TEST_F(LevelKit, ThrottledSoundStartsAtMostOncePerInterval) {

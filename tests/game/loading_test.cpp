@@ -182,15 +182,23 @@ TEST_F(LoadingScreenTest, PortraitLayout) {
 TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
     struct Case {
         SceneId id;
-        const char* screen; // null: no screen yet
+        const char* screen; // null: no screen
         int level;
     };
     const Case cases[] = {
-        {SceneId::MainMenu, "MainScreen", 0},     {SceneId::WakeUp, "SleepingView", 1},
-        {SceneId::ToothBrushing, "BrushView", 2}, {SceneId::HandSpa, nullptr, 3},
-        {SceneId::BackSpa, "BackSpa", 5},         {SceneId::Makeup, "MakeupView", 8},
-        {SceneId::DressUp, "DressupView", 9},     {SceneId::PhotoShoot, "PhotoShoot", 10},
-        {SceneId::FaceSpa, "SpaView", 7},         {SceneId::LevelMap, "LevelScreen", 0},
+        {SceneId::MainMenu, "MainScreen", 0},
+        {SceneId::WakeUp, "SleepingView", 1},
+        {SceneId::ToothBrushing, "BrushView", 2},
+        {SceneId::HandSpa, "HandSpa", 3},
+        {SceneId::LegSpa, "LegSpa", 4},
+        {SceneId::BackSpa, "BackSpa", 5},
+        {SceneId::HairSalon, "hairSalon", 6},
+        {SceneId::FaceSpa, "SpaView", 7},
+        {SceneId::Makeup, "MakeupView", 8},
+        {SceneId::DressUp, "DressupView", 9},
+        {SceneId::PhotoShoot, "PhotoShoot", 10},
+        {SceneId::LevelMap, "LevelScreen", 0},
+        {SceneId(11), nullptr, 0}, // an id of no screen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.id));

@@ -10,12 +10,17 @@
 #include <brio_sdl/image_codec.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +81,17 @@ const Malformed kMalformed[] = {
     {"window 768\nlaunch\n", 1, "expected: window W H"},
     {"wait 1\nlaunch\n", 1, "'wait' before launch"},
     {"launch\nexpect depth == 7\nexpect pixel 10,10 r == 0\n", 3, "need the renderer"},
+    // A time beyond any run would overflow its count of frames.
+    {"launch\nexpect depth == 7\nwait 1000000000000000000000000000000000000000000000000000\n", 3,
+     "time out of range"},
+    {"launch\nexpect depth == 7\nuntil depth == 9 timeout 1000001\n", 3, "time out of range"},
+    // A point beyond any screen, whose pixel would be no integer.
+    {"render\nlaunch\nexpect depth == 7\nexpect pixel 100000000000000000000000000000000000000000,10 r == 0\n",
+     4, "point out of range"},
+    {"launch\nexpect depth == 7\ntap @background+2000000,0\n", 3, "point out of range"},
+    // The renderer cannot make a window this large; without it the size is only numbers.
+    {"window 14000 14000\nrender\nlaunch\nexpect depth == 7\n", 1, "at most 8192 pixels"},
+    {"window 768 9000\nlaunch\nexpect depth == 7\nshot a.png\n", 1, "at most 8192 pixels"},
 };
 
 TEST(SimParse, MalformedFilesExitWithTwoBeforeAnythingRuns) {
@@ -212,6 +228,16 @@ expect time > 0
     // Checks may hold or not on this screen; what matters is that the file was run, not refused.
     EXPECT_NE(r.code, 2) << r.out;
     EXPECT_NE(r.out.find("forms.scn:31: background class="), std::string::npos) << r.out;
+}
+
+// What editors on other systems leave in a file: a byte-order mark before the first line, and a
+// window too large for the renderer is fine while the renderer is off.
+TEST(SimParse, AByteOrderMarkIsNoCommand) {
+    Result r = run("bom.scn", "\xEF\xBB\xBFlaunch\nframes 1\nexpect depth == 1\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(lastLine(r.out), "1 passed, 0 failed");
+    r = run("big.scn", "window 14000 14000\nlaunch\nframes 1\nexpect depth == 1\n");
+    EXPECT_EQ(r.code, 0) << r.out;
 }
 
 TEST(SimParse, UnreadableFileAndBadFileDoNotStopTheOthers) {
@@ -421,7 +447,52 @@ TEST(SimRun, CommandLineTakesAShotsFolderAndStandardInput) {
         {"lumivale-sim"}, {"lumivale-sim", "--shots"}, {"lumivale-sim", "--no-such-option", "a.scn"}};
     for (const auto& args : refused)
         EXPECT_EQ(main(args, "", out), 2) << args.back();
+
+    // A directory is no scenario: it cannot be read, rather than a file of nothing that passed.
+    std::filesystem::create_directories(dir / "folder.scn");
+    EXPECT_EQ(main({"lumivale-sim", (dir / "folder.scn").string()}, "", out), 2);
+    EXPECT_NE(out.find("folder.scn: cannot read the file"), std::string::npos) << out;
+    EXPECT_EQ(lastLine(out), "0 passed, 0 failed");
     std::filesystem::remove_all(dir);
+}
+
+// With the renderer on, Ctrl-C and SIGTERM end the runner as they end any program: the video
+// library's own handlers, which would turn them into events nobody reads, are not installed.
+TEST(SimRun, InterruptAndTerminateEndARunWithTheRenderer) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(pipeFds[1], STDOUT_FILENO);
+            ::close(pipeFds[0]);
+            const std::filesystem::path file =
+                std::filesystem::path(testing::TempDir()) / ("signal-" + std::to_string(::getpid()) + ".scn");
+            std::ofstream(file) << "render\nlaunch\nframes 1\nprint background\nwait 20000\n";
+            std::string a0 = "lumivale-sim", a1 = file.string();
+            char* argv[] = {a0.data(), a1.data(), nullptr};
+            std::_Exit(sim::runnerMain(2, argv));
+        }
+        ::close(pipeFds[1]);
+        // Once the file has printed, the renderer is up; then the signal comes.
+        std::string seen;
+        char buf[256];
+        while (seen.find("background") == std::string::npos) {
+            const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, size_t(n));
+        }
+        ASSERT_NE(seen.find("background"), std::string::npos) << seen;
+        ::kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(pipeFds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+            << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status)) : "another signal");
+    }
 }
 
 // The host's callbacks come from a thread of the host's own, one job at a time, and each has run

@@ -82,6 +82,16 @@ void heartPath(cairo_t* cr, double cx, double cy, double s) {
     cairo_close_path(cr);
 }
 
+void basinPath(cairo_t* cr, double W, double inset, double rimY, double bottomY) {
+    const double depth = bottomY - rimY, corner = W * 0.16;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, inset, rimY);
+    cairo_curve_to(cr, inset, rimY + depth * 0.75, inset + corner * 0.3, bottomY, inset + corner, bottomY);
+    cairo_line_to(cr, W - inset - corner, bottomY);
+    cairo_curve_to(cr, W - inset - corner * 0.3, bottomY, W - inset, rimY + depth * 0.75, W - inset, rimY);
+    cairo_close_path(cr);
+}
+
 void shape(cairo_t* cr, const PathFn& path, const Rgb& fill, const ShapeStyle& st) {
     cairo_save(cr);
     cairo_new_path(cr);

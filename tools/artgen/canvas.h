@@ -56,6 +56,9 @@ void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry);
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn = 0);
 void heartPath(cairo_t* cr, double cx, double cy, double size);
+// A wide basin in a W-wide image, y down: its rim from x `inset` to W - `inset` at `rimY`, the
+// sides rounding into a flat bottom at `bottomY`.
+void basinPath(cairo_t* cr, double W, double inset, double rimY, double bottomY);
 
 // Centred text in the label face, shrunk to fit maxW x maxH; the font size used is returned.
 double text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH,

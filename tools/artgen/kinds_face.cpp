@@ -13,8 +13,6 @@ namespace {
 
 using namespace face;
 
-const Rgb kWhite{1, 1, 1};
-
 void kindFace(Canvas& c) {
     const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;

@@ -972,14 +972,8 @@ void kindBowl(Canvas& c) {
     const double W = c.w, H = c.h;
     const Rgb f = c.recipe->colour("fill", "aqua");
     const double rimY = H * 0.16, rimRy = H * 0.13;
-    shape(cr,
-          [&](cairo_t* c2) {
-              cairo_new_sub_path(c2);
-              cairo_move_to(c2, 6, rimY);
-              cairo_curve_to(c2, 14, H * 1.02, W - 14, H * 1.02, W - 6, rimY);
-              cairo_close_path(c2);
-          },
-          f, {3, 0.35, 0.3});
+    // A wide basin down to the image's lower edge: the soak's water fills it to its flat bottom.
+    shape(cr, [&](cairo_t* c2) { basinPath(c2, W, 6, rimY, H - 4); }, f, {3, 0.35, 0.3});
     shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY, W / 2 - 6, rimRy); }, lighter(f, 0.7),
           {4, 0.1, 0});
     shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY + 6, W / 2 - 30, rimRy - 12); },

@@ -272,15 +272,11 @@ void kindWater(Canvas& c) {
         };
         shape(cr, path, w, {0, 0.35, 0.3, 0.8});
     } else {
+        // A wide basin filled to its flat bottom, the image's lower edge, so that what hangs into
+        // the image's box (fingertips, toes) is under water.
         const double top = H * 0.12;
-        shape(cr,
-              [&](cairo_t* c2) {
-                  cairo_new_sub_path(c2);
-                  cairo_move_to(c2, 4, top);
-                  cairo_curve_to(c2, 14, H * 1.05, W - 14, H * 1.05, W - 4, top);
-                  cairo_close_path(c2);
-              },
-              w, {0, 0.3, 0, 0.5});
+        const Rgb basin = c.recipe->colour("fill", "water");
+        shape(cr, [&](cairo_t* c2) { basinPath(c2, W, 4, top, H - 3); }, basin, {0, 0.3, 0, 0.5});
         shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, top, W / 2 - 4, H * 0.1); }, lighter(w, 0.4),
               {2.5, 0.3, 0.3, 0.6});
         for (int i = 0; i < 4; ++i) {

@@ -212,23 +212,9 @@ void BM_Screen(benchmark::State& state, const ScreenRow& row, bool opengl) {
     if (!opengl && updateSum > 0) state.counters["runner_fps"] = double(s.update.size()) / (updateSum / 1000);
 }
 
-// The whole day: screens/day_start.scn, then the whole-day part of every level
-// (tests/day/NN_*.part) from level 1 on for as long as the levels follow one another, each once
-// the loading screen has given way to its level and the level takes touches; it ends on the
-// loading screen after the last level played.
+// The whole day: the scenario that plays every level from the launch to level 1 again.
 std::string dayScript() {
-    std::string text = readFile(benchDir() + "/screens/day_start.scn");
-    std::map<int, std::string> parts;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(LUMIVALE_DAY_DIR, ec)) {
-        const std::string name = e.path().filename().string();
-        if (e.path().extension() == ".part" && name.size() > 2 && std::isdigit(name[0]) &&
-            std::isdigit(name[1]))
-            parts[std::stoi(name.substr(0, 2))] = readFile(e.path().string());
-    }
-    for (int level = 1; parts.count(level); ++level)
-        text += "until scene LoadingScreen timeout 2\nuntil touch true timeout 15\n" + parts[level];
-    return text + "until scene LoadingScreen timeout 2\nwait 4\n";
+    return readFile(LUMIVALE_DAY_SCENARIO);
 }
 
 // The whole day with the renderer off: wall time, the worst frame of every hand-over (the frame

@@ -101,6 +101,9 @@ const Route kRoutes[] = {
      "tap @panelRightArrow\nwait 1.05\ntap @panelRightArrow\nwait 1.05\n"
      "tap @panelItems[6]\nuntil scene SpaView timeout 6\nuntil store SpaView_1 == false timeout 1\n"
      "down @panelItems[6]\nmove 650,240\nmove 650,242\nwait 1.5\nexpect member currentTool == 6\n"},
+    // The shower spraying over every drop but one.
+    {"HandSpa", "", "handspa.scn"},
+    {"LegSpa", "", "legspa.scn"},
 };
 constexpr int kLastRoute = int(std::size(kRoutes)) - 1;
 

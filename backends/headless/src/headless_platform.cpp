@@ -46,6 +46,9 @@ SDL_Window* g_window = nullptr; // one headless platform at a time
 
 HeadlessPlatform::HeadlessPlatform(Options options) : options_(std::move(options)) {
     returnLargeBlocksToTheSystem();
+    // Nothing here reads SDL's events, so SDL's own Ctrl-C and SIGTERM handlers would only turn
+    // those signals into quit events that nobody sees: the process keeps its default handling.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Director& d = Director::instance();
     const Size frame = frameSize();
     if (d.view())

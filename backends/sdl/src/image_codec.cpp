@@ -8,51 +8,121 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace brio {
 
 namespace {
 constexpr const char* kTag = "image";
 
-// The size a PNG file states in its header; false when it is no PNG (or too short to say).
-bool pngSize(const std::string& path, uint32_t& w, uint32_t& h) {
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Larger than any image of the largest side could need, even stored without compression.
+constexpr long kMaxFileBytes = 300L << 20;
+
+uint32_t be32(const unsigned char* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+}
+
+bool readFile(const std::string& path, std::vector<unsigned char>& out, std::string& why) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char b[24];
-    const bool read = std::fread(b, 1, sizeof b, f) == sizeof b;
+    if (!f) {
+        why = "cannot open it";
+        return false;
+    }
+    out.clear();
+    unsigned char buf[65536];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        out.insert(out.end(), buf, buf + n);
+        if (long(out.size()) > kMaxFileBytes) {
+            std::fclose(f);
+            why = "it is larger than any image may be";
+            return false;
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!read || std::memcmp(b, kSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
-    auto be32 = [&](int at) {
-        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
-               uint32_t(b[at + 3]);
-    };
-    w = be32(16);
-    h = be32(20);
-    return true;
+    if (failed) why = "it cannot be read";
+    return !failed;
+}
+
+// A PNG whose chunks are whole and sound up to its end. The decoder reads past the end of a file
+// as if the last bytes came again, so that a chunk cut short loops for ever; and it allocates
+// the size the header states before it reads a pixel. Both are checked here, first.
+bool checkPng(const std::vector<unsigned char>& b, uint32_t& w, uint32_t& h, std::string& why) {
+    if (b.size() < 8 || std::memcmp(b.data(), kSignature, 8) != 0) {
+        why = "it is no PNG file";
+        return false;
+    }
+    size_t at = 8;
+    bool first = true;
+    while (true) {
+        if (b.size() - at < 12) {
+            why = "it is cut short";
+            return false;
+        }
+        const uint32_t length = be32(&b[at]);
+        if (length > b.size() - at - 12) {
+            why = "it is cut short";
+            return false;
+        }
+        const unsigned char* type = &b[at + 4];
+        if (brio::crc32(type, size_t(length) + 4) != be32(&b[at + 8 + length])) {
+            why = "a chunk is damaged";
+            return false;
+        }
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) {
+                why = "it has no image header";
+                return false;
+            }
+            w = be32(&b[at + 8]);
+            h = be32(&b[at + 12]);
+            first = false;
+        }
+        at += 12 + size_t(length);
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+    }
 }
 } // namespace
 
-bool SdlImageCodec::readSize(const std::string& path, int& w, int& h) {
-    uint32_t pw = 0, ph = 0;
-    if (!pngSize(path, pw, ph)) return ImageCodec::readSize(path, w, h);
-    if (pw == 0 || ph == 0 || pw > uint32_t(kMaxSide) || ph > uint32_t(kMaxSide)) {
-        Image refused; // refused and logged as a load would be
-        return load(path, refused);
+// Reads the file and checks it as a drawable PNG of at most `maxSide` pixels a side; a refusal is
+// logged once per file.
+static bool readCheckedPng(const std::string& path, int maxSide, std::vector<unsigned char>& bytes, uint32_t& w,
+                    uint32_t& h) {
+    std::string why;
+    if (!readFile(path, bytes, why) || !checkPng(bytes, w, h, why)) {
+        logOnce("image load " + path, LogLevel::Warn, kTag, "'" + path + "' not loaded: " + why);
+        return false;
     }
+    if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
+        logOnce("image load " + path, LogLevel::Warn, kTag,
+                "'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
+                    std::to_string(maxSide) + " pixels a side; not loaded");
+        return false;
+    }
+    return true;
+}
+
+bool SdlImageCodec::readSize(const std::string& path, int& w, int& h) {
+    // The same checks as a load, without decoding: a file the game could not draw has no size.
+    std::vector<unsigned char> bytes;
+    uint32_t pw = 0, ph = 0;
+    if (!readCheckedPng(path, kMaxSide, bytes, pw, ph)) return false;
     w = int(pw);
     h = int(ph);
     return true;
 }
 
 bool SdlImageCodec::load(const std::string& path, Image& out) {
-    if (uint32_t w = 0, h = 0; pngSize(path, w, h) && (w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide))) {
-        logOnce("image load " + path, LogLevel::Warn, kTag,
-                "'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
-                    std::to_string(kMaxSide) + " pixels a side; not loaded");
-        return false;
-    }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    // The game names PNG files only. SDL_image would decode any format by its content, and only
+    // a PNG's size is checked before decoding, so anything else is refused unread.
+    std::vector<unsigned char> bytes;
+    uint32_t w = 0, h = 0;
+    if (!readCheckedPng(path, kMaxSide, bytes, w, h)) return false;
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_Surface* loaded = memory ? IMG_LoadPNG_RW(memory) : nullptr;
+    if (memory) SDL_RWclose(memory);
     if (!loaded) {
         logOnce("image load " + path, LogLevel::Warn, kTag,
                 "cannot decode '" + path + "': " + IMG_GetError());

@@ -52,8 +52,9 @@ class TextureCache {
         int w = 0, h = 0;
     };
     void indexAtlases();
+    // `report`: a failure is logged (once per image); false while other copies may still serve it.
     Texture* loadFile(const std::string& key, const std::string& imageName, const std::string& path,
-                      int knownW, int knownH);
+                      int knownW, int knownH, bool report = true);
     Texture* pageTexture(const std::string& dir, const std::string& page);
 
     std::unordered_map<std::string, Ptr<Texture>> textures_;

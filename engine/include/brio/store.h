@@ -13,7 +13,11 @@ class Store {
   public:
     static Store& instance();
     // Points the store at a file and loads it. A damaged file is logged once; what can be read
-    // is kept. A missing file is an empty store.
+    // is kept. A missing file is an empty store. A file that cannot be read at all (no
+    // permission, a directory or a pipe at the path) is logged once and moved aside under a
+    // dated name ("PATH.unreadable-YYYYMMDD-HHMMSS"), never overwritten: the store starts empty,
+    // and if the file cannot be moved aside, flushes are refused so that it stays as it is.
+    // Never blocks, whatever is at the path.
     void open(const std::string& path);
     void close(); // forgets everything in memory (not the file)
     const std::string& path() const;
@@ -25,6 +29,15 @@ class Store {
     void setInt(const std::string& key, int v);
     void setFloat(const std::string& key, float v);
     bool has(const std::string& key) const;
+    // Several values written under one lock, so that no flush, from whichever thread, sees some
+    // of them without the others. An entry with keepPresent leaves a key that is there as it is.
+    struct Entry {
+        std::string key;
+        char type = 'b'; // 'b', 'i' or 'f'
+        double number = 0;
+        bool keepPresent = false;
+    };
+    void setAll(const std::vector<Entry>& entries);
     void remove(const std::string& key);
     // Writes the file; false (and one log line) when it could not be written.
     bool flush();
@@ -35,8 +48,13 @@ class Store {
         double number = 0;
     };
     Value peek(const std::string& key) const;
-    // Reads a store file without opening it (what a later launch would see).
-    static bool readFile(const std::string& path, std::vector<std::pair<std::string, Value>>& out);
+    // Reads a store file without opening it (what a later launch would see). false when it cannot
+    // be read at all; `problem` (when given) says what is damaged, "" for a sound file.
+    static bool readFile(const std::string& path, std::vector<std::pair<std::string, Value>>& out,
+                         std::string* problem = nullptr);
+    // Reads a store file's text as a launch would; what is damaged goes into `problem`.
+    static void parseText(const std::string& text, std::vector<std::pair<std::string, Value>>& out,
+                          std::string& problem);
 
     ~Store();
 

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -40,8 +41,13 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr const char* kStoreFile = "lumivale.store";
 
+// Whole frames for a time; a time beyond any run saturates rather than overflowing the
+// conversion to an integer.
 long framesFor(double seconds) {
-    return long(std::ceil(seconds * 60 - 1e-6));
+    const double frames = std::ceil(seconds * 60 - 1e-6);
+    if (!(frames > 0)) return 0;
+    if (frames >= double(std::numeric_limits<long>::max() / 2)) return std::numeric_limits<long>::max() / 2;
+    return long(frames);
 }
 
 std::string boolText(bool b) {
@@ -53,7 +59,7 @@ std::string valueText(double v, bool isBool) {
 }
 
 std::string namedText(const NamedValue& v) {
-    return valueText(v.number(), v.type == NamedValue::Type::Bool);
+    return valueText(v.number(), v.isBool());
 }
 
 std::string storeText(const brio::Store::Value& v) {
@@ -247,6 +253,7 @@ struct Runner::Impl {
     std::vector<StoreValue> pendingStore;
     // The game that runs now.
     bool running = false, exited = false;
+    std::string violation; // what a checkAfterFrame or checkAfterLine check found
     int runW = 768, runH = 1024;
     std::string writable, storePath;
     bool tempDir = false;
@@ -380,7 +387,8 @@ struct Runner::Impl {
         } else {
             brio::Director::instance().mainLoop(float(kFrame), false);
         }
-        return !exited;
+        if (options.checkAfterFrame && !exited && violation.empty()) violation = options.checkAfterFrame();
+        return !exited && violation.empty();
     }
 
     bool advance(long frames) {
@@ -725,12 +733,18 @@ struct Runner::Impl {
             events.dispatchKey(brio::KeyCode::Back, false);
             break;
         }
-        case Cmd::Goto:
-            // What a button of the game does: a loading screen for the id, whether the game has a
-            // screen for it or not.
-            brio::Director::instance().replaceScene(LoadingScreen::createScene(int(l.frames), l.flag));
+        case Cmd::Goto: {
+            // As the game's own navigation: a loading screen for the id, whether the game has a
+            // screen for it or not, and never from under the video screen, which is left first.
+            auto& director = brio::Director::instance();
+            while (director.sceneDepth() > 1) {
+                director.popScene();
+                if (!step()) return;
+            }
+            director.replaceScene(LoadingScreen::createScene(l.sceneId, l.flag));
             step();
             break;
+        }
         case Cmd::Background:
             if (brio::Application* app = brio::Application::instance()) app->applicationDidEnterBackground();
             break;
@@ -777,8 +791,14 @@ struct Runner::Impl {
         pendingStore.clear();
         host.settings = HostSettings{};
         exited = false; // a game that quit in the previous file does not stop this one
+        violation.clear();
         for (const Line& l : s.lines) {
             exec(l);
+            if (options.checkAfterLine && running && !exited && violation.empty()) violation = options.checkAfterLine();
+            if (!violation.empty()) {
+                check(l, false, violation);
+                break;
+            }
             if (exited) {
                 out << "exited " << formatNumber(now) << '\n' << std::flush;
                 break;
@@ -880,8 +900,10 @@ int runnerMain(int argc, char** argv) {
         if (n == "-") {
             s.text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         } else {
+            std::error_code ec;
             std::ifstream f(n, std::ios::binary);
-            if (f) {
+            // A directory opens as a stream of nothing on some systems: it is no scenario.
+            if (f && !fs::is_directory(n, ec)) {
                 std::ostringstream ss;
                 ss << f.rdbuf();
                 s.text = ss.str();

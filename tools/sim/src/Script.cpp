@@ -67,6 +67,14 @@ bool parseLong(std::string_view s, long& v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// About eleven and a half days of game time: any longer is a mistake, not a scenario.
+constexpr double kMaxSeconds = 1e6;
+// Far beyond any screen in design units; a point further off is a mistake, and its pixel would
+// be no integer.
+constexpr double kMaxCoordinate = 1e6;
+// The largest window the renderer makes, as the desktop app allows.
+constexpr int kMaxRenderSide = 8192;
+
 class LineParser {
   public:
     LineParser(std::vector<Token>& tokens) : t_(tokens) {}
@@ -91,6 +99,7 @@ class LineParser {
     static double seconds(const Token& t) {
         double v = number(t);
         if (v < 0) fail("negative time '" + t.text + "'");
+        if (v > kMaxSeconds) fail("time out of range '" + t.text + "' (at most 1000000 s)");
         return v;
     }
     static long integer(const Token& t, long min, long max) {
@@ -170,6 +179,8 @@ class LineParser {
                 double dx, dy;
                 if (comma != std::string_view::npos && parseDouble(rest.substr(0, comma), dx) &&
                     parseDouble(rest.substr(comma + 1), dy)) {
+                    if (std::fabs(dx) > kMaxCoordinate || std::fabs(dy) > kMaxCoordinate)
+                        fail("point out of range '" + s + "' (at most 1000000 from the node each way)");
                     cut = i;
                     p.offset = {float(dx), float(dy)};
                     break;
@@ -184,6 +195,8 @@ class LineParser {
         if (t.quoted || comma == std::string::npos || !parseDouble(std::string_view(s).substr(0, comma), x) ||
             !parseDouble(std::string_view(s).substr(comma + 1), y))
             fail("malformed point '" + s + "' (X,Y or @REF)");
+        if (std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate)
+            fail("point out of range '" + s + "' (at most 1000000 from the origin each way)");
         p.at = {float(x), float(y)};
         return p;
     }
@@ -550,7 +563,7 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
     } else if (cmd == "goto") {
         if (p.size() != 2 && p.size() != 3) LP::fail("expected: goto SCENEID [ad]");
         l.cmd = Cmd::Goto;
-        l.frames = LP::integer(p.at(1), 0, 1000000);
+        l.sceneId = int(LP::integer(p.at(1), 0, 1000));
         if (p.size() == 3 && p.at(2).text != "ad") LP::fail("expected: goto SCENEID [ad]");
         l.flag = p.size() == 3;
     } else if (cmd == "background" || cmd == "foreground") {
@@ -608,9 +621,11 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
     out.file = file;
     std::vector<Token> tokens;
     bool launched = false, pixelCheck = false;
-    int pixelLine = 0;
+    int pixelLine = 0, largeWindowLine = 0;
     size_t pos = 0;
     int number = 0;
+    // A byte-order mark, as some editors write at the start of a UTF-8 file, is no command.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
         if (nl == std::string_view::npos) nl = text.size();
@@ -629,6 +644,9 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
             l.number = number;
             l.text = line;
             if (l.cmd == Cmd::Launch) launched = true;
+            if (l.cmd == Cmd::Window && (l.width > kMaxRenderSide || l.height > kMaxRenderSide) &&
+                !largeWindowLine)
+                largeWindowLine = number;
             if (!launched && needsGame(l.cmd)) throw ParseError{"'" + tokens[0].text + "' before launch"};
             if (render) {
                 if (l.cmd == Cmd::Render || l.cmd == Cmd::Shot)
@@ -644,6 +662,11 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
             return false;
         }
         if (nl == text.size()) break;
+    }
+    if (largeWindowLine && out.render) {
+        error = file + ":" + std::to_string(largeWindowLine) +
+                ": the renderer makes windows of at most 8192 pixels a side";
+        return false;
     }
     if (pixelCheck && !out.render) {
         error = file + ":" + std::to_string(pixelLine) +

@@ -58,7 +58,6 @@ class HeadlessPlatform {
     SdlRenderDevice* sdlDevice_ = nullptr;
     SdlImageCodec codec_;
     bool sdlVideo_ = false;
-    bool sdlBase_ = false;
 };
 
 } // namespace brio

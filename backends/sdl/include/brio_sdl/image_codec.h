@@ -1,4 +1,4 @@
-// PNG (and JPEG) decoding and PNG encoding through SDL_image. Needs no video subsystem, so
+// PNG decoding and encoding through SDL_image. Needs no video subsystem, so
 // headless runs decode images with it as well.
 #pragma once
 
@@ -9,7 +9,7 @@ namespace brio {
 class SdlImageCodec : public ImageCodec {
   public:
     // Decodes to RGBA, straight alpha, first row at the top. false (logged once a path) when the
-    // file is missing or damaged, or is a PNG of more than kMaxSide pixels a side.
+    // file is missing, damaged or no PNG, or is a PNG of more than kMaxSide pixels a side.
     bool load(const std::string& path, Image& out) override;
     // Decoding allocates the size a PNG states before it reads a single pixel, so a file that
     // states a huge one (damaged, or never meant for a game) is refused unread. The art is far

@@ -27,6 +27,9 @@ struct RunnerOptions {
     std::function<void(double ms, const char* scene)> afterFrame; // scene "" when none
     std::function<void(const std::function<bool()>& step, const std::function<void(float x, float y)>& move)>
         atEnd;
+    // Checks run after every frame and after every line (the monkey's invariants): a non-empty
+    // answer is a failure of the line being run, and the file stops there.
+    std::function<std::string()> checkAfterFrame, checkAfterLine;
 };
 
 // One scenario file: its name (for messages) and its text. `readable` false: it could not be read.

@@ -149,6 +149,7 @@ struct Line {
     std::string text; // trimmed, for messages
     // Arguments, by command.
     int width = 0, height = 0; // window
+    int sceneId = 0;           // goto
     uint32_t seed = 1;         // seed
     std::string word;          // store key, persist/dump/shot file
     char storeType = 0;        // 'b', 'i', 'f'

@@ -1,0 +1,391 @@
+#include "nailspa/NailSpaScene.h"
+
+#include "nailspa/HandSpa.h"
+#include "nailspa/LegSpa.h"
+#include "scenekit/Washing.h"
+
+#include <brio/action.h>
+#include <brio/audio.h>
+
+using brio::Vec2;
+using namespace brio::act;
+
+namespace {
+
+// The layouts are drawn for the portrait screen. In landscape the same picture moves right to
+// the middle of the wider screen and a little down, so that the bubbles at the top stay on it.
+Vec2 stage(Vec2 portrait) {
+    return portrait + LP(Vec2{128, -20}, Vec2{0, 0});
+}
+// The middle of the picture: the screen's centre in portrait.
+Vec2 stageCentre() {
+    return stage({384, 512});
+}
+
+// The six tools: panel image, home in the panel, image that follows the finger.
+const ToolSpec kTools[] = {
+    {"SV_SoapPanel.png", Vec2{118, 70}, "SV_SoapUse.png"},
+    {"SV_PanelShower.png", Vec2{662, 70}, "SV_UseShower.png"},
+    {"SV_PanelTowel.png", Vec2{389, 70}, "SV_UseTowel.png"},
+    {"HS_PanelItem1.png", Vec2{384, 70}, "HS_PanelItem1.png"},
+    {"HS_PanelItem2.png", Vec2{384, 70}, "Hs_UseItem2_1.png"},
+    {"HS_PanelItem3.png", Vec2{384, 70}, "HS_PanelItem3.png"},
+};
+// In landscape the band hides the layer below y 122: the panel rises so that its tools and their
+// labels stand whole above it; its top still stays below the lowest nail.
+const PanelLayout kPanel{.position = {Vec2{512, 52}, Vec2{384, 0}}, .z = 10, .itemZ = 8, .useZ = 10};
+// The soap's plate, under the soap: the panel's one extra (`plateItems[0]`).
+const PanelExtraSpec kPlate[] = {{"SV_panel_plate1.png", Vec2{120, 86}, 0}};
+constexpr int kPlateExtra = 0;
+
+// What each panelStep offers: the washing tools light up one after the other, over the soap's
+// plate; then the bowl, the cleaner and the nail art item alone.
+std::vector<StepOffer> stepOffers() {
+    std::vector<StepOffer> offers(kChoosingDesign + 1);
+    offers[kWashing] = {{{kSoap, kOpacityUsable}, {kShower, kOpacityDimmed}, {kTowel, kOpacityDimmed}},
+                        {kPlateExtra}};
+    offers[kSoaking] = {{{kBowl}}, {}};
+    offers[kCleaning] = {{{kNailCleaner}}, {}};
+    offers[kChoosingDesign] = {{{kNailArt}}, {}};
+    return offers;
+}
+
+// The strip hangs above the hands; in landscape lower, its arrows close beside it, clear of Menu
+// and Next.
+const NailArtLayout kNailStrip{
+    .panel = {Vec2{512, 680}, Vec2{392, 790}},
+    .previousArrow = {Vec2{212, 680}, Vec2{40, 790}},
+    .nextArrow = {Vec2{812, 680}, Vec2{728, 790}},
+};
+
+// Drawing order in the scene layer (the panel and the tools in the hand are at 10).
+enum NailSpaZ : int {
+    kProbeZ = -12, // behind the background: the probe is never seen
+    kLimbZ = 1,
+    kBowlWaterZ = 2,
+    kNailStripZ = 3,
+    kClockZ = 4,
+    kBubbleZ = 5,
+    kSprayZ = 11,
+};
+
+// The tool follows the finger this far above it, so the finger does not hide it.
+constexpr Vec2 kHeldAbove{0, 100};
+// Where the shower's spray starts when it is taken, from the shower's centre (while it moves, at
+// kShowerSprayOffset).
+constexpr Vec2 kSprayWhenTaken{-25, 75};
+// The bowl is set down once its image covers this point; its use item's tag says whether it was.
+constexpr Vec2 kBowlSpot{380, 628};
+enum BowlTag : int { kBowlInHand = -1, kBowlSetDown = 1 };
+// The cleaner's tip, from the finger; the cleaner snaps this far beside a nail it picks.
+constexpr Vec2 kProbeReach{80, 150}, kPickSnap{80, -65};
+// How long the soak's clock waits, comes in, turns and goes.
+constexpr float kClockWait = 1.7f, kClockIn = 1.0f, kClockTurn = 6.0f, kClockOut = 1.0f;
+// The water rises in the bowl to a little over its drawn size.
+constexpr float kWaterRise = 1.5f, kWaterFull = 1.09f;
+// Where the clock waits off the left edge, and how far it goes back out there (the landscape
+// screen shows the layer from x -128).
+const LPPoint kClockAway{Vec2{-265, 492}, Vec2{-137, 512}};
+const LPPoint kClockExit{Vec2{-800, 0}, Vec2{-600, 0}};
+
+std::string limbMember(const char* list, size_t limb, size_t limbCount) {
+    return limbCount == 1 ? std::string(list) : memberName(list, int(limb));
+}
+
+} // namespace
+
+template <class Derived>
+NailSpaScene<Derived>::NailSpaScene(SceneTraits traits, const NailSpaLayout& spaLayout)
+    : Base(traits, spaLayout.locks), layout(spaLayout) {
+    this->expose("currentTool", panel.currentTool);
+    this->expose("panelStep", steps.step);
+    this->expose("cleanedNails", cleanedNails);
+    this->expose("nailPage", nailArt.pager.page);
+}
+
+template <class Derived> bool NailSpaScene<Derived>::init() {
+    if (!this->initScene()) return false;
+    this->addBackground("Hand_Bg.png");
+    soundTimer = named(createSprite(this, "SV_bg.png", kParkingPosition, 0, 1, 1), "soundTimer");
+    CreateAll();
+    CreateNailLayer();
+    // Behind the background: only its box is used, stretched to the cleaner's long tip.
+    nailProbe = named(createSprite(this, "brush.png", kParkingPosition, 0, 1, 2), "nailProbe");
+    if (nailProbe) this->reorderChild(nailProbe, kProbeZ);
+    this->addNavigationButtons();
+    panel.currentTool = kNoTool;
+    steps.attach(*this, panel, stepOffers(), [this] { setPanel(); });
+    setPanel();
+    this->scheduleTouchRegister();
+    return true;
+}
+
+template <class Derived> void NailSpaScene<Derived>::CreateAll() {
+    bowlInUse = named(createSprite(this, "HS_BowlUse.png", stageCentre(), 0, 1, 1), "bowlInUse");
+    if (bowlInUse) bowlInUse->setOpacity(kOpacityHidden);
+    createPanel();
+
+    const size_t count = layout.limbs.size();
+    for (size_t i = 0; i < count; ++i) {
+        const LimbSpec& spec = layout.limbs[i];
+        brio::Ptr<brio::Layer> layer = brio::Layer::create();
+        if (!layer) continue;
+        this->addChild(layer, kLimbZ);
+        limbLayers.push_back(named(layer.get(), limbMember(layout.limbLayerName, i, count)));
+        auto add = [&](const std::string& image, Vec2 at, std::string name) {
+            brio::Sprite* s = named(createSprite(layer.get(), image, stage(at), 0, 1, 1), std::move(name));
+            if (s) s->setFlippedX(spec.mirrored);
+            return s;
+        };
+        limbs.push_back(add(spec.image, spec.position, limbMember(layout.limbName, i, count)));
+        dust.push_back(add(spec.dustImage, spec.dustPosition, limbMember("dust", i, count)));
+        usedNails.push_back(
+            add(imageName(layout.overlayFormat, 0), spec.overlayPosition, limbMember("usedNails", i, count)));
+        std::array<brio::Sprite*, kNailsPerLimb> nails{};
+        for (int n = 0; n < kNailsPerLimb; ++n)
+            nails[size_t(n)] =
+                add(imageName(layout.dirtyNailFormat, n + 1), spec.dirtyNails[size_t(n)],
+                    count == 1 ? memberName("dirtyNails", n) : memberName("dirtyNails", int(i), n));
+        dirtyNails.push_back(nails);
+    }
+
+    std::vector<Vec2> points;
+    for (Vec2 p : layout.bubblePoints)
+        points.push_back(stage(p));
+    bubbles.create(this, points, {.image = "bubble.png", .z = kBubbleZ, .opacity = kOpacityHidden, .tag = -1},
+                   "bubbles");
+
+    brio::Ptr<brio::ParticleSystem> water = brio::ParticleSystem::create("water1.plist");
+    if (water) {
+        waterParticle = named(water.get(), "waterParticle");
+        this->addChild(water, kSprayZ);
+        brio::ParticleConfig& c = water->config();
+        c.angleVar = 70;
+        c.startSize = 10;
+        c.speedVar = 100;
+        c.gravity = {-500, -500};
+        c.posVar = {20, 20};
+        water->stop();
+    }
+
+    bowlWater = named(createSprite(this, "HS_water.png", stage({383, 516}), kBowlWaterZ, 0, 0), "bowlWater");
+    clock = named(createSprite(this, "Sleep_Clock.png", kClockAway.get(), kClockZ, 1, 1), "clock");
+    if (clock) {
+        clockHand = named(createSprite(clock, "Sleep_ClockKato.png", {80, 83}, 0, 1, 1), "clockHand");
+        if (clockHand) clockHand->setAnchorPoint({0.42f, 0.13f});
+    }
+}
+
+template <class Derived> void NailSpaScene<Derived>::createPanel() {
+    panel.build(*this, kPanel, kTools);
+    for (auto& item : panel.panelItems)
+        if (item) item->setAnchorPoint({0.5f, 0});
+    panel.addExtras(kPlate);
+    named(panel.panelExtras[kPlateExtra].get(), memberName("plateItems", kPlateExtra));
+}
+
+template <class Derived> void NailSpaScene<Derived>::setPanel() {
+    steps.offer();
+}
+
+template <class Derived> void NailSpaScene<Derived>::CreateNailLayer() {
+    nailArt.build(this, kNailStripZ, kNailStrip, [this](brio::Sprite* thumb, int design) {
+        if (const int n = this->getToolNo(0, design)) this->addToolLock(thumb, n);
+    });
+}
+
+template <class Derived> bool NailSpaScene<Derived>::onTouchesBegan(brio::Touch*, brio::Event*) {
+    if (this->handleMenuAndNext()) return true;
+    if (const int tool = panel.itemAt(this->touchPoint); tool != kNoTool) takeTool(tool);
+
+    if (!nailArt.isOpen()) return true;
+    if (nailArt.turnPageAt(this->touchPoint)) return true;
+    if (const int design = nailArt.designAt(this->touchPoint)) {
+        TapItem();
+        // A locked design offers its video instead, and the rest of the touch is not ours.
+        if (this->offerVideoForLock(this->getToolNo(0, design))) return false;
+        applyDesign(design);
+    }
+    return true;
+}
+
+template <class Derived> void NailSpaScene<Derived>::takeTool(int tool) {
+    TapItem();
+    if (tool == kNailArt) {
+        panel.currentTool = tool;
+        if (!nailArt.isOpen()) {
+            panel.setOpacity(tool, kOpacityPressed);
+            nailArt.open();
+        }
+        return;
+    }
+    panel.take(tool, this->touchPoint + kHeldAbove);
+    if (tool != kShower) return;
+    // The shower's sound loops while the finger is down; the next playSFX stops it.
+    SFX = brio::Audio::instance().playEffect("Shower.mp3", true, 1.0f, 0.0f, 1.0f);
+    if (waterParticle && panel.held()) {
+        waterParticle->setPosition(panel.held()->position() + kSprayWhenTaken);
+        waterParticle->reset();
+    }
+}
+
+template <class Derived> void NailSpaScene<Derived>::onTouchesMoved(brio::Touch*, brio::Event*) {
+    if (panel.currentTool == kNoTool || panel.currentTool == kNailArt) return;
+    panel.follow(this->touchPoint + kHeldAbove);
+    switch (panel.currentTool) {
+    case kSoap:
+        soap();
+        break;
+    case kShower:
+        shower();
+        break;
+    case kTowel:
+        towel();
+        break;
+    case kBowl:
+        bowl();
+        break;
+    case kNailCleaner:
+        cleaner();
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Derived> void NailSpaScene<Derived>::soap() {
+    brio::Sprite* held = panel.held();
+    if (!held) return;
+    const brio::Rect box = held->boundingBox();
+    for (int i = 0; i < bubbles.size(); ++i) {
+        brio::Sprite* b = bubbles.at(i);
+        if (!b || b->opacity() != kOpacityHidden || !b->boundingBox().intersects(box)) continue;
+        bubbles.raiseBubble(i);
+        b->setTag(kCheckpointReached);
+        playThrottled(soundTimer, "cream put.mp3", 0.52f);
+    }
+    if (!bubbles.allTagged(kCheckpointReached)) return;
+    playSFX("");
+    setParticle(this, screenCenter(), false);
+    toolTouchEnd();
+    this->HoldTouchOFF(1.0f);
+    panel.handOver(this->background, 0.6f, kSoap, kShower);
+}
+
+template <class Derived> void NailSpaScene<Derived>::shower() {
+    brio::Sprite* held = panel.held();
+    if (!held) return;
+    if (layout.showerSoundWhileMoving) playThrottled(soundTimer, "Shower.mp3", 1.1f);
+    if (waterParticle) waterParticle->setPosition(held->position() + kShowerSprayOffset);
+    rinseUnder(bubbles, held->position(), nullptr);
+    if (!bubbles.allTagged(kCheckpointWet)) return;
+    playSFX("");
+    setParticle(this, screenCenter(), false);
+    panel.handOver(this->background, 0.6f, kShower, kTowel);
+    toolTouchEnd();
+    this->HoldTouchOFF(1.0f);
+}
+
+template <class Derived> void NailSpaScene<Derived>::towel() {
+    brio::Sprite* held = panel.held();
+    if (!held) return;
+    if (dryUnder(bubbles, held->position()) > 0) playThrottled(soundTimer, "towel RUB.mp3", 0.79f);
+    if (!bubbles.noneWithOpacity(kOpacityUsable)) return;
+    playSFX("");
+    for (brio::Sprite* d : dust)
+        if (d) d->setOpacity(kOpacityHidden);
+    toolTouchEnd();
+    steps.finish({.putBack = false, .hold = 1.0f, .delay = 1.0f});
+}
+
+template <class Derived> void NailSpaScene<Derived>::bowl() {
+    brio::Sprite* held = panel.held();
+    if (!held || held->tag() != kBowlInHand || !held->boundingBox().contains(stage(kBowlSpot))) return;
+    held->setOpacity(kOpacityHidden);
+    held->setTag(kBowlSetDown);
+    panel.currentTool = kNoTool; // set down: the end of the touch leaves it there
+    if (bowlInUse) bowlInUse->setOpacity(kOpacityUsable);
+    playSound("water split.mp3");
+    if (bowlWater) bowlWater->runAction(scaleTo(kWaterRise, kWaterFull));
+    if (!clock) return;
+    clock->runAction(sequence({
+        delay(kClockWait),
+        elasticOut(moveTo(kClockIn, stageCentre()), 1.0f),
+        call([this] {
+            if (clockHand) clockHand->runAction(rotateBy(kClockTurn, 360));
+        }),
+        delay(kClockTurn),
+        moveBy(kClockOut, kClockExit.get()),
+        call([this] { endSoak(); }),
+    }));
+}
+
+template <class Derived> void NailSpaScene<Derived>::endSoak() {
+    if (bowlInUse) bowlInUse->setOpacity(kOpacityHidden);
+    if (bowlWater) bowlWater->setOpacity(kOpacityHidden);
+    steps.finish({.putBack = false, .delay = 1.0f});
+}
+
+template <class Derived> void NailSpaScene<Derived>::cleaner() {
+    brio::Sprite* held = panel.held();
+    if (!held || !nailProbe) return;
+    const bool right = this->touchPoint.x > stage({layout.cleanerMirrorAbove, 0}).x;
+    held->setFlippedX(right);
+    const float side = right ? 1.0f : -1.0f;
+    nailProbe->setPosition(this->touchPoint + Vec2{side * kProbeReach.x, kProbeReach.y});
+    const brio::Rect probe = nailProbe->boundingBox();
+
+    for (auto& limb : dirtyNails)
+        for (brio::Sprite* nail : limb) {
+            if (!nail || nail->opacity() != kOpacityUsable || !nail->boundingBox().intersects(probe))
+                continue;
+            ++cleanedNails;
+            this->HoldTouchOFF(4.0f);
+            nail->setOpacity(kOpacityPressed);
+            held->stopAllActions();
+            held->setPosition(nail->position() + Vec2{-side * kPickSnap.x, kPickSnap.y});
+            nail->runAction(sequence({delay(1.0f), spawn({fadeOut(1.0f), moveBy(1.0f, {0, -200})})}));
+            held->runAction(sequence({
+                repeat(sequence({call([] { playSound("Eye brow hair pick.mp3"); }),
+                                 animate({"Hs_UseItem2_2.png", "Hs_UseItem2_1.png"}, 0.1f)}),
+                       3),
+                call([this] { endPick(); }),
+            }));
+            return;
+        }
+}
+
+template <class Derived> void NailSpaScene<Derived>::endPick() {
+    toolTouchEnd();
+    if (cleanedNails != nailCount()) return;
+    cleanedNails = kCleaningDone;
+    steps.finish({.putBack = false, .delay = 1.0f});
+}
+
+template <class Derived> void NailSpaScene<Derived>::applyDesign(int design) {
+    nailArt.pressDesign(design);
+    for (brio::Sprite* overlay : usedNails)
+        if (overlay) overlay->setImage(imageName(layout.overlayFormat, design));
+    brio::Sprite* first = usedNails.empty() ? nullptr : usedNails.front();
+    if (first && first->opacity() == kOpacityUsable) {
+        first->setOpacity(kOpacityPressed); // the level is done
+        this->showLevelComplete();
+    } else {
+        setParticle(this, screenCenter(), false);
+    }
+}
+
+// Lifting the finger silences the shower's loop (in toolTouchEnd) and sends the tool home.
+template <class Derived> void NailSpaScene<Derived>::onTouchesEnded(brio::Touch*, brio::Event*) {
+    toolTouchEnd();
+}
+
+template <class Derived> void NailSpaScene<Derived>::toolTouchEnd() {
+    playSFX("");
+    if (waterParticle) waterParticle->stop();
+    const int tool = panel.currentTool;
+    panel.putBack({.fly = 0.5f, .reappear = layout.reappear, .hold = 0.5f, .restoreItem = tool != kNailArt});
+}
+
+template class NailSpaScene<HandSpa>;
+template class NailSpaScene<LegSpa>;
