@@ -5,6 +5,7 @@
 #include "core_internal.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brio {
 
@@ -59,9 +60,36 @@ void sortByGlobalZ(size_t start, size_t end) {
         for (size_t i = 0; i < end; ++i)
             g_lastZ[i] = g_commands[i].globalZ;
     }
-    std::sort(first, last, [](const DrawCommand& x, const DrawCommand& y) {
-        return x.globalZ != y.globalZ ? x.globalZ < y.globalZ : x.seq < y.seq;
-    });
+    // A tree whose nodes come and go every frame (a shampoo's floating bubbles) changes that
+    // sequence every frame; with a few global z values only (the band's and everyone else's), one
+    // pass a value puts the commands in order, each value's in the walk's order as the sort would.
+    constexpr size_t kFewValues = 4;
+    float values[kFewValues];
+    size_t count = 0;
+    bool few = true;
+    for (auto c = first; c != last && few; ++c)
+        if (std::isnan(c->globalZ)) {
+            few = false; // equal to nothing, not even itself: the sort's order for it
+        } else if (std::find(values, values + count, c->globalZ) == values + count) {
+            few = count < kFewValues;
+            if (!few) break;
+            // Kept in ascending order as they come.
+            size_t at = count++;
+            for (; at > 0 && values[at - 1] > c->globalZ; --at)
+                values[at] = values[at - 1];
+            values[at] = c->globalZ;
+        }
+    if (few) {
+        g_scratch.assign(first, last);
+        auto out = first;
+        for (size_t v = 0; v < count; ++v)
+            out = std::copy_if(g_scratch.begin(), g_scratch.end(), out,
+                               [&](const DrawCommand& c) { return c.globalZ == values[v]; });
+    } else {
+        std::sort(first, last, [](const DrawCommand& x, const DrawCommand& y) {
+            return x.globalZ != y.globalZ ? x.globalZ < y.globalZ : x.seq < y.seq;
+        });
+    }
     if (outermost) {
         g_lastOrder.resize(end);
         for (size_t i = 0; i < end; ++i)
@@ -83,10 +111,12 @@ void drawTree(Node* root, Renderer& r, const Affine& parentToTarget) {
     g_collecting = false;
 
     const size_t end = g_commands.size();
-    bool mixed = false;
-    for (size_t i = start + 1; i < end && !mixed; ++i)
-        mixed = g_commands[i].globalZ != g_commands[start].globalZ;
-    if (mixed) sortByGlobalZ(start, end);
+    // The walk's order stands when no global z goes down along it (one z for all, or the black
+    // band's higher one only at the end): nothing to sort, however many nodes came or went.
+    bool unsorted = false;
+    for (size_t i = start + 1; i < end && !unsorted; ++i)
+        unsorted = g_commands[i].globalZ < g_commands[i - 1].globalZ;
+    if (unsorted) sortByGlobalZ(start, end);
     // By index and by copy: a draw may itself draw a tree (into a render target), which appends.
     for (size_t i = start; i < end; ++i) {
         const DrawCommand c = g_commands[i];
@@ -370,12 +400,14 @@ void Node::visit(Renderer& r, const Affine& parentToTarget, bool parentDirty) {
     const Affine toTarget = parentToTarget * nodeToParent();
     sortChildren();
     size_t i = 0;
-    const size_t n = children_.size();
+    const size_t n = std::min(children_.size(), visitedChildren_);
+    // A hidden child is passed over here, without the call: a pool of waiting sprites costs
+    // next to nothing.
     for (; i < n && children_[i]->z_ < 0; ++i)
-        children_[i]->visit(r, toTarget, false);
+        if (children_[i]->visible_) children_[i]->visit(r, toTarget, false);
     g_commands.push_back({this, toTarget, globalZ_, uint32_t(g_commands.size())});
     for (; i < n; ++i)
-        children_[i]->visit(r, toTarget, false);
+        if (children_[i]->visible_) children_[i]->visit(r, toTarget, false);
 }
 
 // ---- Sprite ------------------------------------------------------------------------------------

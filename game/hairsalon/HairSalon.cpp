@@ -270,13 +270,16 @@ void hairSalon::createPanel() {
     std::vector<ToolSpec> tools;
     for (const SalonItem& item : kItems)
         tools.push_back({item.image, Vec2{item.x, itemY()}, ""});
-    panel.build(*this, kPanel, tools);
-
-    brio::Sprite* left = named(createSprite(this, "Next.png", {50, arrowY()}, 10, 1, 1), "panelLeftArrow");
-    if (left) left->setFlippedX(true);
-    brio::Sprite* right =
-        named(createSprite(this, "Next.png", {LP(974.0f, 718.0f), arrowY()}, 10, 1, 1), "panelRightArrow");
-    pager.attach(left, right, kPager);
+    // The arrows come between the panel and the items, so that the arrows and the lock badges
+    // (both of the buttons' page) do not each break the run of the items' page.
+    panel.build(*this, kPanel, tools, [this] {
+        brio::Sprite* left =
+            named(createSprite(this, "Next.png", {50, arrowY()}, 10, 1, 1), "panelLeftArrow");
+        if (left) left->setFlippedX(true);
+        brio::Sprite* right = named(createSprite(this, "Next.png", {LP(974.0f, 718.0f), arrowY()}, 10, 1, 1),
+                                    "panelRightArrow");
+        pager.attach(left, right, kPager);
+    });
 
     for (int i = 0; i < panel.size(); ++i) {
         brio::Sprite* item = panel.item(i);
@@ -426,6 +429,7 @@ void hairSalon::startTool(int item) {
 void hairSalon::setActiveTool(HairTool tool) {
     activeTool = tool;
     activeToolNumber = int(tool);
+    blowerAimed = false;
 }
 
 void hairSalon::onTouchesMoved(brio::Touch*, brio::Event*) {

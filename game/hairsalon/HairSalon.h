@@ -104,6 +104,9 @@ class hairSalon : public LockableScene<hairSalon> {
     int activeToolNumber = 0; // activeTool as a number, for `expect member activeTool`; set with it
     // Strands caught by the comb at touch-down, with their rotation then.
     std::vector<std::pair<int, float>> combFront, combBack;
+    // Where the blower last turned the strands from, once it has since it started.
+    bool blowerAimed = false;
+    brio::Vec2 blowerAim;
 
   protected:
     bool nextShowsAd() const override { return showAdOnNext; }

@@ -123,11 +123,16 @@ void hairSalon::steamerFrame() {
 }
 
 void hairSalon::blowerFrame() {
+    // Held still, the strands already point away from the finger: they turn only when it moved
+    // (or the blower has just started).
+    const bool aim = !blowerAimed || !(blowerAim == touchPoint);
+    blowerAimed = true;
+    blowerAim = touchPoint;
     for (Side side : sides())
         for (auto& entry : side.hair) {
             brio::Sprite* strand = entry.get();
             if (strand->scaleY() < kShortStrand) continue;
-            strand->setRotation(270 - fingerAngle(strand, touchPoint)); // away from the finger
+            if (aim) strand->setRotation(270 - fingerAngle(strand, touchPoint)); // away from the finger
             if (strand->numberOfRunningActions() > 0) continue;
             // The flutter: frame 2, then frame 1, 0.1 s each, again as long as the blower blows.
             const StrandStyle style = StrandStyle(strand->tag());

@@ -4,24 +4,34 @@
 
 #include <brio/resources.h>
 
+namespace {
+
+// The page's cell of a style's frame: straight 1, 2, curl 1, 2, soft curl 1, 2.
+size_t cellOf(int style, int frame) {
+    return size_t((style - 1) * 2 + (frame - 1));
+}
+
+} // namespace
+
 void StrandPage::load() {
+    for (int style : {int(StrandStyle::Straight), int(StrandStyle::Curl), int(StrandStyle::SoftCurl)})
+        for (int frame : {kRestingFrame, kFlutterFrame})
+            names_[cellOf(style, frame)] = imageName(getHairName(style), frame);
     brio::Texture* page = brio::TextureCache::instance().get(kImage);
     const bool fits = page && page->width() == int(6 * kCellPitch) && page->height() == int(kHeight);
     page_ = fits ? page : nullptr;
     if (fits) return;
     // Each strand shows its own file then; they are loaded now, not in the middle of a blow-dry.
-    for (int style : {int(StrandStyle::Straight), int(StrandStyle::Curl), int(StrandStyle::SoftCurl)})
-        for (int frame : {kRestingFrame, kFlutterFrame})
-            brio::TextureCache::instance().get(imageName(getHairName(style), frame));
+    for (const std::string& name : names_)
+        brio::TextureCache::instance().get(name);
 }
 
 void StrandPage::show(brio::Sprite* strand, StrandStyle style, int frame) const {
-    const std::string name = imageName(getHairName(int(style)), frame);
+    const size_t cell = cellOf(int(style), frame);
     if (!page_) {
-        strand->setImage(name);
+        strand->setImage(names_[cell]);
         return;
     }
-    const int cell = (int(style) - 1) * 2 + (frame - 1);
-    strand->setTexture(page_.get(), name);
-    strand->setTextureRect({cell * kCellPitch + kGutter, 0, kCellWidth, kHeight});
+    strand->setTexture(page_.get(), names_[cell]);
+    strand->setTextureRect({float(cell) * kCellPitch + kGutter, 0, kCellWidth, kHeight});
 }

@@ -8,6 +8,9 @@
 
 #include <brio/node.h>
 
+#include <array>
+#include <string>
+
 class StrandPage {
   public:
     static constexpr const char* kImage = "HV_Hair_Strands.png";
@@ -22,4 +25,6 @@ class StrandPage {
 
   private:
     brio::Ptr<brio::Texture> page_;
+    // The strands' image names by cell, made once: a blow-dry shows a few hundred a second.
+    std::array<std::string, 6> names_;
 };

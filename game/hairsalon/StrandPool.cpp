@@ -3,18 +3,21 @@
 void StrandPool::create(brio::Node* layer, const char* image, int z, brio::Vec2 anchor, const char* name,
                         bool stopWhenParked) {
     stopWhenParked_ = stopWhenParked;
+    brio::Ptr<brio::Node> holder = brio::Node::create();
+    holder->setName(std::string(name) + "Pool");
+    layer->addChild(holder, z);
+    holder_ = holder.get();
     sprites.reserve(kCapacity);
     for (int i = 0; i < kCapacity; ++i) {
         brio::Sprite* sprite =
-            named(createSprite(layer, image, kParkingPosition, unsigned(z), 1, 1), memberName(name, i));
+            named(createSprite(holder_, image, kParkingPosition, 0, 1, 1), memberName(name, i));
         if (!sprite) continue;
         sprite->setAnchorPoint(anchor);
         sprite->setTag(kParkedTag);
-        // Parked far away and not even visited: a full pool of a thousand waiting entries
-        // costs a frame nothing.
-        sprite->setVisible(false);
+        sprite->setVisible(false); // parked far away and not drawn
         sprites.emplace_back(sprite);
     }
+    holder_->setVisitedChildren(0);
 }
 
 bool StrandPool::add(brio::Vec2 at, int strand, brio::Ptr<brio::Action> life) {
@@ -27,6 +30,7 @@ bool StrandPool::add(brio::Vec2 at, int strand, brio::Ptr<brio::Action> life) {
     sprite->setVisible(true);
     sprite->runAction(life);
     ++count;
+    holder_->setVisitedChildren(size_t(count));
     return true;
 }
 
@@ -40,6 +44,7 @@ void StrandPool::remove(int k) {
     last->setTag(kParkedTag);
     last->setVisible(false);
     --count;
+    holder_->setVisitedChildren(size_t(count));
     for (int j = count - 1; j >= k; --j) {
         brio::Sprite* sprite = entry(j);
         const brio::Vec2 previousPosition = sprite->position();

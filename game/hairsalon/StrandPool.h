@@ -14,8 +14,11 @@ class StrandPool {
     static constexpr int kCapacity = 1000;
     static constexpr int kStrandTagBase = 1000, kParkedTag = 1;
 
-    // Builds the pool's sprites, named "name[i]", as children of `layer` at z-order `z`.
-    // `stopWhenParked`: a removed entry's animation is stopped too (the drops').
+    // Builds the pool's sprites, named "name[i]", in a holder node ("namePool") that is a child
+    // of `layer` at z-order `z` and lies on it without a transform of its own, so that the
+    // sprites' positions are the layer's. The holder visits only the active entries: a thousand
+    // waiting ones cost a frame nothing. `stopWhenParked`: a removed entry's animation is
+    // stopped too (the drops').
     void create(brio::Node* layer, const char* image, int z, brio::Vec2 anchor, const char* name,
                 bool stopWhenParked);
 
@@ -35,5 +38,6 @@ class StrandPool {
     int count = 0;
 
   private:
+    brio::Node* holder_ = nullptr;
     bool stopWhenParked_ = false;
 };

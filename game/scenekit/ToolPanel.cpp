@@ -6,12 +6,14 @@
 
 using namespace brio::act;
 
-void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolSpec> tools) {
+void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolSpec> tools,
+                      const std::function<void()>& beforeItems) {
     scene_ = &scene;
     layout_ = layout;
     bottomPanel = named(createSprite(&scene, layout.image, layout.position.get(), unsigned(layout.z), 1, 1),
                         "bottomPanel");
     if (bottomPanel) bottomPanel->setAnchorPoint(layout.anchor);
+    if (beforeItems) beforeItems();
     brio::Node* parent = itemParent();
     for (const ToolSpec& tool : tools) {
         const int i = int(panelItems.size());

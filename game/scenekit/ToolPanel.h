@@ -12,6 +12,7 @@
 
 #include <brio/node.h>
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -59,7 +60,10 @@ struct ShownItem {
 class ToolPanel {
   public:
     // Builds the panel and, for every tool in order, its panel item and its parked use item.
-    void build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolSpec> tools);
+    // `beforeItems` runs between the panel and its items: what the scene sets on the panel then
+    // (page arrows) is drawn after the panel and before the items.
+    void build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolSpec> tools,
+               const std::function<void()>& beforeItems = {});
     // Decorations in the panel (bottles, boxes, a plate), in order.
     void addExtras(std::span<const PanelExtraSpec> extras);
 

@@ -56,6 +56,9 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::LegSpa, {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
+        // The salon's steamer is the face spa's panel image.
+        {SceneId::HairSalon,
+         {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"}},
         // The photo backgrounds are one of four: loaded as shown. The look's pages have a place
         // for each worn item, written as she puts it on; the close-up shows no body below the neck.
         {SceneId::Makeup, {"buttons", "morning", "makeupbg", "lookhead", "styling", "particles"}},

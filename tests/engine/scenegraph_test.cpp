@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -301,13 +302,15 @@ TEST_F(SceneGraph, GlobalZOrderFollowsEveryChange) {
     Ptr<Texture> tex = texture(dev, 8, 8);
     Ptr<Scene> scene = Scene::create();
     std::vector<Sprite*> s;
-    for (int id = 1; id <= 4; ++id) {
+    auto add = [&](int id) {
         Ptr<Sprite> sp = Sprite::createWithTexture(tex);
         sp->setColor({uint8_t(id), 0, 0});
         sp->setPosition(100, 100);
         scene->addChild(sp);
         s.push_back(sp.get());
-    }
+    };
+    for (int id = 1; id <= 4; ++id)
+        add(id);
     s[0]->setGlobalZOrder(10); // a band over everything, added first
     d.runWithScene(scene);
     struct Step {
@@ -327,6 +330,21 @@ TEST_F(SceneGraph, GlobalZOrderFollowsEveryChange) {
                  s[i]->setGlobalZOrder(0);
          },
          {1, 2, 3}},
+        {"two nodes come",
+         [&] {
+             add(5);
+             add(6);
+         },
+         {1, 2, 3, 5, 6}},
+        {"a band again, first in the walk", [&] { s[0]->setGlobalZOrder(10); }, {2, 3, 5, 6, 1}},
+        {"every node a global z of its own (more than a few values)",
+         [&] {
+             // s[3] is gone; 5 and 6 came after it.
+             const std::pair<size_t, float> z[] = {{0, 4}, {1, -3}, {2, 2}, {4, 1}, {5, 3}};
+             for (const auto& [i, value] : z)
+                 s[i]->setGlobalZOrder(value);
+         },
+         {2, 5, 3, 6, 1}},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.what);
@@ -334,6 +352,36 @@ TEST_F(SceneGraph, GlobalZOrderFollowsEveryChange) {
         dev.quads.clear();
         d.mainLoop(1 / 60.f);
         EXPECT_EQ(dev.redIds(), st.order);
+    }
+}
+
+// A pool that keeps its waiting members after its active ones visits only the active ones; the
+// limit follows the pool as it grows and shrinks, and the node itself is still drawn.
+TEST_F(SceneGraph, VisitedChildrenLimitTheWalk) {
+    RecordingDevice& dev = device(1024, 768);
+    Director& d = Director::instance();
+    Ptr<Texture> tex = texture(dev, 8, 8);
+    Ptr<Scene> scene = Scene::create();
+    Ptr<Sprite> pool = Sprite::createWithTexture(tex);
+    pool->setColor({9, 0, 0});
+    pool->setPosition(100, 100);
+    scene->addChild(pool);
+    for (int id = 1; id <= 3; ++id) {
+        Ptr<Sprite> sp = Sprite::createWithTexture(tex);
+        sp->setColor({uint8_t(id), 0, 0});
+        pool->addChild(sp, id == 1 ? -1 : 0); // one below the pool itself
+    }
+    d.runWithScene(scene);
+    const struct {
+        size_t visited;
+        std::vector<int> order;
+    } cases[] = {{SIZE_MAX, {1, 9, 2, 3}}, {2, {1, 9, 2}}, {1, {1, 9}}, {0, {9}}, {3, {1, 9, 2, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.visited);
+        pool->setVisitedChildren(c.visited);
+        dev.quads.clear();
+        d.mainLoop(1 / 60.f);
+        EXPECT_EQ(dev.redIds(), c.order);
     }
 }
 

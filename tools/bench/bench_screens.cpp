@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -50,7 +51,13 @@ std::string readFile(const std::string& path) {
 struct ScreenRow {
     std::string screen, scenario;
     bool pushVideo = false;
+    // "wiggle X,Y": the finger the scenario left down moves every measured frame, kWiggle to the
+    // left and to the right of X,Y in turn (a tool rubbed to and fro over one spot).
+    bool wiggle = false;
+    float wiggleX = 0, wiggleY = 0;
 };
+
+constexpr float kWiggle = 6;
 
 std::vector<ScreenRow> readTable() {
     std::vector<ScreenRow> rows;
@@ -62,7 +69,11 @@ std::vector<ScreenRow> readTable() {
         ScreenRow r;
         std::string then;
         if (!(words >> r.screen >> r.scenario)) continue;
-        if (words >> then) r.pushVideo = then == "push-video";
+        if (words >> then) {
+            r.pushVideo = then == "push-video";
+            char comma = 0;
+            r.wiggle = then == "wiggle" && words >> r.wiggleX >> comma >> r.wiggleY && comma == ',';
+        }
         rows.push_back(r);
     }
     return rows;
@@ -101,9 +112,25 @@ struct Steady {
 
 constexpr int kSteadyFrames = 300;
 
-void measureSteady(const std::function<bool()>& step, bool pushVideo, bool opengl, Steady& s) {
+using MoveFinger = std::function<void(float x, float y)>;
+
+// With LUMIVALE_BENCH_BATCHES set, the batches of one measured frame go to standard error, each
+// with its texture and quads: what breaks a screen's batches, for whoever brings its draw calls down.
+void printBatches(const ScreenRow& row, brio::Renderer& renderer) {
+    std::ostringstream out;
+    out << row.screen << ":\n";
+    renderer.onBatch = [&](brio::Texture* tex, brio::BlendFunc, const brio::Vertex*, int quads) {
+        out << "  " << (tex ? tex->name : "<none>") << " " << quads << "\n";
+    };
+    brio::Director::instance().drawFrame();
+    renderer.onBatch = nullptr;
+    std::cerr << out.str() << std::flush;
+}
+
+void measureSteady(const std::function<bool()>& step, const MoveFinger& move, const ScreenRow& row,
+                   bool opengl, Steady& s) {
     auto& director = brio::Director::instance();
-    if (pushVideo) {
+    if (row.pushVideo) {
         director.pushScene(LoadingVideo::createScene(1, true));
         step();
     }
@@ -112,6 +139,7 @@ void measureSteady(const std::function<bool()>& step, bool pushVideo, bool openg
         renderer ? dynamic_cast<brio::SdlRenderDevice*>(renderer->device()) : nullptr;
     for (int i = 0; i < kSteadyFrames; ++i) {
         auto t0 = Clock::now();
+        if (row.wiggle) move(row.wiggleX + (i % 2 == 0 ? kWiggle : -kWiggle), row.wiggleY);
         if (!step()) break;
         const double update = msSince(t0);
         t0 = Clock::now();
@@ -126,6 +154,7 @@ void measureSteady(const std::function<bool()>& step, bool pushVideo, bool openg
             s.quads = std::max(s.quads, renderer->device()->stats.quads);
         }
     }
+    if (renderer && std::getenv("LUMIVALE_BENCH_BATCHES")) printBatches(row, *renderer);
     if (!opengl || !sdl || !renderer) return;
     // The engine against raw SDL on the same frame: the batches the engine sent, replayed straight
     // through SDL_RenderGeometry, alternating with the engine drawing the frame itself.
@@ -157,8 +186,8 @@ void BM_Screen(benchmark::State& state, const ScreenRow& row, bool opengl) {
     for (auto _ : state) {
         s = {};
         sim::RunnerOptions options;
-        options.atEnd = [&](const std::function<bool()>& step) {
-            measureSteady(step, row.pushVideo, opengl, s);
+        options.atEnd = [&](const std::function<bool()>& step, const MoveFinger& move) {
+            measureSteady(step, move, row, opengl, s);
         };
         if (!runScenario(state, text, options)) break;
     }
@@ -238,7 +267,7 @@ void BM_ScreenLaunch(benchmark::State& state, bool opengl) {
         sim::RunnerOptions options;
         Clock::time_point t0;
         double ms = 0;
-        options.atEnd = [&](const std::function<bool()>&) {
+        options.atEnd = [&](const std::function<bool()>&, const MoveFinger&) {
             auto& director = brio::Director::instance();
             director.drawFrame();
             brio::Renderer* r = director.renderer();

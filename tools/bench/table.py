@@ -79,8 +79,11 @@ def main():
                 screens.append(w[0])
 
     t = Table()
-    for s in screens:
-        h, g = f"BM_Screen/{s}/headless", f"BM_Screen/{s}/opengl"
+    for row in screens:
+        h, g = f"BM_Screen/{row}/headless", f"BM_Screen/{row}/opengl"
+        # "hairSalon:blower" is the salon's blower moment: "hairSalon (blower)".
+        screen, _, moment = row.partition(":")
+        s = f"{screen} ({moment})" if moment else screen
         t.add(f"{s}: steady frame, headless (update + draw)", counter(runs, h, "frame_ms"), "ms", 0.05)
         t.add(f"{s}: update / draw, OpenGL", None, "")
         t.rows[-1] = (t.rows[-1][0], f"{fmt(counter(runs, g, 'update_ms'), 'ms')} / "

@@ -4,6 +4,7 @@
 #include "brio/base.h"
 #include "brio/render.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,9 +39,11 @@ class Node : public Ref {
     Scene* scene() const; // the scene this node is in, or nullptr
 
     // -- geometry --
+    // A setter that leaves the value as it was keeps the cached transform: code that sets the
+    // same rotation or scale every frame does not make the transform be made again.
     void setPosition(Vec2 p) {
+        if (!(position_ == p)) dirty();
         position_ = p;
-        dirty();
     }
     void setPosition(float x, float y) { setPosition({x, y}); }
     void setPositionX(float x) { setPosition({x, position_.y}); }
@@ -60,32 +63,23 @@ class Node : public Ref {
     }
     bool ignoresAnchorForPosition() const { return ignoreAnchor_; }
     virtual void setContentSize(Size s) {
+        if (size_.width != s.width || size_.height != s.height) dirty();
         size_ = s;
-        dirty();
     }
     Size contentSize() const { return size_; }
     void setRotation(float degrees) {
+        if (rotation_ != degrees) dirty();
         rotation_ = degrees;
-        dirty();
     }
     float rotation() const { return rotation_; }
-    void setScale(float s) {
-        scaleX_ = scaleY_ = s;
-        dirty();
-    }
+    void setScale(float s) { setScale(s, s); }
     void setScale(float sx, float sy) {
+        if (scaleX_ != sx || scaleY_ != sy) dirty();
         scaleX_ = sx;
         scaleY_ = sy;
-        dirty();
     }
-    void setScaleX(float s) {
-        scaleX_ = s;
-        dirty();
-    }
-    void setScaleY(float s) {
-        scaleY_ = s;
-        dirty();
-    }
+    void setScaleX(float s) { setScale(s, scaleY_); }
+    void setScaleY(float s) { setScale(scaleX_, s); }
     float scale() const { return scaleX_; }
     float scaleX() const { return scaleX_; }
     float scaleY() const { return scaleY_; }
@@ -154,6 +148,9 @@ class Node : public Ref {
     // Visits children of negative z, draws itself, visits the rest, with `parent` the transform
     // from the parent's space to the target's design space.
     virtual void visit(Renderer& r, const Affine& parentToTarget, bool parentDirty);
+    // Only the first n children (in drawing order) are visited: a pool that keeps its waiting
+    // members after its active ones costs nothing for them. The default visits all.
+    void setVisitedChildren(size_t n) { visitedChildren_ = n; }
     virtual void draw(Renderer& r, const Affine& nodeToTarget) {
         (void)r;
         (void)nodeToTarget;
@@ -180,6 +177,7 @@ class Node : public Ref {
     int tag_ = -1;
     int z_ = 0;
     uint32_t arrival_ = 0;
+    size_t visitedChildren_ = SIZE_MAX;
     float globalZ_ = 0;
     std::string name_;
     void* userData_ = nullptr;

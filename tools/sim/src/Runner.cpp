@@ -607,7 +607,9 @@ struct Runner::Impl {
         }
     }
 
-    std::string dumpJson() { return stateDump({now, uint64_t(frame), landscape(), storeFile(), host.calls()}); }
+    std::string dumpJson() {
+        return stateDump({now, uint64_t(frame), landscape(), storeFile(), host.calls()});
+    }
 
     std::string shotPath(const std::string& file) const {
         fs::path p(file);
@@ -802,7 +804,11 @@ struct Runner::Impl {
                 break;
             }
         }
-        if (options.atEnd && running && !exited) options.atEnd([this] { return step(); });
+        if (options.atEnd && running && !exited)
+            options.atEnd([this] { return step(); },
+                          [this](float x, float y) {
+                              touch(brio::EventDispatcher::Phase::Moved, {x, y});
+                          });
         teardown(true);
         script = nullptr;
     }

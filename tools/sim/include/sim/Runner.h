@@ -21,9 +21,12 @@ struct RunnerOptions {
     // For benchmarks. `afterFrame` sees every frame the runner steps, with the wall time of its
     // update in milliseconds and the class of the scene on top after it. `atEnd` is called once a
     // file's lines have run and its game still runs (the moment the file drove it to), with a step
-    // function that advances one frame as the runner does (false once the game has ended).
+    // function that advances one frame as the runner does (false once the game has ended) and a
+    // move of the finger to a point in screen design units: the touch event of `move`, without
+    // its frame.
     std::function<void(double ms, const char* scene)> afterFrame; // scene "" when none
-    std::function<void(const std::function<bool()>& step)> atEnd;
+    std::function<void(const std::function<bool()>& step, const std::function<void(float x, float y)>& move)>
+        atEnd;
     // Checks run after every frame and after every line (the monkey's invariants): a non-empty
     // answer is a failure of the line being run, and the file stops there.
     std::function<std::string()> checkAfterFrame, checkAfterLine;
