@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The whole day with a user art folder in which every image of the pack is damaged (cut short,
-# a byte flipped, empty, or not a PNG at all): each must fall back to the pack's image of that
-# name, so that the day plays exactly as with the pack alone.
+# The whole day with a user art folder in which every image of the pack is damaged where even a
+# run that draws nothing reads it (its header cut short or a byte of it flipped, an empty file,
+# or no PNG at all): each must fall back to the pack's image of that name, so that the day plays
+# exactly as with the pack alone. (Damage further in is refused when an image is decoded for
+# drawing; the image codec's tests cover that.)
 #   damaged_art_day.sh SIM PACK_DIR SCENARIO
 set -euo pipefail
 sim="$1" pack="$2" scenario="$3"
@@ -10,11 +12,10 @@ trap 'rm -rf "$art"' EXIT
 i=0
 for f in "$pack"/*.png; do
   out="$art/$(basename "$f")"
-  size=$(stat -c %s "$f")
   case $((i % 4)) in
-    0) head -c $((size / 2)) "$f" >"$out" ;;
+    0) head -c 20 "$f" >"$out" ;;
     1) cp "$f" "$out"
-       pos=$((size / 2))
+       pos=20
        byte=$(od -An -tu1 -j "$pos" -N1 "$f" | tr -d ' ')
        printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$out" bs=1 seek="$pos" conv=notrunc status=none ;;
     2) : >"$out" ;;

@@ -105,10 +105,30 @@ static bool readCheckedPng(const std::string& path, int maxSide, std::vector<uns
 }
 
 bool SdlImageCodec::readSize(const std::string& path, int& w, int& h) {
-    // The same checks as a load, without decoding: a file the game could not draw has no size.
-    std::vector<unsigned char> bytes;
+    // Nothing is drawn: the size is all that is wanted, and the header chunk has it. Only that
+    // chunk is read and checked, so that a size costs no more than a glance at the file; a file
+    // whose pixels are damaged is refused when it is decoded for drawing.
+    std::vector<unsigned char> head(33);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    const bool read = f && std::fread(head.data(), 1, head.size(), f) == head.size();
+    if (f) std::fclose(f);
+    std::string why = read ? "" : "it is cut short";
     uint32_t pw = 0, ph = 0;
-    if (!readCheckedPng(path, kMaxSide, bytes, pw, ph)) return false;
+    if (read) {
+        // The header alone as a file of its own: the chunk checks stop at the missing end chunk.
+        checkPng(head, pw, ph, why);
+        if (why == "it is cut short" && pw > 0) why.clear();
+    }
+    if (!why.empty()) {
+        logOnce("image load " + path, LogLevel::Warn, kTag, "'" + path + "' not loaded: " + why);
+        return false;
+    }
+    if (pw == 0 || ph == 0 || pw > uint32_t(kMaxSide) || ph > uint32_t(kMaxSide)) {
+        logOnce("image load " + path, LogLevel::Warn, kTag,
+                "'" + path + "' is " + std::to_string(pw) + "x" + std::to_string(ph) + ", more than " +
+                    std::to_string(kMaxSide) + " pixels a side; not loaded");
+        return false;
+    }
     w = int(pw);
     h = int(ph);
     return true;
