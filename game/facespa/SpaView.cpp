@@ -19,13 +19,13 @@ namespace {
 
 using Tool = SpaView::Tool;
 
-struct PartSpec {
+struct FacePart {
     const char* image;
     Vec2 position;
 };
-// The face, in the same place in both orientations. Parts 5 and 6 stand far off the screen; the
+// The face, in the same place in both orientations. Character parts 5 and 6 stand far off the screen; the
 // closed eyes (part 8) are the other half of the blink.
-const PartSpec kParts[SpaView::kPartCount] = {
+const FacePart kParts[SpaView::kPartCount] = {
     {"SV_Character1.png", {374, 126}},   {"SV_Character2.png", {374, 607}},
     {"SV_Character3.png", {374, 607}},   {"SV_Character4.png", {371, 580}},
     {"SV_Character5.png", {373, 595}},   {"SV_Character5.png", {366000, 596}},
@@ -35,7 +35,7 @@ const PartSpec kParts[SpaView::kPartCount] = {
 };
 constexpr int kFrontParts = 6; // parts from here on are drawn above the cover
 
-const PartSpec kEyePatches[] = {{"SV_eyeDarkPart_1.png", {289, 585}}, {"SV_eyeDarkPart_2.png", {455, 582}}};
+const FacePart kEyePatches[] = {{"SV_eyeDarkPart_1.png", {289, 585}}, {"SV_eyeDarkPart_2.png", {455, 582}}};
 constexpr int kPimpleCount = 8;
 
 const Vec2 kCheckpointHomes[] = {{286, 708}, {369, 731}, {436, 700}, {374, 652}, {372, 536}, {274, 487},
@@ -44,7 +44,7 @@ const Vec2 kCheckpointHomes[] = {{286, 708}, {369, 731}, {436, 700}, {374, 652},
 constexpr Vec2 kFaceCentre{375, 550};
 constexpr Vec2 kNose{373, 536};
 
-const ToolSpec kTools[SpaView::kToolCount] = {
+const ToolEntry kTools[SpaView::kToolCount] = {
     {"SV_SpaBrush1_Panel.png", Vec2{192, 145}, "SV_SpaBrush1_Panel.png"},
     {"SV_PanelShower.png", Vec2{576, 75}, "SV_UseShower.png"},
     {"SV_PanelTowel.png", Vec2{384, 90}, "SV_UseTowel.png"},
@@ -72,7 +72,7 @@ constexpr float kSpareSteamerTilt = 30;
 const PanelLayout kPanelLayout{.position = {Vec2{512, 122}, Vec2{384, 0}}};
 
 enum Extra : int { kMaskBottleA, kMaskBottleB, kSoapBox, kPlate, kPowderBox, kShinerBox };
-const PanelExtraSpec kExtras[] = {
+const PanelExtra kExtras[] = {
     {"SV_MaskBottle1.png", Vec2{192, 100}, 0}, {"SV_MaskBottle2.png", Vec2{192, 100}, 0},
     {"SV_SoapBox.png", Vec2{192, 75}, 0},      {"SV_panel_plate1.png", Vec2{192, 80}, 0},
     {"SV_PowderPanel.png", Vec2{231, 160}, 0}, {"SV_Shinerpanel.png", Vec2{487, 160}, 0},

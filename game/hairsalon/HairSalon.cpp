@@ -94,7 +94,7 @@ float itemY() {
 float arrowY() {
     return panelFloor() + 130;
 }
-const PagerSpec kPager{.pages = kPages, .ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f};
+const PagerRules kPager{.pages = kPages, .ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f};
 
 // Lockable items 0, 3, 5, 7, 9 and 11 carry locks 1..6, under "hairSalon_%d".
 ToolLockRules salonLocks() {
@@ -267,7 +267,7 @@ std::array<hairSalon::Side, 2> hairSalon::sides() {
 }
 
 void hairSalon::createPanel() {
-    std::vector<ToolSpec> tools;
+    std::vector<ToolEntry> tools;
     for (const SalonItem& item : kItems)
         tools.push_back({item.image, Vec2{item.x, itemY()}, ""});
     // The arrows come between the panel and the items, so that the arrows and the lock badges
@@ -378,8 +378,8 @@ bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
 }
 
 void hairSalon::startTool(int item) {
-    const SalonItem& spec = kItems[item];
-    switch (spec.face) {
+    const SalonItem& entry = kItems[item];
+    switch (entry.face) {
     case Face::Unchanged:
         break;
     case Face::StillLipsEyesShut:
@@ -400,7 +400,7 @@ void hairSalon::startTool(int item) {
         particle->setPosition(touchPoint);
         particle->start();
     };
-    switch (spec.effect) {
+    switch (entry.effect) {
     case Effect::None:
         break;
     case Effect::Shower:
@@ -421,9 +421,9 @@ void hairSalon::startTool(int item) {
         restart(sparkleParticle);
         break;
     }
-    if (spec.loop) loopSFX(spec.loop);
-    if (spec.tool == Tool::Colour) hairColorNo = colourOfItem(item);
-    setActiveTool(spec.tool);
+    if (entry.loop) loopSFX(entry.loop);
+    if (entry.tool == Tool::Colour) hairColorNo = colourOfItem(item);
+    setActiveTool(entry.tool);
 }
 
 void hairSalon::setActiveTool(HairTool tool) {

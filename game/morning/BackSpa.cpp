@@ -26,7 +26,7 @@ const Vec2 kPimpleLayouts[2][8] = {
 
 const Vec2 kStonePlaces[] = {{423, 595}, {423, 474}, {423, 370}, {423, 267}};
 
-const ToolSpec kTools[BackSpa::kToolCount] = {
+const ToolEntry kTools[BackSpa::kToolCount] = {
     {"SV_panelPimplerRemover.png", Vec2{384, 95}, "SV_usePimpleRemover.png"},
     {"Bs_PanelItem2.png", Vec2{384, 120}, "Bs_UseItem2.png"},
     {"SV_SpaBrush1_Panel.png", Vec2{168, 145}, "SV_SpaBrush1_Panel.png"},
@@ -34,7 +34,7 @@ const ToolSpec kTools[BackSpa::kToolCount] = {
     {"SV_PanelTowel.png", Vec2{389, 100}, "SV_UseTowel.png"},
     {"Bs_PanelItem3.png", Vec2{384, 120}, "BS_Backstone01.png"},
 };
-const PanelExtraSpec kCreamBottle[] = {{"SV_MaskBottle1.png", Vec2{140, 120}, 0}};
+const PanelExtra kCreamBottle[] = {{"SV_MaskBottle1.png", Vec2{140, 120}, 0}};
 constexpr int kCreamBottleExtra = 0;
 
 constexpr PutBack kPutBack{.fly = 0.5f, .reappear = 0.49f, .hold = 0.5f};

@@ -26,7 +26,7 @@ const Part kFace[] = {
 constexpr int kOpenEyes = 6, kClosedEyes = 8, kFaceSkin = 4, kMouth = 9;
 
 // The panel lies along the bottom; its two tools stand on the layer beside it.
-const ToolSpec kTools[] = {
+const ToolEntry kTools[] = {
     {"Brush_PanelItem1.png", Vec2{216, 111}, "Brush_UseItem1.png"},
     {"Brush_PanelItem2.png", Vec2{601, 104}, "Brush_UseItem2.png"},
 };

@@ -23,7 +23,7 @@ Vec2 stageCentre() {
 }
 
 // The six tools: panel image, home in the panel, image that follows the finger.
-const ToolSpec kTools[] = {
+const ToolEntry kTools[] = {
     {"SV_SoapPanel.png", Vec2{118, 70}, "SV_SoapUse.png"},
     {"SV_PanelShower.png", Vec2{662, 70}, "SV_UseShower.png"},
     {"SV_PanelTowel.png", Vec2{389, 70}, "SV_UseTowel.png"},
@@ -35,7 +35,7 @@ const ToolSpec kTools[] = {
 // labels stand whole above it; its top still stays below the lowest nail.
 const PanelLayout kPanel{.position = {Vec2{512, 52}, Vec2{384, 0}}, .z = 10, .itemZ = 8, .useZ = 10};
 // The soap's plate, under the soap: the panel's one extra (`plateItems[0]`).
-const PanelExtraSpec kPlate[] = {{"SV_panel_plate1.png", Vec2{120, 86}, 0}};
+const PanelExtra kPlate[] = {{"SV_panel_plate1.png", Vec2{120, 86}, 0}};
 constexpr int kPlateExtra = 0;
 
 // What each panelStep offers: the washing tools light up one after the other, over the soap's
@@ -127,24 +127,24 @@ template <class Derived> void NailSpaScene<Derived>::CreateAll() {
 
     const size_t count = layout.limbs.size();
     for (size_t i = 0; i < count; ++i) {
-        const LimbSpec& spec = layout.limbs[i];
+        const LimbLayout& limb = layout.limbs[i];
         brio::Ptr<brio::Layer> layer = brio::Layer::create();
         if (!layer) continue;
         this->addChild(layer, kLimbZ);
         limbLayers.push_back(named(layer.get(), limbMember(layout.limbLayerName, i, count)));
         auto add = [&](const std::string& image, Vec2 at, std::string name) {
             brio::Sprite* s = named(createSprite(layer.get(), image, stage(at), 0, 1, 1), std::move(name));
-            if (s) s->setFlippedX(spec.mirrored);
+            if (s) s->setFlippedX(limb.mirrored);
             return s;
         };
-        limbs.push_back(add(spec.image, spec.position, limbMember(layout.limbName, i, count)));
-        dust.push_back(add(spec.dustImage, spec.dustPosition, limbMember("dust", i, count)));
+        limbs.push_back(add(limb.image, limb.position, limbMember(layout.limbName, i, count)));
+        dust.push_back(add(limb.dustImage, limb.dustPosition, limbMember("dust", i, count)));
         usedNails.push_back(
-            add(imageName(layout.overlayFormat, 0), spec.overlayPosition, limbMember("usedNails", i, count)));
+            add(imageName(layout.overlayFormat, 0), limb.overlayPosition, limbMember("usedNails", i, count)));
         std::array<brio::Sprite*, kNailsPerLimb> nails{};
         for (int n = 0; n < kNailsPerLimb; ++n)
             nails[size_t(n)] =
-                add(imageName(layout.dirtyNailFormat, n + 1), spec.dirtyNails[size_t(n)],
+                add(imageName(layout.dirtyNailFormat, n + 1), limb.dirtyNails[size_t(n)],
                     count == 1 ? memberName("dirtyNails", n) : memberName("dirtyNails", int(i), n));
         dirtyNails.push_back(nails);
     }

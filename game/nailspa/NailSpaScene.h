@@ -20,7 +20,7 @@
 inline constexpr int kNailsPerLimb = 5;
 
 // One hand or the leg, in its own full-screen layer.
-struct LimbSpec {
+struct LimbLayout {
     const char* image;
     brio::Vec2 position;
     const char* dustImage;
@@ -35,7 +35,7 @@ struct NailSpaLayout {
     // "dirtyNails[4]"), with two the limb's index ("handLayers[1]", "dust[1]", "dirtyNails[1][4]").
     const char* limbLayerName;
     const char* limbName;
-    std::vector<LimbSpec> limbs;
+    std::vector<LimbLayout> limbs;
     const char* dirtyNailFormat; // "%d" = 1..5
     const char* overlayFormat;   // "%d" = the design, 0 = none
     std::vector<brio::Vec2> bubblePoints;

@@ -11,7 +11,7 @@
 enum class PageEnds { Wrap, Stop };
 enum class PageTurn { None, Previous, Next };
 
-struct PagerSpec {
+struct PagerRules {
     int pages = 1;
     PageEnds ends = PageEnds::Stop;
     float bounceScale = 0.9f;         // the arrow's bounce when it is tapped
@@ -21,7 +21,7 @@ struct PagerSpec {
 
 class Pager {
   public:
-    void attach(brio::Sprite* previous, brio::Sprite* next, const PagerSpec& spec);
+    void attach(brio::Sprite* previous, brio::Sprite* next, const PagerRules& rules);
 
     // Which usable arrow contains `point`, given in the space of the arrows' parent.
     PageTurn arrowAt(brio::Vec2 point) const;
@@ -31,7 +31,7 @@ class Pager {
     void setPage(int p);
     // A panel whose page count changes with what it shows (items of a category).
     void setPageCount(int pages);
-    int pageCount() const { return spec_.pages; }
+    int pageCount() const { return rules_.pages; }
 
     brio::Sprite* previousArrow = nullptr;
     brio::Sprite* nextArrow = nullptr;
@@ -39,5 +39,5 @@ class Pager {
 
   private:
     void updateArrows();
-    PagerSpec spec_;
+    PagerRules rules_;
 };

@@ -6,7 +6,7 @@
 
 using namespace brio::act;
 
-void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolSpec> tools,
+void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolEntry> tools,
                       const std::function<void()>& beforeItems) {
     scene_ = &scene;
     layout_ = layout;
@@ -15,7 +15,7 @@ void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<con
     if (bottomPanel) bottomPanel->setAnchorPoint(layout.anchor);
     if (beforeItems) beforeItems();
     brio::Node* parent = itemParent();
-    for (const ToolSpec& tool : tools) {
+    for (const ToolEntry& tool : tools) {
         const int i = int(panelItems.size());
         panelItems.emplace_back(
             named(createSprite(parent, tool.panelImage, tool.home.get(), unsigned(layout.itemZ), 1, 1),
@@ -28,9 +28,9 @@ void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<con
     }
 }
 
-void ToolPanel::addExtras(std::span<const PanelExtraSpec> extras) {
+void ToolPanel::addExtras(std::span<const PanelExtra> extras) {
     brio::Node* parent = itemParent();
-    for (const PanelExtraSpec& extra : extras) {
+    for (const PanelExtra& extra : extras) {
         const int i = int(panelExtras.size());
         panelExtras.emplace_back(
             named(createSprite(parent, extra.image, extra.position.get(), unsigned(extra.z), 1, 1),

@@ -20,13 +20,13 @@ class SceneBase;
 
 inline constexpr int kNoTool = -1;
 
-struct ToolSpec {
+struct ToolEntry {
     const char* panelImage = "";
     LPPoint home{brio::Vec2{}}; // in the panel's space (in the layer's when items are not on the panel)
     const char* useImage = "";  // "": the tool has no use item (useItems holds null for it)
 };
 
-struct PanelExtraSpec {
+struct PanelExtra {
     const char* image = "";
     LPPoint position{brio::Vec2{}};
     int z = 0;
@@ -62,10 +62,10 @@ class ToolPanel {
     // Builds the panel and, for every tool in order, its panel item and its parked use item.
     // `beforeItems` runs between the panel and its items: what the scene sets on the panel then
     // (page arrows) is drawn after the panel and before the items.
-    void build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolSpec> tools,
+    void build(SceneBase& scene, const PanelLayout& layout, std::span<const ToolEntry> tools,
                const std::function<void()>& beforeItems = {});
     // Decorations in the panel (bottles, boxes, a plate), in order.
-    void addExtras(std::span<const PanelExtraSpec> extras);
+    void addExtras(std::span<const PanelExtra> extras);
 
     // The first usable panel item under a point of the layer, or kNoTool.
     int itemAt(brio::Vec2 layerPoint) const;

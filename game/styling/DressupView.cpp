@@ -60,7 +60,7 @@ const StyleCategory kCategories[] = {
     wear(LookElement::Shoes, "DV_Panel_item_4.png", {-20, 0}, kSlots, 3, {}, true),
 };
 
-const StylingSceneSpec kSpec{
+const StylingSceneLayout kLayout{
     .background = "DV_Bg.png",
     .arrangement = Arrangement::FullFigure,
     .panel =
@@ -87,4 +87,4 @@ DressupView::DressupView()
                     .sharedAbove = kSharedLocksAbove,
                     .sharedKeyFormat = kMakeupLockKey,
                     .lockNumber = dressupLockNumber},
-                   kSpec) {}
+                   kLayout) {}

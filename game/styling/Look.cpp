@@ -8,7 +8,7 @@ using brio::Vec2;
 
 namespace {
 
-const LookElementSpec kLook[kLookElements] = {
+const LookElementRow kLook[kLookElements] = {
     {"hair", "MV_Hair%d.png", &WhichHairTouch},
     {"sunGlass", "MV_SunGlass%d.png", &WhichSunGlassTouch},
     {"blush", "MV_UseItem_2_%d.png", &WhichBlushTouch},
@@ -105,7 +105,7 @@ Vec2 layerPositionFor(float scale, Vec2 local, Vec2 target) {
     return {target.x - c.x - scale * (local.x - c.x), target.y - c.y - scale * (local.y - c.y)};
 }
 
-const LookElementSpec& lookSpec(LookElement element) {
+const LookElementRow& lookRow(LookElement element) {
     return kLook[size_t(element)];
 }
 
@@ -134,7 +134,7 @@ void LookCharacter::create(brio::Layer* scene, Arrangement how) {
         lowerBody = named(createSprite(characterLayer, "DV_bodyLower.png", kLowerBody, 0, 1, 1), "lowerBody");
         for (const PartRow& row : kWear) {
             brio::Sprite* s = createSprite(characterLayer, row.image, row.position, unsigned(row.z), 1, 1);
-            elements_[size_t(row.element)] = named(s, lookSpec(row.element).member);
+            elements_[size_t(row.element)] = named(s, lookRow(row.element).member);
             if (s) s->setVisible(row.visible);
         }
         headLayer = addFullScreenLayer(characterLayer, "headLayer");
@@ -149,7 +149,7 @@ void LookCharacter::create(brio::Layer* scene, Arrangement how) {
         if (row.facePart != kNoFacePart) {
             faceParts[size_t(row.facePart)] = named(s, memberName("faceParts", row.facePart));
         } else {
-            elements_[size_t(row.element)] = named(s, lookSpec(row.element).member);
+            elements_[size_t(row.element)] = named(s, lookRow(row.element).member);
             if (s) s->setVisible(row.visible);
         }
     }
@@ -158,18 +158,18 @@ void LookCharacter::create(brio::Layer* scene, Arrangement how) {
 
 void LookCharacter::initMaintain() {
     for (LookElement element : kMaintainOrder) {
-        const int n = *lookSpec(element).global;
+        const int n = *lookRow(element).global;
         if (n > 0 && sprite(element)) apply(element, n, false);
     }
 }
 
 void LookCharacter::apply(LookElement element, int n, bool remember) {
-    const LookElementSpec& spec = lookSpec(element);
-    if (remember) *spec.global = n;
+    const LookElementRow& entry = lookRow(element);
+    if (remember) *entry.global = n;
     brio::Sprite* s = sprite(element);
     if (!s) return;
     s->setVisible(true);
-    s->setImage(imageName(spec.imageFormat, n));
+    s->setImage(imageName(entry.imageFormat, n));
 }
 
 void LookCharacter::followFinger(brio::Vec2 touchPoint) {

@@ -28,12 +28,12 @@ enum class LookElement {
 };
 inline constexpr int kLookElements = 14;
 
-struct LookElementSpec {
+struct LookElementRow {
     const char* member;      // the character's sprite member that shows it
     const char* imageFormat; // the image of item n
     int* global;             // the look global that carries the choice between scenes
 };
-const LookElementSpec& lookSpec(LookElement element);
+const LookElementRow& lookRow(LookElement element);
 
 // Where a full-screen layer scaled by `scale` (about the centre of the design area, as every
 // full-screen layer scales) must stand so that its point `local` lands on `target` of its parent.

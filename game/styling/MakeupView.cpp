@@ -49,7 +49,7 @@ const StyleCategory kCategories[] = {
     category(LookElement::Necklace, "MV_panel_tools_10.png", kRight),
 };
 
-const StylingSceneSpec kSpec{
+const StylingSceneLayout kLayout{
     .background = "MV_BG.png",
     .arrangement = Arrangement::CloseUp,
     .panel =
@@ -84,4 +84,4 @@ const StylingSceneSpec kSpec{
 
 MakeupView::MakeupView()
     : StylingScene({.level = 8, .touchDelay = 1.0f, .touchScope = TouchScope::Listener},
-                   {.keyFormat = kMakeupLockKey, .lockNumber = makeupLockNumber}, kSpec) {}
+                   {.keyFormat = kMakeupLockKey, .lockNumber = makeupLockNumber}, kLayout) {}

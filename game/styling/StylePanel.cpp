@@ -49,15 +49,15 @@ bool idle(const brio::Node* node) {
 }
 
 // Where a side's layer stands when it is in place.
-Vec2 placeOf(const PanelSideSpec& side) {
+Vec2 placeOf(const PanelSideLayout& side) {
     if (!isLandscape()) return {};
     return layerPositionFor(side.landscape.scale, side.landscape.from, side.landscape.to);
 }
 
 } // namespace
 
-PanelSideSpec sidePanel(SidePanelNames names, const char* layerName, const char* panelName, LPPoint at,
-                        bool mirrored, float arrowDx, Vec2 start, LandscapeFit landscape) {
+PanelSideLayout sidePanel(SidePanelNames names, const char* layerName, const char* panelName, LPPoint at,
+                          bool mirrored, float arrowDx, Vec2 start, LandscapeFit landscape) {
     const bool tools = names == SidePanelNames::Tool;
     return {.layerName = layerName,
             .layerStart = start,
@@ -75,7 +75,7 @@ PanelSideSpec sidePanel(SidePanelNames names, const char* layerName, const char*
             .prevFlippedY = true};
 }
 
-StylePanel::Side StylePanel::buildSide(const PanelSideSpec& side, Pager& pager, int pages) {
+StylePanel::Side StylePanel::buildSide(const PanelSideLayout& side, Pager& pager, int pages) {
     Side built;
     built.layer = addLayer(scene_, side.layerName, placeOf(side) + side.layerStart);
     if (!built.layer) return built;
@@ -99,33 +99,33 @@ StylePanel::Side StylePanel::buildSide(const PanelSideSpec& side, Pager& pager, 
     return built;
 }
 
-void StylePanel::buildCategories(SceneBase& scene, const StylePanelSpec& spec) {
+void StylePanel::buildCategories(SceneBase& scene, const StylePanelLayout& setup) {
     scene_ = &scene;
-    spec_ = spec;
+    setup_ = setup;
     const int count = categories();
-    const Side tools = buildSide(spec.tools, toolPager, pagesOf(count, kToolsPerPage));
+    const Side tools = buildSide(setup.tools, toolPager, pagesOf(count, kToolsPerPage));
     categoryLayer = tools.layer;
     if (!categoryLayer) return;
     categoryPanel = tools.panel;
-    const Vec2 toolBase = spec.toolSlotsFromPanel ? spec.tools.panelAt.get() : Vec2{};
+    const Vec2 toolBase = setup.toolSlotsFromPanel ? setup.tools.panelAt.get() : Vec2{};
     for (int d = 1; d <= count; ++d) {
         const StyleCategory& c = category(d);
         const float start =
-            d <= kToolsPerPage ? (spec.toolStartScale > 0 ? spec.toolStartScale : c.toolScale) : 0;
+            d <= kToolsPerPage ? (setup.toolStartScale > 0 ? setup.toolStartScale : c.toolScale) : 0;
         brio::Sprite* tool = createSprite(categoryLayer, c.toolImage, toolBase + c.toolSlot, 0, start, start);
-        if (tool && !spec.toolSlotsFromPanel) tool->setAnchorPoint({0.5f, 0});
+        if (tool && !setup.toolSlotsFromPanel) tool->setAnchorPoint({0.5f, 0});
         categoryTools.push_back(named(tool, memberName("categoryTools", d - 1)));
     }
 }
 
 void StylePanel::buildItems() {
     const int count = categories();
-    const Side items = buildSide(spec_.items, itemPager, pagesOf(kItemsPerCategory, 3));
+    const Side items = buildSide(setup_.items, itemPager, pagesOf(kItemsPerCategory, 3));
     itemLayer = items.layer;
     if (!itemLayer) return;
-    itemLayerOpen_ = placeOf(spec_.items);
+    itemLayerOpen_ = placeOf(setup_.items);
     itemPanel = items.panel;
-    const Vec2 itemBase = spec_.items.panelAt.get();
+    const Vec2 itemBase = setup_.items.panelAt.get();
     items_.assign(size_t(count), {});
     for (int d = 1; d <= count; ++d) {
         const StyleCategory& c = category(d);

@@ -1,6 +1,6 @@
 // The two panels of the makeup and dress-up scenes: the category tools, two to a page, and the item
 // panel that slides in once a category is chosen and shows that category's ten items a page at a
-// time. Both scenes build it from a StylePanelSpec; what differs between them is in those tables.
+// time. Both scenes build it from a StylePanelLayout; what differs between them is in those tables.
 // Node names are the scenes' member names: `categoryTools[d - 1]` (category d), `items[d - 1][i - 1]`
 // (item i of category d), `toolNextArrow`, `toolPrevArrow`, `itemLayer`, `itemPanel`,
 // `itemNextArrow`, `itemPrevArrow`.
@@ -50,7 +50,7 @@ struct LandscapeFit {
 };
 
 // One side: the tools' (category) side or the items' side, in a full-screen layer of its own.
-struct PanelSideSpec {
+struct PanelSideLayout {
     const char* layerName = "";
     brio::Vec2 layerStart{}; // where it waits before it slides in; {} = it is in place from the start
     LandscapeFit landscape{};
@@ -71,11 +71,11 @@ struct PanelSideSpec {
 // 335 above its centre, `arrowDx` to the side, the upper one pointing up. Mirrored on the left of
 // the screen. Its layer waits at `start` until it slides in; `names` is "tool" or "item".
 enum class SidePanelNames { Tool, Item };
-PanelSideSpec sidePanel(SidePanelNames names, const char* layerName, const char* panelName, LPPoint at,
-                        bool mirrored, float arrowDx, brio::Vec2 start, LandscapeFit landscape);
+PanelSideLayout sidePanel(SidePanelNames names, const char* layerName, const char* panelName, LPPoint at,
+                          bool mirrored, float arrowDx, brio::Vec2 start, LandscapeFit landscape);
 
-struct StylePanelSpec {
-    PanelSideSpec tools, items;
+struct StylePanelLayout {
+    PanelSideLayout tools, items;
     bool toolSlotsFromPanel = false;
     float toolStartScale = 0; // the first page's tools at creation; 0: their toolScale
     std::span<const StyleCategory> categories;
@@ -84,11 +84,11 @@ struct StylePanelSpec {
 class StylePanel {
   public:
     // CreateBottomPanel: the category side, the tools of page 0 shown.
-    void buildCategories(SceneBase& scene, const StylePanelSpec& spec);
+    void buildCategories(SceneBase& scene, const StylePanelLayout& setup);
     // CreateSidePanel: the item side, off screen until a category is chosen, every item hidden.
     void buildItems();
-    int categories() const { return int(spec_.categories.size()); }
-    const StyleCategory& category(int d) const { return spec_.categories[size_t(d - 1)]; }
+    int categories() const { return int(setup_.categories.size()); }
+    const StyleCategory& category(int d) const { return setup_.categories[size_t(d - 1)]; }
     brio::Sprite* item(int d, int i) const;
 
     // A tap on a usable page arrow (the tools' first): the button sound, its bounce, its page
@@ -121,12 +121,12 @@ class StylePanel {
         brio::Layer* layer = nullptr;
         brio::Sprite* panel = nullptr;
     };
-    Side buildSide(const PanelSideSpec& side, Pager& pager, int pages);
+    Side buildSide(const PanelSideLayout& side, Pager& pager, int pages);
     brio::Vec2 inSpaceOf(const brio::Node* node, brio::Vec2 scenePoint) const;
     static int pagesOf(int count, int perPage) { return (count + perPage - 1) / perPage; }
 
     SceneBase* scene_ = nullptr;
     brio::Vec2 itemLayerOpen_{}; // where the item layer stands once it has slid in
-    StylePanelSpec spec_;
+    StylePanelLayout setup_;
     std::vector<std::array<brio::Sprite*, kItemsPerCategory>> items_;
 };

@@ -2,7 +2,7 @@
 // a tap on an item puts it on her at once and records it in its look global. Some items are locked
 // until a rewarded video is watched. When every category has been used once, the big sparkle plays
 // and Next (usable from the start) pulses. Every touch is a tap; moves only steer her eyes.
-// The two scenes differ in their tables (StylingSceneSpec) and lock numbers.
+// The two scenes differ in their tables (StylingSceneLayout) and lock numbers.
 #pragma once
 
 #include "scenekit/ToolLocks.h"
@@ -14,17 +14,17 @@
 #include <algorithm>
 #include <vector>
 
-struct StylingSceneSpec {
+struct StylingSceneLayout {
     const char* background;
     Arrangement arrangement;
-    StylePanelSpec panel;
+    StylePanelLayout panel;
     LPPoint menuAt, nextAt;
 };
 
 template <class Derived> class StylingScene : public LockableScene<Derived> {
   public:
-    StylingScene(SceneTraits traits, ToolLockRules rules, const StylingSceneSpec& spec)
-        : LockableScene<Derived>(traits, std::move(rules)), spec_(spec) {
+    StylingScene(SceneTraits traits, ToolLockRules rules, const StylingSceneLayout& layout)
+        : LockableScene<Derived>(traits, std::move(rules)), layout_(layout) {
         this->expose("toolPage", panel.toolPager.page);
         this->expose("itemPage", panel.itemPager.page);
         this->expose("currentCategory", panel.currentCategory);
@@ -37,22 +37,22 @@ template <class Derived> class StylingScene : public LockableScene<Derived> {
         if (!this->initScene()) return false;
         brio::Audio::instance().stopAllEffects();
         this->showAdOnNext = true;
-        this->addBackground(spec_.background);
+        this->addBackground(layout_.background);
         CreateCharacter();
         CreateBottomPanel();
         CreateSidePanel();
         this->addNavigationButtons(1.0f);
-        if (this->menuButton) this->menuButton->setPosition(spec_.menuAt.get());
-        if (this->nextButton) this->nextButton->setPosition(spec_.nextAt.get());
+        if (this->menuButton) this->menuButton->setPosition(layout_.menuAt.get());
+        if (this->nextButton) this->nextButton->setPosition(layout_.nextAt.get());
         InitMaintain();
         this->scheduleTouchRegister();
         return true;
     }
 
-    void CreateCharacter() { character.create(this, spec_.arrangement); }
+    void CreateCharacter() { character.create(this, layout_.arrangement); }
     void InitMaintain() { character.initMaintain(); }
     void CreateBottomPanel() {
-        panel.buildCategories(*this, spec_.panel);
+        panel.buildCategories(*this, layout_.panel);
         categoryDone.assign(size_t(panel.categories()), false);
     }
     // The item side and the badges of its locked items, in item order.
@@ -117,5 +117,5 @@ template <class Derived> class StylingScene : public LockableScene<Derived> {
     bool nextShowsAd() const override { return this->showAdOnNext; }
 
   private:
-    const StylingSceneSpec& spec_;
+    const StylingSceneLayout& layout_;
 };

@@ -15,7 +15,7 @@ namespace {
 
 constexpr brio::Size kItemSize{80, 80};
 
-const ToolSpec kKitTools[] = {
+const ToolEntry kKitTools[] = {
     {"KitPanelA.png", brio::Vec2{100, 60}, "KitUseA.png"},
     {"KitPanelB.png", brio::Vec2{300, 60}, "KitUseB.png"},
     {"KitPanelC.png", brio::Vec2{500, 60}, "KitUseC.png"},
@@ -306,8 +306,8 @@ namespace {
 
 // A panel whose tools are selected by a tap and never carried (the salon's): no use items.
 TEST_F(LevelKit, ToolsWithoutUseImagesHaveNoUseItemsAndCanStillBeTakenAndPutBack) {
-    const ToolSpec tapped[] = {{"KitPanelA.png", brio::Vec2{100, 60}, ""},
-                               {"KitPanelB.png", brio::Vec2{300, 60}, "KitUseB.png"}};
+    const ToolEntry tapped[] = {{"KitPanelA.png", brio::Vec2{100, 60}, ""},
+                                {"KitPanelB.png", brio::Vec2{300, 60}, "KitUseB.png"}};
     ToolPanel panel;
     panel.build(*scene, PanelLayout{}, tapped);
     ASSERT_EQ(panel.size(), 2);
