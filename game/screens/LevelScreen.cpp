@@ -15,10 +15,6 @@ using namespace brio::act;
 
 const char* const kRedirectKey = "LevelRedirect";
 
-brio::Ptr<brio::Action> pressPulse() {
-    return sequence({scaleTo(0.2f, 0.9f), scaleTo(0.2f, 1.0f)});
-}
-
 } // namespace
 
 LevelScreen::LevelScreen()
@@ -116,7 +112,7 @@ void LevelScreen::page(brio::Sprite* arrow, int step) {
     TapButton();
     homeButton->setOpacity(kPressed);
     homeButton->runAction(fadeIn(1.0f));
-    arrow->runAction(pressPulse());
+    arrow->runAction(bounce());
     currentCard += step;
     NextPreviousMethod();
 }

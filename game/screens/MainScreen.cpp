@@ -26,11 +26,6 @@ std::string soundImage(int music) {
     return name;
 }
 
-// Press feedback of a button: a quick squash and back.
-brio::Ptr<brio::Action> pressPulse() {
-    return sequence({scaleTo(0.2f, 0.9f), scaleTo(0.2f, 1.0f)});
-}
-
 // The round buttons breathe, alternately squeezed across and along.
 brio::Ptr<brio::Action> breathe(bool acrossFirst) {
     const Vec2 across{0.9f, 1.0f}, along{1.0f, 0.9f};
@@ -150,11 +145,11 @@ void MainScreen::pressSideButton(brio::Sprite* button) {
     TapButton();
     playButton->setOpacity(254);
     playButton->runAction(fadeIn(1.0f));
-    button->runAction(pressPulse());
+    button->runAction(bounce());
 }
 
 void MainScreen::toggleSound() {
-    soundButton->runAction(pressPulse());
+    soundButton->runAction(bounce());
     auto& audio = brio::Audio::instance();
     // Switched off, the music keeps playing, only silently.
     const float volume = Music == 1 ? kNearSilentVolume : 1.0f;
