@@ -27,11 +27,11 @@ void LevelScene::addNavigationButtons(float nextScale) {
 
 bool LevelScene::handleMenuAndNext() {
     if (!menuButton) return false;
-    if (menuButton->opacity() != 255) return true; // being left
+    if (menuButton->opacity() != kOpacityUsable) return true; // being left
     // A press blocks the scene for good, and the button shrinks and grows before it acts.
     auto press = [this](brio::Sprite* button, void (LevelScene::*then)()) {
         TapButton();
-        menuButton->setOpacity(254);
+        menuButton->setOpacity(kOpacityPressed);
         button->runAction(brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
                                                brio::act::call([this, then] { (this->*then)(); })}));
         return true;
@@ -54,8 +54,8 @@ void LevelScene::goToNextLevel() {
 }
 
 void LevelScene::leaveByBackKey() {
-    if (!menuButton || menuButton->opacity() != 255) return;
-    menuButton->setOpacity(254);
+    if (!menuButton || menuButton->opacity() != kOpacityUsable) return;
+    menuButton->setOpacity(kOpacityPressed);
     goToLevelMap();
 }
 
