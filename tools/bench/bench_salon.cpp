@@ -28,12 +28,18 @@ struct Held {
     bool moving = false;    // the finger moves every frame (the shampoo's floating bubbles)
 };
 
+// A headless, undrawn phone-sized platform that finds the default art.
+std::unique_ptr<HeadlessPlatform> headlessStage() {
+    auto platform = std::make_unique<HeadlessPlatform>(HeadlessPlatform::Options{kWidth, kHeight, false});
+    Director::instance().view()->setDesignResolution({kWidth, kHeight}, ResolutionPolicy::ExactFit);
+    FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    return platform;
+}
+
 class Salon {
   public:
     explicit Salon(const Held& held) {
-        platform = std::make_unique<HeadlessPlatform>(HeadlessPlatform::Options{kWidth, kHeight, false});
-        Director::instance().view()->setDesignResolution({kWidth, kHeight}, ResolutionPolicy::ExactFit);
-        FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+        platform = headlessStage();
         Ptr<Scene> scene = hairSalon::createScene();
         salon = dynamic_cast<hairSalon*>(scene->children().empty() ? nullptr : scene->children()[0]);
         Director::instance().runWithScene(scene);
@@ -93,16 +99,10 @@ BENCHMARK_CAPTURE(BM_SalonFrame, shampoo_full_moving, Held{0, 0, true, false, tr
 BENCHMARK_CAPTURE(BM_SalonFrame, blower_mixed_styles, Held{3, 10, false, true})
     ->Unit(benchmark::kMillisecond);
 
-} // namespace
-
-namespace {
-
 // Building the salon: 180 strands, four pools of 1000 sprites, 28 panel items; what the frame
 // that replaces the loading screen costs, the images already in the cache.
 void BM_SalonBuild(benchmark::State& state) {
-    HeadlessPlatform platform(HeadlessPlatform::Options{kWidth, kHeight, false});
-    Director::instance().view()->setDesignResolution({kWidth, kHeight}, ResolutionPolicy::ExactFit);
-    FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    const std::unique_ptr<HeadlessPlatform> platform = headlessStage();
     Ptr<Scene> warm = hairSalon::createScene(); // decodes the images once
     for (auto _ : state) {
         Ptr<Scene> scene = hairSalon::createScene();
