@@ -88,8 +88,8 @@ bool checkPng(const std::vector<unsigned char>& b, uint32_t& w, uint32_t& h, std
 
 // Reads the file and checks it as a drawable PNG of at most `maxSide` pixels a side; a refusal is
 // logged once per file.
-static bool readCheckedPng(const std::string& path, int maxSide, std::vector<unsigned char>& bytes, uint32_t& w,
-                    uint32_t& h) {
+static bool readCheckedPng(const std::string& path, int maxSide, std::vector<unsigned char>& bytes,
+                           uint32_t& w, uint32_t& h) {
     std::string why;
     if (!readFile(path, bytes, why) || !checkPng(bytes, w, h, why)) {
         logOnce("image load " + path, LogLevel::Warn, kTag, "'" + path + "' not loaded: " + why);
@@ -134,6 +134,22 @@ bool SdlImageCodec::readSize(const std::string& path, int& w, int& h) {
     return true;
 }
 
+bool imageFromSurface(SDL_Surface* surface, Image& out) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
+    out.width = rgba->w;
+    out.height = rgba->h;
+    out.pixels.resize(size_t(out.width) * size_t(out.height) * 4);
+    SDL_LockSurface(rgba);
+    const size_t row = size_t(out.width) * 4;
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(&out.pixels[size_t(y) * row],
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), row);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
 bool SdlImageCodec::load(const std::string& path, Image& out) {
     // The game names PNG files only. SDL_image would decode any format by its content, and only
     // a PNG's size is checked before decoding, so anything else is refused unread.
@@ -149,24 +165,14 @@ bool SdlImageCodec::load(const std::string& path, Image& out) {
         return false;
     }
     // Paletted, grey, colour-keyed and 24-bit files all come out as straight RGBA bytes.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    Image img;
+    const bool converted = imageFromSurface(loaded, img);
     SDL_FreeSurface(loaded);
-    if (!rgba) {
+    if (!converted) {
         logOnce("image load " + path, LogLevel::Warn, kTag,
                 "cannot convert '" + path + "': " + SDL_GetError());
         return false;
     }
-    Image img;
-    img.width = rgba->w;
-    img.height = rgba->h;
-    img.pixels.resize(size_t(img.width) * img.height * 4);
-    SDL_LockSurface(rgba);
-    const size_t row = size_t(img.width) * 4;
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(&img.pixels[y * row], static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                    row);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     if (!img.valid()) {
         logOnce("image load " + path, LogLevel::Warn, kTag, "'" + path + "' has no pixels");
         return false;

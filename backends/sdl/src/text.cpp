@@ -1,11 +1,12 @@
 // Text through SDL_ttf.
 #include "brio_sdl/text.h"
 
+#include "brio_sdl/image_codec.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace brio {
 
@@ -77,20 +78,9 @@ bool SdlText::rasterize(const std::string& utf8, int pixelHeight, Image& out) {
         logOnce("text render", LogLevel::Warn, kTag, std::string("cannot draw a line: ") + TTF_GetError());
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+    const bool converted = imageFromSurface(glyphs, out);
     SDL_FreeSurface(glyphs);
-    if (!rgba) return false;
-    out.width = rgba->w;
-    out.height = rgba->h;
-    out.pixels.resize(size_t(out.width) * size_t(out.height) * 4);
-    SDL_LockSurface(rgba);
-    const size_t row = size_t(out.width) * 4;
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(&out.pixels[size_t(y) * row],
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), row);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return out.valid();
+    return converted && out.valid();
 }
 
 } // namespace brio

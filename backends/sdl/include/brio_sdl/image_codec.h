@@ -4,7 +4,13 @@
 
 #include "brio/render.h"
 
+struct SDL_Surface;
+
 namespace brio {
+
+// A surface of any pixel format as straight RGBA bytes, first row at the top; false (with SDL's
+// error set) when it cannot be converted. The surface stays the caller's.
+bool imageFromSurface(SDL_Surface* surface, Image& out);
 
 class SdlImageCodec : public ImageCodec {
   public:
