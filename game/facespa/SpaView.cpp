@@ -681,7 +681,6 @@ void SpaView::setFlags(std::initializer_list<int> flags) {
 }
 
 void SpaView::onTouchesEnded(brio::Touch*, brio::Event*) {
-    playSFX("");
     toolTouchEnd();
 }
 

@@ -177,9 +177,6 @@ bool hairSalon::init() {
         sparkleParticle->setTotalParticles(150);
     }
     addNavigationButtons(1.0f); // Next is there from the start: the salon has no end
-
-    hairColorNo = kNoHairColour;
-    panel.currentTool = kNoTool;
     scheduleTouchRegister();
     scheduleUpdate();
     return true;
@@ -302,13 +299,6 @@ void hairSalon::createPanel() {
 }
 
 void hairSalon::setPanel() {
-    for (int i = 0; i < panel.size(); ++i) {
-        brio::Sprite* item = panel.item(i);
-        if (!item) continue;
-        item->stopAllActions();
-        item->setScale(0);
-        item->setPositionY(itemY());
-    }
     pager.setPage(pager.page);
 
     for (Side side : sides()) {
@@ -324,6 +314,9 @@ void hairSalon::setPanel() {
     for (int i = 0; i < panel.size(); ++i) {
         brio::Sprite* item = panel.item(i);
         if (!item) continue;
+        item->stopAllActions();
+        item->setScale(0);
+        item->setPositionY(itemY());
         const bool onPage = pager.page >= kItems[i].firstPage && pager.page <= kItems[i].lastPage;
         // The other pages' items are not even drawn: 22 images that would each break a batch.
         item->setVisible(onPage);
@@ -337,7 +330,6 @@ void hairSalon::setUseItemShow(int item) {
     brio::Sprite* source = panel.item(item);
     if (!shown || !source) return;
     shown->stopAllActions();
-    shown->setRotation(0);
     shown->setImage(kItems[item].image);
     shown->setRotation(kItems[item].useRotation);
     shown->setScale(1);
