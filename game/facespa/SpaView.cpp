@@ -468,7 +468,7 @@ void SpaView::pickUp(int tool) {
     default:
         return;
     }
-    SFX = brio::Audio::instance().playEffect(loop, true, 1.0f, 0.0f, 1.0f);
+    loopSFX(loop);
     if (brio::ParticleSystem* p = particleOf(tool); p && use) {
         p->setPosition(p == waterParticle ? use->position() + Vec2{-25, 75} : use->position());
         p->reset();

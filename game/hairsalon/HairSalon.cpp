@@ -3,7 +3,6 @@
 #include "app/Globals.h"
 #include "app/PersistentKeys.h"
 
-#include <brio/audio.h>
 #include <brio/resources.h>
 
 using brio::Vec2;
@@ -105,11 +104,6 @@ ToolLockRules salonLocks() {
 // The wobbling copy of the selected tool stands right of the head; in landscape the portrait
 // place would be above the top edge, so it moves down into the frame.
 const LPPoint kUseItemPlace{Vec2{684, 560}, Vec2{684, 795}};
-
-// A looping tool sound; its id goes into SFX, so that the playSFX("") of the touch end stops it.
-void loopSFX(const char* file) {
-    SFX = brio::Audio::instance().playEffect(file, true, 1.0f, 0.0f, 1.0f);
-}
 
 } // namespace
 

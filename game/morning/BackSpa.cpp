@@ -3,7 +3,6 @@
 #include "scenekit/Washing.h"
 
 #include <brio/action.h>
-#include <brio/audio.h>
 
 #include <algorithm>
 
@@ -225,7 +224,7 @@ void BackSpa::pickUp() {
     panel.currentTool = tool;
     panel.take(tool, touchPoint + adjustPosition());
     if (tool == kShower) {
-        SFX = brio::Audio::instance().playEffect("Shower.mp3", true, 1.0f, 0.0f, 1.0f);
+        loopSFX("Shower.mp3");
         if (waterParticle) waterParticle->reset();
     } else if (tool == kCream && cream && cream->opacity() != kOpacityUsable) {
         cream->setOpacity(kOpacityUsable);

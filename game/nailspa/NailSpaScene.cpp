@@ -5,7 +5,6 @@
 #include "scenekit/Washing.h"
 
 #include <brio/action.h>
-#include <brio/audio.h>
 
 using brio::Vec2;
 using namespace brio::act;
@@ -222,7 +221,7 @@ template <class Derived> void NailSpaScene<Derived>::takeTool(int tool) {
     panel.take(tool, this->touchPoint + kHeldAbove);
     if (tool != kShower) return;
     // The shower's sound loops while the finger is down; the next playSFX stops it.
-    SFX = brio::Audio::instance().playEffect("Shower.mp3", true, 1.0f, 0.0f, 1.0f);
+    loopSFX("Shower.mp3");
     if (waterParticle && panel.held()) {
         waterParticle->setPosition(panel.held()->position() + kSprayWhenTaken);
         waterParticle->reset();

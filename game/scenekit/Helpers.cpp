@@ -61,6 +61,10 @@ void playSFX(const std::string& file) {
     SFX = audio.playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
+void loopSFX(const std::string& file) {
+    SFX = brio::Audio::instance().playEffect(file, true, 1.0f, 0.0f, 1.0f);
+}
+
 bool playThrottled(brio::Node* timer, const std::string& sound, float interval) {
     if (!timer || timer->numberOfRunningActions() != 0) return false;
     timer->runAction(brio::act::delay(interval));

@@ -72,6 +72,10 @@ unsigned playSound(const std::string& file);
 // Stops the effect last started here (its id is in SFX), then plays `file` the same way and keeps
 // its id in SFX. An empty name only stops.
 void playSFX(const std::string& file);
+// A tool's sound, looping while the tool works: like playSFX its id goes into SFX, so that the
+// next playSFX (the playSFX("") of the touch's end) stops it.
+void loopSFX(const std::string& file);
+
 // The throttled sound of a tool that works while it moves: `sound` starts with playSFX unless
 // `timer` still runs the wait of the previous start; then `timer` waits `interval` seconds.
 // True when the sound was started.
