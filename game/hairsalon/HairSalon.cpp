@@ -93,7 +93,24 @@ float itemY() {
 float arrowY() {
     return panelFloor() + 130;
 }
-const PagerRules kPager{.pages = kPages, .ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f};
+// The arrows at both ends of the panel, a little above its items.
+PageArrowsLayout pageArrows() {
+    return {.previousAt = {Vec2{50, arrowY()}},
+            .nextAt = {Vec2{LP(974.0f, 718.0f), arrowY()}},
+            .z = 10,
+            .rules = {.ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f}};
+}
+// Each page's items, from the items' own page ranges.
+std::vector<PanelPage> salonPages() {
+    std::vector<PanelPage> pages(kPages);
+    for (int i = 0; i < int(std::size(kItems)); ++i)
+        for (int p = kItems[i].firstPage; p <= kItems[i].lastPage; ++p)
+            pages[size_t(p)].items.push_back({i});
+    return pages;
+}
+// A page's items grow in; the other pages' items are not even drawn: 22 images that would each
+// break a batch.
+constexpr PageAppear kAppear{.grow = 0.3f, .drawOnlyShown = true};
 
 // Lockable items 0, 3, 5, 7, 9 and 11 carry locks 1..6, under "hairSalon_%d".
 ToolLockRules salonLocks() {
@@ -109,8 +126,8 @@ const LPPoint kUseItemPlace{Vec2{684, 560}, Vec2{684, 795}};
 
 hairSalon::hairSalon()
     : LockableScene({.level = 6, .touchDelay = 2.0f, .touchScope = TouchScope::Listener}, salonLocks()) {
-    expose("currentTool", panel.currentTool);
-    expose("panelPage", pager.page);
+    expose("currentTool", panel.tools.currentTool);
+    expose("panelPage", panel.pages.pager.page);
     expose("hairColorNo", hairColorNo);
     expose("activeTool", activeToolNumber);
     expose("bubbleFrontCount", bubbleFront.count);
@@ -263,18 +280,11 @@ void hairSalon::createPanel() {
         tools.push_back({item.image, Vec2{item.x, itemY()}, ""});
     // The arrows come between the panel and the items, so that the arrows and the lock badges
     // (both of the buttons' page) do not each break the run of the items' page.
-    panel.build(*this, kPanel, tools, [this] {
-        brio::Sprite* left =
-            named(createSprite(this, "Next.png", {50, arrowY()}, 10, 1, 1), "panelLeftArrow");
-        if (left) left->setFlippedX(true);
-        brio::Sprite* right = named(createSprite(this, "Next.png", {LP(974.0f, 718.0f), arrowY()}, 10, 1, 1),
-                                    "panelRightArrow");
-        pager.attach(left, right, kPager);
-    });
+    panel.build(*this, kPanel, tools, pageArrows(), salonPages(), kAppear);
+    panel.pages.onShow = [this] { clearForPage(); };
 
-    for (int i = 0; i < panel.size(); ++i) {
-        brio::Sprite* item = panel.item(i);
-        if (!item) continue;
+    for (int i = 0; i < panel.tools.size(); ++i) {
+        brio::Sprite* item = panel.tools.item(i);
         item->setAnchorPoint({0.5f, 0});
         item->setScale(0);
         if (i < kFirstBottle) continue;
@@ -286,15 +296,12 @@ void hairSalon::createPanel() {
         named(createSprite(item, "HV_Color_bottle_Text.png", centre + Vec2{-3, 5}, 0, 1, 1), "label");
     }
     for (size_t n = 0; n < lockRules().lockedItems.size(); ++n)
-        addToolLock(panel.item(lockRules().lockedItems[n]), int(n) + 1);
+        addToolLock(panel.tools.item(lockRules().lockedItems[n]), int(n) + 1);
 
-    pager.setPage(0);
-    setPanel();
+    panel.showPage(0);
 }
 
-void hairSalon::setPanel() {
-    pager.setPage(pager.page);
-
+void hairSalon::clearForPage() {
     for (Side side : sides()) {
         for (StrandPool* pool : {&side.bubbles, &side.drops})
             for (int k = pool->count - 1; k >= 0; --k) {
@@ -303,26 +310,21 @@ void hairSalon::setPanel() {
             }
     }
     hairColorNo = kNoHairColour;
-    panel.currentTool = kNoTool;
-
-    for (int i = 0; i < panel.size(); ++i) {
-        brio::Sprite* item = panel.item(i);
-        if (!item) continue;
-        item->stopAllActions();
-        item->setScale(0);
+    panel.tools.currentTool = kNoTool;
+    for (auto& item : panel.tools.panelItems)
         item->setPositionY(itemY());
-        const bool onPage = pager.page >= kItems[i].firstPage && pager.page <= kItems[i].lastPage;
-        // The other pages' items are not even drawn: 22 images that would each break a batch.
-        item->setVisible(onPage);
-        if (onPage) item->runAction(scaleTo(0.3f, 1.0f));
-    }
-    if (useItemSprite) useItemSprite->setScale(0);
+    useItemSprite->setScale(0);
+}
+
+void hairSalon::settleItems() {
+    panel.settle();
+    for (auto& item : panel.tools.panelItems)
+        item->setPositionY(itemY());
 }
 
 void hairSalon::setUseItemShow(int item) {
     brio::Sprite* shown = useItemSprite;
-    brio::Sprite* source = panel.item(item);
-    if (!shown || !source) return;
+    brio::Sprite* source = panel.tools.item(item);
     shown->stopAllActions();
     shown->setImage(kItems[item].image);
     shown->setRotation(kItems[item].useRotation);
@@ -334,30 +336,23 @@ void hairSalon::setUseItemShow(int item) {
 bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
     if (handleMenuAndNext()) return true;
 
-    if (const PageTurn turn = pager.arrowAt(touchPoint); turn != PageTurn::None) {
-        pager.turn(turn);
-        setPanel();
-        return true;
-    }
+    if (panel.turnAt(touchPoint)) return true;
 
-    if (const int item = panel.itemAt(touchPoint); item != kNoTool) {
+    if (const int item = panel.tools.itemAt(touchPoint); item != kNoTool) {
         TapItem();
         if (offerVideoForLock(getToolNo(0, item))) return false;
-        for (int i = 0; i < panel.size(); ++i)
-            if (brio::Sprite* other = panel.item(i)) {
-                other->stopAllActions();
-                other->setPositionY(itemY());
-            }
-        panel.item(item)->runAction(forever(jumpBy(0.5f, {0, 0}, 10, 1)));
+        // The jump of the item chosen before stops; a page's grow that was still running ends at
+        // full size rather than half way.
+        settleItems();
+        panel.tools.item(item)->runAction(forever(jumpBy(0.5f, {0, 0}, 10, 1)));
         setUseItemShow(item);
-        panel.currentTool = item;
+        panel.tools.currentTool = item;
         return true;
     }
 
-    if (panel.currentTool != kNoTool && panel.bottomPanel &&
-        !panel.bottomPanel->boundingBox().contains(touchPoint)) {
-        if (soundTimer) soundTimer->stopAllActions(); // the next rub sound may start at once
-        startTool(panel.currentTool);
+    if (panel.tools.currentTool != kNoTool && !panel.tools.bottomPanel->boundingBox().contains(touchPoint)) {
+        soundTimer->stopAllActions(); // the next rub sound may start at once
+        startTool(panel.tools.currentTool);
     }
     if (activeTool == Tool::Comb) catchCombedStrands();
     return true;

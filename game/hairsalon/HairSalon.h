@@ -8,9 +8,8 @@
 #include "hairsalon/StrandGeometry.h"
 #include "hairsalon/StrandPage.h"
 #include "hairsalon/StrandPool.h"
-#include "scenekit/Pager.h"
+#include "scenekit/PagedToolPanel.h"
 #include "scenekit/ToolLocks.h"
-#include "scenekit/ToolPanel.h"
 
 #include <brio/particle.h>
 
@@ -55,7 +54,7 @@ class hairSalon : public LockableScene<hairSalon> {
     void setHairStyle(); // the starting hairstyle from the tables
     void createPanel();
     // Shows the items of panelPage and clears the washing: every bubble and drop goes.
-    void setPanel();
+    void setPanel() { panel.showPage(); }
     // The selected item, wobbling beside the head.
     void setUseItemShow(int item);
 
@@ -90,8 +89,9 @@ class hairSalon : public LockableScene<hairSalon> {
     // The strands' z-orders, with the character's layer between them.
     static constexpr int kBackZ = 1, kCharacterZ = 2, kFrontZ = 3;
 
-    ToolPanel panel; // bottomPanel, panelItems[28]; currentTool is the selected item
-    Pager pager;     // panelLeftArrow, panelRightArrow; page is panelPage
+    // bottomPanel, panelItems[28], panelLeftArrow, panelRightArrow; the page is panelPage and
+    // tools.currentTool the selected item.
+    PagedToolPanel panel;
     brio::Sprite* useItemSprite = nullptr;
     brio::Sprite* soundTimer = nullptr; // while it waits, a rub sound counts as playing
     brio::Sprite* towel = nullptr;
@@ -120,6 +120,10 @@ class hairSalon : public LockableScene<hairSalon> {
     };
     std::array<Side, 2> sides();
 
+    // What a page shown resets: the washing, the colour, the selection.
+    void clearForPage();
+    // The items' actions stopped (a page's grow finished) and every item back on the panel's floor.
+    void settleItems();
     void startTool(int item);
     void setActiveTool(HairTool tool);
     void followTool();

@@ -25,8 +25,8 @@ template <class Derived> class StylingScene : public LockableScene<Derived> {
   public:
     StylingScene(SceneTraits traits, ToolLockRules rules, const StylingSceneLayout& layout)
         : LockableScene<Derived>(traits, std::move(rules)), layout_(layout) {
-        this->expose("toolPage", panel.toolPager.page);
-        this->expose("itemPage", panel.itemPager.page);
+        this->expose("toolPage", panel.toolPages.pager.page);
+        this->expose("itemPage", panel.itemPages.pager.page);
         this->expose("currentCategory", panel.currentCategory);
         this->expose("currentItem", currentItem);
         this->expose("categoriesDone", categoriesDone);

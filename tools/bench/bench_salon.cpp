@@ -49,9 +49,8 @@ class Salon {
             for (SpriteList* hair : {&salon->frontHair, &salon->backHair})
                 for (size_t i = 0; i < hair->size(); ++i)
                     salon->setStrandStyle((*hair)[i].get(), StrandStyle(1 + int(i % 3)));
-        salon->pager.setPage(held.page);
-        salon->setPanel();
-        salon->panel.currentTool = held.item;
+        salon->panel.showPage(held.page);
+        salon->panel.tools.currentTool = held.item;
         touch(EventDispatcher::Phase::Began, {380, 700});
         if (held.lather)
             for (float y = 850; y >= 250; y -= 12)
