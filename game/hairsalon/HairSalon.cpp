@@ -1,7 +1,8 @@
 #include "hairsalon/HairSalon.h"
 
-#include "app/Globals.h"
 #include "app/PersistentKeys.h"
+#include "scenekit/EyeBlink.h"
+#include "styling/LookReset.h"
 
 #include <brio/resources.h>
 
@@ -24,6 +25,7 @@ const Part kCharacter[] = {
     {"SV_Character14.png", {375, 433}},  {"SV_Character7.png", {379, 655}},
 };
 constexpr int kEyeballs = 2, kClosedEyes = 5, kLips = 6;
+using Lips = hairSalon::Lips;
 
 // What the face does when a tool starts.
 enum class Face { Unchanged, EyesShut, StillLipsEyesShut, FlutterEyesShut };
@@ -134,17 +136,29 @@ hairSalon::hairSalon()
     expose("bubbleBackCount", bubbleBack.count);
     expose("dropFrontCount", dropFront.count);
     expose("dropBackCount", dropBack.count);
+    expose("eyesBlinking", eyesBlinking);
+    exposeWetStrands();
+}
+
+void hairSalon::exposeWetStrands() {
+    wetNames_.reserve(kFrontStrands + kBackStrands); // the names stay where they are
+    for (int i = 0; i < kFrontStrands; ++i) {
+        wetNames_.push_back(memberName("frontHairWet", i));
+        expose(wetNames_.back().c_str(), frontHairWet[size_t(i)]);
+    }
+    for (int i = 0; i < kBackStrands; ++i) {
+        wetNames_.push_back(memberName("backHairWet", i));
+        expose(wetNames_.back().c_str(), backHairWet[size_t(i)]);
+    }
 }
 
 bool hairSalon::init() {
     if (!initScene()) return false;
-    // A salon visit starts the look afresh; the other look globals stay as they are.
-    WhichShoesTouch = WhichBagTouch = WhichEyeShadowTouch = WhichEyeLashTouch = 0;
-    WhichBlushTouch = WhichEyeBallTouch = WhichHairTouch = WhichLipstickTouch = 0;
+    startLookAfterSalon();
     showAdOnNext = true;
 
     soundTimer = named(createSprite(this, "Next.png", kParkingPosition, 0, 1, 1), "soundTimer");
-    if (soundTimer) soundTimer->setVisible(false); // only its wait counts; it is never seen
+    soundTimer->setVisible(false); // only its wait counts; it is never seen
     addBackground("SV_bg.png");
     useItemSprite = named(createSprite(this, "Next.png", kUseItemPlace.get(), 100, 0, 0), "useItemSprite");
 
@@ -169,24 +183,20 @@ bool hairSalon::init() {
     createPanel();
 
     towel = named(createSprite(this, "SV_UseTowel.png", kParkingPosition, 15, 1, 1), "towel");
-    if (towel) towel->setVisible(false);
+    towel->setVisible(false);
     showerParticle = addParticle("shower_view1_particle.plist", "showerParticle");
-    if (showerParticle) showerParticle->setRotation(-45);
+    showerParticle->setRotation(-45);
     steamParticle = addParticle("DryerParticle.plist", "steamParticle");
-    if (steamParticle) steamParticle->setRotation(-90);
+    steamParticle->setRotation(-90);
     blowerParticle = addParticle("DryerParticle.plist", "blowerParticle");
-    if (blowerParticle) {
-        blowerParticle->setGravity({-1000, 0});
-        blowerParticle->setPosVar({0, 100});
-    }
+    blowerParticle->setGravity({-1000, 0});
+    blowerParticle->setPosVar({0, 100});
     sparkleParticle = addParticle("ToolCompleteParticle.plist", "sparkleParticle");
-    if (sparkleParticle) {
-        sparkleParticle->setScale(0.5f);
-        for (auto set : {&brio::ParticleSystem::setStartColor, &brio::ParticleSystem::setStartColorVar,
-                         &brio::ParticleSystem::setEndColor, &brio::ParticleSystem::setEndColorVar})
-            (sparkleParticle->*set)({1, 1, 1, 1});
-        sparkleParticle->setTotalParticles(150);
-    }
+    sparkleParticle->setScale(0.5f);
+    for (auto set : {&brio::ParticleSystem::setStartColor, &brio::ParticleSystem::setStartColorVar,
+                     &brio::ParticleSystem::setEndColor, &brio::ParticleSystem::setEndColorVar})
+        (sparkleParticle->*set)({1, 1, 1, 1});
+    sparkleParticle->setTotalParticles(150);
     addNavigationButtons(1.0f); // Next is there from the start: the salon has no end
     scheduleTouchRegister();
     scheduleUpdate();
@@ -195,7 +205,6 @@ bool hairSalon::init() {
 
 brio::ParticleSystem* hairSalon::addParticle(const char* file, const char* name) {
     brio::Ptr<brio::ParticleSystem> particle = brio::ParticleSystem::create(file);
-    if (!particle) return nullptr;
     particle->setName(name);
     addChild(particle, 9);
     particle->stop();
@@ -211,8 +220,8 @@ void hairSalon::createCharacter() {
         characterParts.emplace_back(named(createSprite(characterLayer, part.image, part.position, 0, 1, 1),
                                           memberName("characterParts", index)));
     }
-    if (characterParts[kEyeballs]) eyeRestPosition = characterParts[kEyeballs]->position();
-    StartEyeBlink();
+    eyeRestPosition = characterParts[kEyeballs]->position();
+    startEyeBlink();
 }
 
 void hairSalon::setHair() {
@@ -266,12 +275,9 @@ void hairSalon::setStrandStyle(brio::Sprite* strand, StrandStyle style) {
     strandPage.show(strand, style, kRestingFrame);
 }
 
-void hairSalon::clearShoweredMark(brio::Sprite* strand) {
-    if (strand->rotation() == kShoweredRotation) strand->setRotation(kUnmarkedRotation);
-}
-
 std::array<hairSalon::Side, 2> hairSalon::sides() {
-    return {Side{frontHair, bubbleFront, dropFront}, Side{backHair, bubbleBack, dropBack}};
+    return {Side{frontHair, frontHairWet, bubbleFront, dropFront},
+            Side{backHair, backHairWet, bubbleBack, dropBack}};
 }
 
 void hairSalon::createPanel() {
@@ -305,7 +311,7 @@ void hairSalon::clearForPage() {
     for (Side side : sides()) {
         for (StrandPool* pool : {&side.bubbles, &side.drops})
             for (int k = pool->count - 1; k >= 0; --k) {
-                clearShoweredMark(side.hair[size_t(pool->strandOf(k))].get());
+                side.wet[size_t(pool->strandOf(k))] = false;
                 pool->remove(k);
             }
     }
@@ -364,20 +370,19 @@ void hairSalon::startTool(int item) {
     case Face::Unchanged:
         break;
     case Face::StillLipsEyesShut:
-        LipAction(kLipsStill);
-        StopEyeBlink(false);
+        lipAction(Lips::Still);
+        stopEyeBlink(false);
         break;
     case Face::FlutterEyesShut:
-        LipAction(kLipsTremble);
-        StopEyeBlink(false);
+        lipAction(Lips::Tremble);
+        stopEyeBlink(false);
         break;
     case Face::EyesShut:
-        StopEyeBlink(false);
+        stopEyeBlink(false);
         break;
     }
 
     auto restart = [this](brio::ParticleSystem* particle) {
-        if (!particle) return;
         particle->setPosition(touchPoint);
         particle->start();
     };
@@ -398,7 +403,7 @@ void hairSalon::startTool(int item) {
         restart(blowerParticle);
         break;
     case Effect::Sparkle:
-        if (sparkleParticle) sparkleParticle->setDuration(-1);
+        sparkleParticle->setDuration(-1);
         restart(sparkleParticle);
         break;
     }
@@ -414,48 +419,41 @@ void hairSalon::setActiveTool(HairTool tool) {
 }
 
 void hairSalon::onTouchesMoved(brio::Touch*, brio::Event*) {
-    if (brio::Sprite* eyes = characterParts[kEyeballs].get())
-        eyes->setPosition(eyeRestPosition - (eyeRestPosition - touchPoint) * 0.05f);
+    characterParts[kEyeballs]->setPosition(eyeRestPosition - (eyeRestPosition - touchPoint) * 0.05f);
     followTool();
 }
 
 void hairSalon::followTool() {
     auto rub = [this](const char* sound, float interval) { playThrottled(soundTimer, sound, interval); };
-    auto sparkle = [this] {
-        if (sparkleParticle) sparkleParticle->setPosition(touchPoint);
-    };
+    auto sparkle = [this] { sparkleParticle->setPosition(touchPoint); };
     switch (activeTool) {
     case Tool::None:
         break;
     case Tool::Shampoo: {
         brio::Sprite* bubble = createSprite(floatingBubbles, "bubble.png", touchPoint, 0, 1, 1);
-        if (bubble) {
-            bubble->setScale(0.3f + 0.2f * brio::random01());
-            const float e = 1 + brio::random01();
-            auto drift = [] { return Vec2{-50 + 100 * brio::random01(), -50 + 100 * brio::random01()}; };
-            std::vector<brio::Ptr<brio::Action>> moves;
-            for (float share : {0.4f, 0.3f, 0.2f, 0.1f})
-                moves.push_back(moveBy(e * share, drift()));
-            bubble->runAction(sequence({spawn({scaleTo(e, 0), sequence(std::move(moves))}), removeSelf()}));
-        }
+        bubble->setScale(0.3f + 0.2f * brio::random01());
+        const float e = 1 + brio::random01();
+        auto drift = [] { return Vec2{-50 + 100 * brio::random01(), -50 + 100 * brio::random01()}; };
+        std::vector<brio::Ptr<brio::Action>> moves;
+        for (float share : {0.4f, 0.3f, 0.2f, 0.1f})
+            moves.push_back(moveBy(e * share, drift()));
+        bubble->runAction(sequence({spawn({scaleTo(e, 0), sequence(std::move(moves))}), removeSelf()}));
         rub("cream put.mp3", 0.52f);
         break;
     }
     case Tool::Shower:
-        if (showerParticle) showerParticle->setPosition(touchPoint);
+        showerParticle->setPosition(touchPoint);
         break;
     case Tool::Towel:
-        if (towel) {
-            towel->setPosition(touchPoint);
-            towel->setVisible(true);
-        }
+        towel->setPosition(touchPoint);
+        towel->setVisible(true);
         rub("towel RUB.mp3", 0.75f);
         break;
     case Tool::Steamer:
-        if (steamParticle) steamParticle->setPosition(touchPoint);
+        steamParticle->setPosition(touchPoint);
         break;
     case Tool::Blower:
-        if (blowerParticle) blowerParticle->setPosition(touchPoint);
+        blowerParticle->setPosition(touchPoint);
         break;
     case Tool::Scissor:
         rub("scissor cut.mp3", 0.55f);
@@ -487,16 +485,14 @@ void hairSalon::followTool() {
 }
 
 void hairSalon::onTouchesEnded(brio::Touch*, brio::Event*) {
-    if (characterParts[kEyeballs]) characterParts[kEyeballs]->setPosition(eyeRestPosition);
+    characterParts[kEyeballs]->setPosition(eyeRestPosition);
     playSFX(""); // the looped tool sound stops
-    StartEyeBlink();
-    if (characterParts[kLips]) characterParts[kLips]->stopAllActions();
+    startEyeBlink();
+    characterParts[kLips]->stopAllActions();
     for (brio::ParticleSystem* particle : {showerParticle, steamParticle, blowerParticle, sparkleParticle})
-        if (particle) particle->stop();
-    if (towel) {
-        towel->setPosition(kParkingPosition);
-        towel->setVisible(false); // parked and not drawn
-    }
+        particle->stop();
+    towel->setPosition(kParkingPosition);
+    towel->setVisible(false); // parked and not drawn
     setActiveTool(Tool::None);
     combFront.clear();
     combBack.clear();
@@ -549,27 +545,22 @@ void hairSalon::update(float) {
 
 // ---- face reactions ------------------------------------------------------------------------------
 
-void hairSalon::StartEyeBlink() {
-    brio::Sprite* lids = characterParts[kClosedEyes].get();
-    if (!lids || lids->tag() == kBlinking) return;
-    lids->setTag(kBlinking);
-    lids->stopAllActions();
-    lids->setOpacity(0);
-    lids->runAction(forever(sequence({delay(3.5f), fadeTo(0, 255), delay(0.1f), fadeTo(0, 0)})));
+// The open eyes are the eyeballs; the closed lids cover the rest of the eyes when they show.
+void hairSalon::startEyeBlink() {
+    if (eyesBlinking) return;
+    eyesBlinking = true;
+    ::startEyeBlink(characterParts[kEyeballs].get(), characterParts[kClosedEyes].get());
 }
 
-void hairSalon::StopEyeBlink(bool open) {
-    brio::Sprite* lids = characterParts[kClosedEyes].get();
-    if (!lids || lids->tag() != kBlinking) return;
-    lids->setTag(kNotBlinking);
-    lids->stopAllActions();
-    lids->setOpacity(open ? 0 : 255);
+void hairSalon::stopEyeBlink(bool open) {
+    if (!eyesBlinking) return;
+    eyesBlinking = false;
+    ::stopEyeBlink(characterParts[kEyeballs].get(), characterParts[kClosedEyes].get(), open);
 }
 
-void hairSalon::LipAction(int mode) {
-    brio::Sprite* lips = characterParts[kLips].get();
-    if (!lips) return;
-    lips->stopAllActions();
-    if (mode == kLipsTremble)
-        lips->runAction(forever(animate({"HV_LipsOpen.png", "SV_Character14.png"}, 0.01f)));
+void hairSalon::lipAction(Lips lips) {
+    brio::Sprite* mouth = characterParts[kLips].get();
+    mouth->stopAllActions();
+    if (lips == Lips::Tremble)
+        mouth->runAction(forever(animate({"HV_LipsOpen.png", "SV_Character14.png"}, 0.01f)));
 }

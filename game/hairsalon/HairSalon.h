@@ -14,6 +14,8 @@
 #include <brio/particle.h>
 
 #include <array>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,16 +64,11 @@ class hairSalon : public LockableScene<hairSalon> {
     brio::Color3B getHairColor() const { return hairColour(hairColorNo); }
     // A new style: the tag and its resting image; length, direction and colour stay.
     void setStrandStyle(brio::Sprite* strand, StrandStyle style);
-    // The shower's mark goes, so that the shower wets the strand again.
-    static void clearShoweredMark(brio::Sprite* strand);
-
     // Face reactions.
-    void StartEyeBlink();         // the closed lids flash for 0.1 s every 3.6 s
-    void StopEyeBlink(bool open); // the blink stops with the eyes shut (or open)
-    void LipAction(int mode);     // kLipsTremble: the lips tremble; anything else stops them
-    static constexpr int kLipsStill = 0, kLipsTremble = 2;
-    // Character part 5's tag while the blink runs.
-    static constexpr int kBlinking = 100, kNotBlinking = 1;
+    void startEyeBlink();         // the kit's blink, unless it runs already
+    void stopEyeBlink(bool open); // the blink stops with the eyes shut (or open); once
+    enum class Lips { Still, Tremble };
+    void lipAction(Lips lips); // Tremble: the lips tremble; Still stops them
 
     brio::Layer* characterLayer = nullptr;
     SpriteList characterParts; // [2] eyeballs, [5] closed eyelids, [6] lips
@@ -79,6 +76,13 @@ class hairSalon : public LockableScene<hairSalon> {
     SpriteList frontHair; // 120, in front of the face (z 3), by strand number
     SpriteList backHair;  // 60, behind the head (z 1)
     int hairColorNo = kNoHairColour;
+    // Which strands the shower has wet, by strand number: a wet strand hangs straight down and the
+    // shower passes it by, until the towel, the shampoo, a page turn, the comb or the blower
+    // undoes it. Scenarios read them as `frontHairWet[i]`, `backHairWet[i]`.
+    static constexpr int kFrontStrands = 120, kBackStrands = 60;
+    std::array<bool, kFrontStrands> frontHairWet{};
+    std::array<bool, kBackStrands> backHairWet{};
+    bool eyesBlinking = false; // the blink runs (it stops while a tool shuts her eyes)
 
     StrandPool bubbleFront, bubbleBack, dropFront, dropBack;
     StrandPage strandPage; // every strand's images, on one texture
@@ -115,6 +119,7 @@ class hairSalon : public LockableScene<hairSalon> {
     // One side of the head: its strands and the bubbles and drops on them.
     struct Side {
         SpriteList& hair;
+        std::span<bool> wet;
         StrandPool& bubbles;
         StrandPool& drops;
     };
@@ -132,6 +137,8 @@ class hairSalon : public LockableScene<hairSalon> {
     // A strand, or a cut-off piece of one, drawn from the strand page.
     brio::Sprite* addStrandSprite(brio::Node* parent, brio::Vec2 at, int z, StrandStyle style);
     brio::Node* addHolder(int z, const char* name);
+    void exposeWetStrands();
+    std::vector<std::string> wetNames_; // the names the wet marks are exposed under
 
     // Per-frame effects, washing and drying.
     void shampooFrame();
@@ -145,7 +152,7 @@ class hairSalon : public LockableScene<hairSalon> {
     template <class AtSlot> void attachAtSlots(const StrandReach& reach, AtSlot atSlot);
     // Removes the entries of a pool that meet a circle, from the last to the first, each
     // strand's showered mark cleared first.
-    void wipePool(StrandPool& pool, SpriteList& hair, float radius);
+    void wipePool(StrandPool& pool, std::span<bool> wet, float radius);
     void addDrop(StrandPool& drops, brio::Vec2 at, int strand, float size);
 
     // Cutting, growing and styling.

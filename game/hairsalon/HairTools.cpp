@@ -58,7 +58,7 @@ template <class AtSlot> void hairSalon::attachAtSlots(const StrandReach& reach, 
         for (size_t i = 0; i < side.hair.size(); ++i) {
             brio::Sprite* strand = side.hair[i].get();
             if (!reachesStrand(strand, reach, touchPoint)) continue;
-            clearShoweredMark(strand);
+            side.wet[i] = false;
             const float slot = nearestSlot(strand, int(i), localPoint(strand, touchPoint).y);
             const Vec2 at = pointOnStrand(strand, slot);
             if (at.distance(touchPoint) < kAttachDistance) atSlot(side, int(i), at);
@@ -77,16 +77,16 @@ void hairSalon::showerFrame() {
     for (Side side : sides())
         for (int k = side.bubbles.count - 1; k >= 0; --k)
             if (meetsCircle(side.bubbles.entry(k)->boundingBox(), touchPoint, kShowerSweep)) {
-                clearShoweredMark(side.hair[size_t(side.bubbles.strandOf(k))].get());
+                side.wet[size_t(side.bubbles.strandOf(k))] = false;
                 side.bubbles.remove(k);
             }
 
     for (Side side : sides())
         for (size_t i = 0; i < side.hair.size(); ++i) {
             brio::Sprite* strand = side.hair[i].get();
-            if (strand->rotation() == kShoweredRotation || !reachesStrand(strand, kWashReach, touchPoint))
-                continue;
-            strand->setRotation(kShoweredRotation); // wet hair hangs straight down
+            if (side.wet[i] || !reachesStrand(strand, kWashReach, touchPoint)) continue;
+            side.wet[i] = true;
+            strand->setRotation(kWetRotation); // wet hair hangs straight down
             const int tag = int(i) + StrandPool::kStrandTagBase;
             for (StrandPool* pool : {&side.bubbles, &side.drops})
                 for (int k = pool->count - 1; k >= 0; --k)
@@ -100,19 +100,19 @@ void hairSalon::showerFrame() {
         }
 }
 
-void hairSalon::wipePool(StrandPool& pool, SpriteList& hair, float radius) {
+void hairSalon::wipePool(StrandPool& pool, std::span<bool> wet, float radius) {
     for (int k = pool.count - 1; k >= 0; --k)
         if (meetsCircle(pool.entry(k)->boundingBox(), touchPoint, radius)) {
-            clearShoweredMark(hair[size_t(pool.strandOf(k))].get());
+            wet[size_t(pool.strandOf(k))] = false;
             pool.remove(k);
         }
 }
 
 void hairSalon::towelFrame() {
-    wipePool(bubbleFront, frontHair, kTowelRadius);
-    wipePool(bubbleBack, backHair, kTowelRadius);
-    wipePool(dropFront, frontHair, kTowelRadius);
-    wipePool(dropBack, backHair, kTowelRadius);
+    wipePool(bubbleFront, frontHairWet, kTowelRadius);
+    wipePool(bubbleBack, backHairWet, kTowelRadius);
+    wipePool(dropFront, frontHairWet, kTowelRadius);
+    wipePool(dropBack, backHairWet, kTowelRadius);
 }
 
 void hairSalon::steamerFrame() {
@@ -129,10 +129,13 @@ void hairSalon::blowerFrame() {
     blowerAimed = true;
     blowerAim = touchPoint;
     for (Side side : sides())
-        for (auto& entry : side.hair) {
-            brio::Sprite* strand = entry.get();
+        for (size_t i = 0; i < side.hair.size(); ++i) {
+            brio::Sprite* strand = side.hair[i].get();
             if (strand->scaleY() < kShortStrand) continue;
-            if (aim) strand->setRotation(270 - fingerAngle(strand, touchPoint)); // away from the finger
+            if (aim) { // away from the finger: no longer hanging wet
+                strand->setRotation(270 - fingerAngle(strand, touchPoint));
+                side.wet[i] = false;
+            }
             if (strand->numberOfRunningActions() > 0) continue;
             // The flutter: frame 2, then frame 1, 0.1 s each, again as long as the blower blows.
             const StrandStyle style = StrandStyle(strand->tag());
@@ -219,18 +222,22 @@ void hairSalon::catchCombedStrands() {
 }
 
 void hairSalon::combFrame() {
-    auto combSide = [this](SpriteList& hair, const std::vector<std::pair<int, float>>& caught) {
+    auto combSide = [this](Side side, const std::vector<std::pair<int, float>>& caught) {
         for (const auto& [i, startRotation] : caught) {
-            brio::Sprite* strand = hair[size_t(i)].get();
+            brio::Sprite* strand = side.hair[size_t(i)].get();
             if (!reachesStrand(strand, kCombHold, touchPoint)) continue;
             float towards = 90 - fingerAngle(strand, touchPoint);
             if (towards < 0) towards += 360;
             const float turn = std::fabs(towards - startRotation);
-            if (turn < 60 || turn > 350) strand->setRotation(towards);
+            if (turn < 60 || turn > 350) { // turned by the comb: no longer hanging wet
+                strand->setRotation(towards);
+                side.wet[size_t(i)] = false;
+            }
         }
     };
-    combSide(frontHair, combFront);
-    combSide(backHair, combBack);
+    const auto both = sides();
+    combSide(both[0], combFront);
+    combSide(both[1], combBack);
 }
 
 void hairSalon::styleFrame(StrandStyle style) {

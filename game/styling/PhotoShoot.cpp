@@ -27,8 +27,8 @@ bool PhotoShoot::init() {
     if (!initScene()) return false;
     backdropNumber = 1;
     addBackground(imageName(kBackdropImage, backdropNumber));
-    CreateCharacter();
-    InitMaintain();
+    createCharacter();
+    initMaintain();
     addNavigationButtons();
     cameraButton =
         named(createSprite(this, "Setting_Camera.png", kCameraAt.get(), 100, 1, 1), "cameraButton");
@@ -40,9 +40,9 @@ bool PhotoShoot::init() {
 
 bool PhotoShoot::onTouchesBegan(brio::Touch*, brio::Event*) {
     if (handleMenuAndNext()) return true;
-    if (backdropButton && backdropButton->boundingBox().contains(touchPoint))
+    if (backdropButton->boundingBox().contains(touchPoint))
         changeBackdrop();
-    else if (cameraButton && cameraButton->boundingBox().contains(touchPoint))
+    else if (cameraButton->boundingBox().contains(touchPoint))
         takePicture();
     return true;
 }
@@ -59,11 +59,11 @@ void PhotoShoot::changeBackdrop() {
     TapButton();
     backdropButton->runAction(bounce());
     backdropNumber = backdropNumber % kBackdrops + 1;
-    if (background) background->setImage(imageName(kBackdropImage, backdropNumber));
+    background->setImage(imageName(kBackdropImage, backdropNumber));
     setParticle(this, screenCenter(), true);
     // The first change: Menu and Next start to pulse, which brings Next into view.
-    if (nextButton && nextButton->numberOfRunningActions() == 0) {
-        if (menuButton) menuButton->runAction(pulse());
+    if (nextButton->numberOfRunningActions() == 0) {
+        menuButton->runAction(pulse());
         nextButton->runAction(pulse());
     }
 }
@@ -71,13 +71,10 @@ void PhotoShoot::changeBackdrop() {
 void PhotoShoot::takePicture() {
     TapButton();
     playSound("camera.mp3");
-    if (menuButton) {
-        menuButton->setOpacity(kOpacityPressed);
-        menuButton->runAction(fadeTo(kCameraBlock, kOpacityUsable));
-    }
+    menuButton->setOpacity(kOpacityPressed);
+    menuButton->runAction(fadeTo(kCameraBlock, kOpacityUsable));
     cameraButton->runAction(bounce());
     brio::Ptr<brio::LayerColor> flash = brio::LayerColor::create(brio::Color4B{255, 255, 255, 255});
-    if (!flash) return;
     addChild(flash, kFlashZ);
     named(flash.get(), "flash");
     flash->setScale(kFlashScale);

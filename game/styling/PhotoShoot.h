@@ -17,8 +17,8 @@ class PhotoShoot : public GameScene<PhotoShoot, LevelScene> {
     void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
     void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
 
-    void CreateCharacter() { character.create(this, Arrangement::FullFigure); }
-    void InitMaintain() { character.initMaintain(); }
+    void createCharacter() { character.create(this, Arrangement::FullFigure); }
+    void initMaintain() { character.initMaintain(); }
 
     static constexpr int kBackdrops = 4;
 

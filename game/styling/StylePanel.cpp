@@ -20,7 +20,6 @@ constexpr float kBounceTime = 0.2f;
 
 brio::Layer* addLayer(brio::Node* scene, const char* name, Vec2 at) {
     brio::Ptr<brio::Layer> layer = brio::Layer::create();
-    if (!layer) return nullptr;
     scene->addChild(layer, 0);
     layer->setPosition(at);
     return named(layer.get(), name);

@@ -33,7 +33,7 @@ struct StyleCategory {
     int itemsPerPage;
     float itemScale;     // shown
     float itemBounceLow; // tapped: down to this and back to itemScale
-    // ChangeCharacterItem's small sparkle: at sparkleAt, or where the element's sprite stands; and
+    // changeCharacterItem's small sparkle: at sparkleAt, or where the element's sprite stands; and
     // a second one when hasSecondSparkle.
     brio::Vec2 sparkleAt;
     bool sparkleAtElement = false;
