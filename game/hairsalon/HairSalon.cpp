@@ -84,8 +84,12 @@ constexpr int colourOfItem(int item) {
 // Items stand on the panel's floor, arrows a little higher; the panel itself lies at y 0.
 // In landscape the black band covers the layer below y 122: the panel stands on the band there,
 // or its tools would lie under it, out of sight.
+// The floating shampoo bubbles rise over the panel, its arrows and its items (all at the panel's
+// z), under the towel.
+constexpr int kPanelZ = 10, kFloatingBubbleZ = kPanelZ + 1, kTowelZ = 15;
+
 const PanelLayout kPanel{
-    .position = {Vec2{512, 122}, Vec2{384, 0}}, .z = 10, .itemZ = 10, .itemsOnPanel = false};
+    .position = {Vec2{512, 122}, Vec2{384, 0}}, .z = kPanelZ, .itemZ = kPanelZ, .itemsOnPanel = false};
 float panelFloor() {
     return kPanel.position.get().y;
 }
@@ -99,7 +103,7 @@ float arrowY() {
 PageArrowsLayout pageArrows() {
     return {.previousAt = {Vec2{50, arrowY()}},
             .nextAt = {Vec2{LP(974.0f, 718.0f), arrowY()}},
-            .z = 10,
+            .z = kPanelZ,
             .rules = {.ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f}};
 }
 // Each page's items, from the items' own page ranges.
@@ -178,11 +182,11 @@ bool hairSalon::init() {
     // strands and pools of their side, and the floating shampoo bubbles.
     backPieces = addHolder(kBackZ, "backPieces");
     frontPieces = addHolder(kFrontZ, "frontPieces");
-    floatingBubbles = addHolder(10, "floatingBubbles");
+    floatingBubbles = addHolder(kFloatingBubbleZ, "floatingBubbles");
 
     createPanel();
 
-    towel = named(createSprite(this, "SV_UseTowel.png", kParkingPosition, 15, 1, 1), "towel");
+    towel = named(createSprite(this, "SV_UseTowel.png", kParkingPosition, kTowelZ, 1, 1), "towel");
     towel->setVisible(false);
     showerParticle = addParticle("shower_view1_particle.plist", "showerParticle");
     showerParticle->setRotation(-45);
@@ -430,7 +434,8 @@ void hairSalon::followTool() {
     case Tool::None:
         break;
     case Tool::Shampoo: {
-        brio::Sprite* bubble = createSprite(floatingBubbles, "bubble.png", touchPoint, 0, 1, 1);
+        brio::Sprite* bubble =
+            named(createSprite(floatingBubbles, "bubble.png", touchPoint, 0, 1, 1), "floatingBubble");
         bubble->setScale(0.3f + 0.2f * brio::random01());
         const float e = 1 + brio::random01();
         auto drift = [] { return Vec2{-50 + 100 * brio::random01(), -50 + 100 * brio::random01()}; };
