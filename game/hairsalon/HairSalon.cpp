@@ -305,8 +305,15 @@ void hairSalon::createPanel() {
         item->setColor(hairColour(colourOfItem(i)));
         named(createSprite(item, "HV_Color_bottle_Text.png", centre + Vec2{-3, 5}, 0, 1, 1), "label");
     }
-    for (size_t n = 0; n < lockRules().lockedItems.size(); ++n)
-        addToolLock(panel.tools.item(lockRules().lockedItems[n]), int(n) + 1);
+    // A locked tool's name stays in sight: its badge sits on the top of the item, clear of the
+    // name along the item's bottom edge.
+    for (size_t n = 0; n < lockRules().lockedItems.size(); ++n) {
+        brio::Sprite* item = panel.tools.item(lockRules().lockedItems[n]);
+        addToolLock(item, int(n) + 1);
+        brio::Sprite* badge = lockBadge(int(n) + 1);
+        badge->setPosition(
+            {item->contentSize().width / 2, item->contentSize().height - badge->contentSize().height / 2});
+    }
 
     panel.showPage(0);
 }

@@ -11,6 +11,15 @@ constexpr const char* kBackdropImage = "PhotoShootBkg%d.png";
 const LPPoint kCameraAt{Vec2{55, 613}, Vec2{55, 869}};
 const LPPoint kBackdropAt{Vec2{55, 513}, Vec2{55, 769}};
 
+// The Scene button draws the eye until it is first pressed: it swells to this and back, slowly
+// enough to be seen as a call rather than a press.
+constexpr float kCallScale = 1.18f, kCallEach = 0.45f;
+
+// The backdrops are drawn for the portrait screen, where their props (the studio's light stands,
+// the beach's palm) stand off its sides; the wider landscape screen would show them under the
+// buttons. There the backdrop is drawn larger about the centre, so that they stay off the sides.
+constexpr float kLandscapeBackdropScale = 1.55f;
+
 // The flash covers everything: a white layer five times the screen, over it all.
 constexpr int kFlashZ = 1000;
 constexpr float kFlashScale = 5;
@@ -21,12 +30,14 @@ constexpr float kCameraBlock = 1.0f;
 
 PhotoShoot::PhotoShoot() : GameScene({.level = 10, .touchDelay = 2.0f, .touchScope = TouchScope::Listener}) {
     expose("backdropNumber", backdropNumber);
+    expose("backdropPressed", backdropPressed);
 }
 
 bool PhotoShoot::init() {
     if (!initScene()) return false;
     backdropNumber = 1;
     addBackground(imageName(kBackdropImage, backdropNumber));
+    if (isLandscape()) background->setScale(kLandscapeBackdropScale);
     createCharacter();
     initMaintain();
     addNavigationButtons();
@@ -34,6 +45,7 @@ bool PhotoShoot::init() {
         named(createSprite(this, "Setting_Camera.png", kCameraAt.get(), 100, 1, 1), "cameraButton");
     backdropButton =
         named(createSprite(this, "Setting_BGChange.png", kBackdropAt.get(), 0, 1, 1), "backdropButton");
+    backdropButton->runAction(pulse(kCallScale, kCallEach, 1.0f));
     scheduleTouchRegister();
     return true;
 }
@@ -57,15 +69,18 @@ void PhotoShoot::onTouchesEnded(brio::Touch*, brio::Event*) {
 
 void PhotoShoot::changeBackdrop() {
     TapButton();
+    backdropButton->stopAllActions(); // found: it no longer calls
+    backdropButton->setScale(1);
     backdropButton->runAction(bounce());
     backdropNumber = backdropNumber % kBackdrops + 1;
     background->setImage(imageName(kBackdropImage, backdropNumber));
     setParticle(this, screenCenter(), true);
     // The first change: Menu and Next start to pulse, which brings Next into view.
-    if (nextButton->numberOfRunningActions() == 0) {
+    if (!backdropPressed) {
         menuButton->runAction(pulse());
         nextButton->runAction(pulse());
     }
+    backdropPressed = true;
 }
 
 void PhotoShoot::takePicture() {

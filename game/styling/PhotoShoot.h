@@ -23,7 +23,8 @@ class PhotoShoot : public GameScene<PhotoShoot, LevelScene> {
     static constexpr int kBackdrops = 4;
 
     LookCharacter character;
-    int backdropNumber = 1; // 1..kBackdrops
+    int backdropNumber = 1;       // 1..kBackdrops
+    bool backdropPressed = false; // the Scene button has been pressed once: it stops calling
     brio::Sprite* cameraButton = nullptr;
     brio::Sprite* backdropButton = nullptr;
 
