@@ -86,12 +86,33 @@ constexpr int colourOfItem(int item) {
 // or its tools would lie under it, out of sight.
 // The floating shampoo bubbles rise over the panel, its arrows and its items (all at the panel's
 // z), under the towel.
-constexpr int kPanelZ = 10, kFloatingBubbleZ = kPanelZ + 1, kTowelZ = 15;
+constexpr int kStageZ = 1, kPanelZ = 10, kFloatingBubbleZ = kPanelZ + 1, kTowelZ = 15;
 
-const PanelLayout kPanel{
-    .position = {Vec2{512, 122}, Vec2{384, 0}}, .z = kPanelZ, .itemZ = kPanelZ, .itemsOnPanel = false};
+// Landscape shows the layer from y 122 (the black band) to 768, and the panel takes the first 220
+// of it: her head, from the chin (342) to the top of her hair (861), would not fit. The picture is
+// drawn at 0.78 there, her chin (373, 342) just above the panel in the middle of the screen.
+struct StageFit {
+    float scale;
+    Vec2 from, to;
+};
+constexpr StageFit kLandscapeStage{.scale = 0.78f, .from = {373, 342}, .to = {512, 350}};
+
+// In landscape the black band covers the layer below y 122: the panel stands on the band there,
+// or its tools would lie under it, out of sight; and it is the wide tray, across the whole screen.
+PanelLayout panelLayout() {
+    return {.image = LP<const char*>("BottomPanelWide.png", "BottomPanel.png"),
+            .position = {Vec2{512, 122}, Vec2{384, 0}},
+            .z = kPanelZ,
+            .itemZ = kPanelZ,
+            .itemsOnPanel = false};
+}
 float panelFloor() {
-    return kPanel.position.get().y;
+    return LP(122.0f, 0.0f);
+}
+// The items' places are drawn for portrait; in landscape they spread about the middle by the
+// squeeze, so that they stand as far apart on the screen as in portrait.
+float itemX(float portraitX) {
+    return LP(512 + (portraitX - 384) / 0.8f, portraitX);
 }
 float itemY() {
     return panelFloor() + 34;
@@ -101,8 +122,9 @@ float arrowY() {
 }
 // The arrows at both ends of the panel, a little above its items.
 PageArrowsLayout pageArrows() {
-    return {.previousAt = {Vec2{50, arrowY()}},
-            .nextAt = {Vec2{LP(974.0f, 718.0f), arrowY()}},
+    // 50 from the screen's edges in both orientations (x -66 and 1090 in the squeezed landscape).
+    return {.previousAt = {Vec2{LP(-66.0f, 50.0f), arrowY()}},
+            .nextAt = {Vec2{LP(1090.0f, 718.0f), arrowY()}},
             .z = kPanelZ,
             .rules = {.ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f}};
 }
@@ -126,7 +148,7 @@ ToolLockRules salonLocks() {
 
 // The wobbling copy of the selected tool stands right of the head; in landscape the portrait
 // place would be above the top edge, so it moves down into the frame.
-const LPPoint kUseItemPlace{Vec2{684, 560}, Vec2{684, 795}};
+const LPPoint kUseItemPlace{Vec2{840, 520}, Vec2{684, 795}};
 
 } // namespace
 
@@ -166,6 +188,7 @@ bool hairSalon::init() {
     addBackground("SV_bg.png");
     useItemSprite = named(createSprite(this, "Next.png", kUseItemPlace.get(), 100, 0, 0), "useItemSprite");
 
+    createStage();
     createCharacter();
     strandPage.load();
     setHair();
@@ -173,16 +196,16 @@ bool hairSalon::init() {
     brio::TextureCache::instance().get("HV_LipsOpen.png"); // loaded now, not when the blower starts
 
     // One pool after the other, so that entries of one texture follow each other in drawing order.
-    bubbleFront.create(this, "bubble.png", kFrontZ, {0.5f, 0.5f}, "bubbleFront", false);
-    bubbleBack.create(this, "bubble.png", kBackZ, {0.5f, 0.5f}, "bubbleBack", false);
-    dropFront.create(this, "Drop.png", kFrontZ, {0.5f, 1.0f}, "dropFront", true);
-    dropBack.create(this, "Drop.png", kBackZ, {0.5f, 1.0f}, "dropBack", true);
+    bubbleFront.create(stage, "bubble.png", kFrontZ, {0.5f, 0.5f}, "bubbleFront", false);
+    bubbleBack.create(stage, "bubble.png", kBackZ, {0.5f, 0.5f}, "bubbleBack", false);
+    dropFront.create(stage, "Drop.png", kFrontZ, {0.5f, 1.0f}, "dropFront", true);
+    dropBack.create(stage, "Drop.png", kBackZ, {0.5f, 1.0f}, "dropBack", true);
     // What comes and goes while a tool works has a node of its own at its z-order, so that adding
     // it leaves the layer's thousands of children in their order: the cut-off pieces, after the
     // strands and pools of their side, and the floating shampoo bubbles.
-    backPieces = addHolder(kBackZ, "backPieces");
-    frontPieces = addHolder(kFrontZ, "frontPieces");
-    floatingBubbles = addHolder(kFloatingBubbleZ, "floatingBubbles");
+    backPieces = addHolder(stage, kBackZ, "backPieces");
+    frontPieces = addHolder(stage, kFrontZ, "frontPieces");
+    floatingBubbles = addHolder(this, kFloatingBubbleZ, "floatingBubbles");
 
     createPanel();
 
@@ -218,7 +241,7 @@ brio::ParticleSystem* hairSalon::addParticle(const char* file, const char* name)
 void hairSalon::createCharacter() {
     brio::Ptr<brio::Layer> layer = brio::Layer::create();
     characterLayer = named(layer.get(), "characterLayer");
-    addChild(characterLayer, kCharacterZ);
+    stage->addChild(characterLayer, kCharacterZ);
     for (const Part& part : kCharacter) {
         const int index = int(characterParts.size());
         characterParts.emplace_back(named(createSprite(characterLayer, part.image, part.position, 0, 1, 1),
@@ -231,7 +254,7 @@ void hairSalon::createCharacter() {
 void hairSalon::setHair() {
     auto build = [this](std::span<const StrandRow> rows, int z, const char* name, SpriteList& list) {
         for (const StrandRow& row : rows) {
-            brio::Sprite* strand = addStrandSprite(this, row.root, z, StrandStyle::Straight);
+            brio::Sprite* strand = addStrandSprite(stage, row.root, z, StrandStyle::Straight);
             strand->setName(memberName(name, int(list.size())));
             strand->setAnchorPoint(kStrandAnchor);
             strand->setTag(int(StrandStyle::Straight));
@@ -259,11 +282,22 @@ void hairSalon::setHairStyle() {
     apply(backHairTable(), backHair);
 }
 
-brio::Node* hairSalon::addHolder(int z, const char* name) {
+brio::Node* hairSalon::addHolder(brio::Node* parent, int z, const char* name) {
     brio::Ptr<brio::Node> holder = brio::Node::create();
     holder->setName(name);
-    addChild(holder, z);
+    parent->addChild(holder, z);
     return holder.get();
+}
+
+void hairSalon::createStage() {
+    stage = addHolder(this, kStageZ, "stage");
+    if (!isLandscape()) return;
+    stage->setScale(kLandscapeStage.scale);
+    stage->setPosition(kLandscapeStage.to - kLandscapeStage.from * kLandscapeStage.scale);
+}
+
+void hairSalon::trackTouch() {
+    hairPoint = convertPoint(this, stage, touchPoint);
 }
 
 brio::Sprite* hairSalon::addStrandSprite(brio::Node* parent, Vec2 at, int z, StrandStyle style) {
@@ -287,10 +321,10 @@ std::array<hairSalon::Side, 2> hairSalon::sides() {
 void hairSalon::createPanel() {
     std::vector<ToolEntry> tools;
     for (const SalonItem& item : kItems)
-        tools.push_back({item.image, Vec2{item.x, itemY()}, ""});
+        tools.push_back({item.image, Vec2{itemX(item.x), itemY()}, ""});
     // The arrows come between the panel and the items, so that the arrows and the lock badges
     // (both of the buttons' page) do not each break the run of the items' page.
-    panel.build(*this, kPanel, tools, pageArrows(), salonPages(), kAppear);
+    panel.build(*this, panelLayout(), tools, pageArrows(), salonPages(), kAppear);
     panel.pages.onShow = [this] { clearForPage(); };
 
     for (int i = 0; i < panel.tools.size(); ++i) {
@@ -351,6 +385,7 @@ void hairSalon::setUseItemShow(int item) {
 }
 
 bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
+    trackTouch();
     if (handleMenuAndNext()) return true;
 
     if (panel.turnAt(touchPoint)) return true;
@@ -430,7 +465,8 @@ void hairSalon::setActiveTool(HairTool tool) {
 }
 
 void hairSalon::onTouchesMoved(brio::Touch*, brio::Event*) {
-    characterParts[kEyeballs]->setPosition(eyeRestPosition - (eyeRestPosition - touchPoint) * 0.05f);
+    trackTouch();
+    characterParts[kEyeballs]->setPosition(eyeRestPosition - (eyeRestPosition - hairPoint) * 0.05f);
     followTool();
 }
 
@@ -497,6 +533,7 @@ void hairSalon::followTool() {
 }
 
 void hairSalon::onTouchesEnded(brio::Touch*, brio::Event*) {
+    trackTouch();
     characterParts[kEyeballs]->setPosition(eyeRestPosition);
     playSFX(""); // the looped tool sound stops
     startEyeBlink();

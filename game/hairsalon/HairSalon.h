@@ -86,11 +86,18 @@ class hairSalon : public LockableScene<hairSalon> {
 
     StrandPool bubbleFront, bubbleBack, dropFront, dropBack;
     StrandPage strandPage; // every strand's images, on one texture
-    // Holders in the layer's space: cut-off pieces of the back and front strands, floating bubbles.
+    // The picture of her with her hair, drawn over the background and under the tools' effects
+    // and the panel: the character's layer, the strands, their bubbles and drops and the cut-off
+    // pieces. It is the layer itself in portrait; in landscape it is drawn smaller and in the
+    // middle, so that her whole head shows above the panel. The tools work on the hair at
+    // hairPoint, the touch in the picture's space.
+    brio::Node* stage = nullptr;
+    brio::Vec2 hairPoint;
+    // Holders: cut-off pieces of the back and front strands (in the picture), floating bubbles.
     brio::Node* backPieces = nullptr;
     brio::Node* frontPieces = nullptr;
     brio::Node* floatingBubbles = nullptr;
-    // The strands' z-orders, with the character's layer between them.
+    // The strands' z-orders in the picture, with the character's layer between them.
     static constexpr int kBackZ = 1, kCharacterZ = 2, kFrontZ = 3;
 
     // bottomPanel, panelItems[28], panelLeftArrow, panelRightArrow; the page is panelPage and
@@ -136,7 +143,10 @@ class hairSalon : public LockableScene<hairSalon> {
     brio::ParticleSystem* addParticle(const char* file, const char* name);
     // A strand, or a cut-off piece of one, drawn from the strand page.
     brio::Sprite* addStrandSprite(brio::Node* parent, brio::Vec2 at, int z, StrandStyle style);
-    brio::Node* addHolder(int z, const char* name);
+    brio::Node* addHolder(brio::Node* parent, int z, const char* name);
+    void createStage();
+    // hairPoint follows touchPoint; every touch handler calls it first.
+    void trackTouch();
     void exposeWetStrands();
     std::vector<std::string> wetNames_; // the names the wet marks are exposed under
 
