@@ -74,9 +74,9 @@ const LookElement kMaintainOrder[] = {
 
 constexpr Vec2 kCloseUpBody{376, 147};
 // Landscape is 768 high: the close-up, from its necklace (down to 140) to its crown (up to 924), is
-// drawn at 0.55 with the face in the middle, the necklace clear of the bottom panel.
-constexpr float kLandscapeCloseUpScale = 0.55f;
-constexpr Vec2 kFaceCentre{371, 610}, kLandscapeFaceAt{512, 578};
+// drawn at 0.53 with the face in the middle, the necklace clear of the bottom panel (up to 342).
+constexpr float kLandscapeCloseUpScale = 0.53f;
+constexpr Vec2 kFaceCentre{371, 610}, kLandscapeFaceAt{512, 600};
 
 // The full figure. The body stands at x 380 with its feet at y 50 of the character layer, which is
 // raised by 50; the head is the close-up's face drawn at 0.27, its neck line (373, 300) set on the

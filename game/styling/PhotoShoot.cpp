@@ -17,8 +17,9 @@ constexpr float kCallScale = 1.18f, kCallEach = 0.45f;
 
 // The backdrops are drawn for the portrait screen, where their props (the studio's light stands,
 // the beach's palm) stand off its sides; the wider landscape screen would show them under the
-// buttons. There the backdrop is drawn larger about the centre, so that they stay off the sides.
-constexpr float kLandscapeBackdropScale = 1.55f;
+// buttons. There the backdrop is drawn larger about the centre, so that they move out to the
+// sides, clear of the buttons.
+constexpr float kLandscapeBackdropScale = 1.3f;
 
 // The flash covers everything: a white layer five times the screen, over it all.
 constexpr int kFlashZ = 1000;

@@ -75,8 +75,8 @@ PanelSideLayout sidePanel(SidePanelNames names, const char* layerName, const cha
             .arrowImage = "DV_nextbtn.png",
             .nextArrowName = tools ? "toolNextArrow" : "itemNextArrow",
             .prevArrowName = tools ? "toolPrevArrow" : "itemPrevArrow",
-            .nextArrowAt = {arrowDx, -325},
-            .prevArrowAt = {arrowDx, 335},
+            .nextArrowAt = {Vec2{arrowDx, -325}},
+            .prevArrowAt = {Vec2{arrowDx, 335}},
             .arrowsFromPanel = true,
             .prevFlippedY = true};
 }
@@ -87,15 +87,17 @@ StylePanel::Side StylePanel::buildSide(const PanelSideLayout& side, PanelPages& 
     built.layer = addLayer(scene_, side.layerName, placeOf(side) + side.layerStart);
     if (isLandscape()) built.layer->setScale(side.landscape.scale);
     const Vec2 panelAt = side.panelAt.get();
-    built.panel = named(createSprite(built.layer, side.panelImage, panelAt, 0, 1, 1), side.panelName);
+    const char* image =
+        isLandscape() && side.landscapePanelImage ? side.landscapePanelImage : side.panelImage;
+    built.panel = named(createSprite(built.layer, image, panelAt, 0, 1, 1), side.panelName);
     built.panel->setAnchorPoint(side.panelAnchor);
     built.panel->setFlippedX(side.panelFlippedX);
     const Vec2 base = side.arrowsFromPanel ? panelAt : Vec2{};
     const PageArrowsLayout arrows{.image = side.arrowImage,
                                   .previousName = side.prevArrowName,
                                   .nextName = side.nextArrowName,
-                                  .previousAt = {base + side.prevArrowAt},
-                                  .nextAt = {base + side.nextArrowAt},
+                                  .previousAt = {base + side.prevArrowAt.get()},
+                                  .nextAt = {base + side.nextArrowAt.get()},
                                   .previousFlippedX = side.prevFlippedX,
                                   .previousFlippedY = side.prevFlippedY,
                                   .rules = {.ends = PageEnds::Stop, .ignoreWhileBouncing = true}};

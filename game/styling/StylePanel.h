@@ -56,13 +56,14 @@ struct PanelSideLayout {
     LandscapeFit landscape{};
     const char* panelName = "";
     const char* panelImage = "";
+    const char* landscapePanelImage = nullptr; // another image in landscape (a wider tray)
     LPPoint panelAt{brio::Vec2{}};
     brio::Vec2 panelAnchor{0.5f, 0.5f};
     bool panelFlippedX = false;
     const char* arrowImage = "";
     const char* nextArrowName = "";
     const char* prevArrowName = "";
-    brio::Vec2 nextArrowAt{}, prevArrowAt{};
+    LPPoint nextArrowAt{brio::Vec2{}}, prevArrowAt{brio::Vec2{}};
     bool arrowsFromPanel = false; // arrow positions are offsets from the panel's
     bool prevFlippedX = false, prevFlippedY = false;
 };
