@@ -71,8 +71,9 @@ const StylingSceneLayout kLayout{
                       .nextArrowAt = {Vec2{962, 85}, Vec2{718, 85}},
                       .prevArrowAt = {Vec2{-194, 85}, Vec2{49, 85}},
                       .prevFlippedX = true},
-            // Off screen to the left until a category is chosen.
-            .items = sidePanel(SidePanelNames::Item, "itemLayer", "itemPanel", {Vec2{80, 384}, Vec2{80, 512}},
+            // Off screen to the left until a category is chosen; in portrait it stands high
+            // enough that its lower arrow stays above the bottom panel.
+            .items = sidePanel(SidePanelNames::Item, "itemLayer", "itemPanel", {Vec2{80, 384}, Vec2{80, 590}},
                                true, -10, {-1300, 0}, kLandscapeItems),
             .toolSlotsFromPanel = false,
             .toolStartScale = 1.0f,
