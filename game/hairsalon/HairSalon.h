@@ -88,8 +88,8 @@ class hairSalon : public LockableScene<hairSalon> {
     StrandPage strandPage; // every strand's images, on one texture
     // The picture of her with her hair, drawn over the background and under the tools' effects
     // and the panel: the character's layer, the strands, their bubbles and drops and the cut-off
-    // pieces. It is the layer itself in portrait; in landscape it is drawn smaller and in the
-    // middle, so that her whole head shows above the panel. The tools work on the hair at
+    // pieces. In portrait it leaves the picture as the layer lays it out; in landscape it draws it
+    // smaller and in the middle, so that her whole head shows above the panel. The tools work on the hair at
     // hairPoint, the touch in the picture's space.
     brio::Node* stage = nullptr;
     brio::Vec2 hairPoint;
@@ -160,8 +160,8 @@ class hairSalon : public LockableScene<hairSalon> {
     // The shampoo's and the steamer's walk: every strand the tool reaches loses its showered mark,
     // and where the strand's nearest slot lies close to the finger, `atSlot(side, strand, point)`.
     template <class AtSlot> void attachAtSlots(const StrandReach& reach, AtSlot atSlot);
-    // Removes the entries of a pool that meet a circle, from the last to the first, each
-    // strand's showered mark cleared first.
+    // Removes the entries of a pool that meet a circle, from the last to the first, each one's
+    // strand no longer wet.
     void wipePool(StrandPool& pool, std::span<bool> wet, float radius);
     void addDrop(StrandPool& drops, brio::Vec2 at, int strand, float size);
 
