@@ -77,9 +77,10 @@ bool PanelPages::isOnPage(int item, int p) const {
 
 void PanelPages::showPage(int p) {
     pager.setPage(p);
+    const bool stop = !appear_.keepActions || appear_.grow > 0;
     for (brio::Sprite* item : items_) {
         if (!item) continue;
-        item->stopAllActions();
+        if (stop) item->stopAllActions();
         item->setScale(0);
         if (appear_.drawOnlyShown) item->setVisible(false);
     }

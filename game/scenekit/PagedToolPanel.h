@@ -13,8 +13,9 @@
 // - turnAt(point) takes a point of the scene layer; when it lies on a usable arrow the arrow
 //   bounces, the page turns, the new page is shown and onShow runs; true then, and the touch
 //   should go no further.
-// - showPage(p) stops every item's actions, hides every item (scale 0; not drawn at all with
-//   PageAppear::drawOnlyShown) and every extra, then shows page p's rows.
+// - showPage(p) stops every item's actions (unless PageAppear::keepActions), hides every item
+//   (scale 0; not drawn at all with PageAppear::drawOnlyShown) and every extra, then shows page
+//   p's rows.
 // - settle() stops every item's actions and puts the shown page's items at their full size: a
 //   scene that stops the items' actions for a reason of its own (a tap on a tool) calls it rather
 //   than stopAllActions, so that a page's grow cut short does not leave its items half grown.
@@ -59,6 +60,9 @@ struct PageAppear {
     PageEase ease = PageEase::None;
     float period = 0.3f;        // of the elastic ease
     bool drawOnlyShown = false; // other pages' items are not drawn at all (each would break a batch)
+    // The items' own actions go on across a page turn (a tool put back fading into its place
+    // would otherwise stay hidden); only with grow 0, since a grow needs the old one stopped.
+    bool keepActions = false;
 };
 
 class PanelPages {

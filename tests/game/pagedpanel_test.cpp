@@ -154,6 +154,22 @@ TEST_F(PagedPanel, APageShowsItsRowsWithTheirOpacitiesAndExtras) {
     EXPECT_FALSE(scene->panel.turnAt(over(pager().nextArrow))) << "the pages stop at the end";
 }
 
+TEST_F(PagedPanel, AnItemsOwnFadeGoesOnAcrossATurnWhenAsked) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keeping actions" : "stopping actions");
+        start({.appear = {.keepActions = keep}});
+        brio::Sprite* item = scene->panel.tools.item(0);
+        item->setOpacity(kOpacityHidden); // put back: it fades into its place in 0.5 s
+        item->runAction(brio::act::sequence({brio::act::delay(0.5f), brio::act::fadeTo(0, kOpacityUsable)}));
+        scene->panel.showPage(1);
+        scene->panel.showPage(0);
+        advance(0.6);
+        EXPECT_EQ(item->opacity(), keep ? kOpacityUsable : kOpacityHidden);
+        brio::Director::instance().replaceScene(brio::Scene::create());
+        advance(0.1);
+    }
+}
+
 TEST_F(PagedPanel, WrappingPagesTurnFromTheLastToTheFirst) {
     start({.ends = PageEnds::Wrap});
     EXPECT_EQ(pager().previousArrow->opacity(), kOpacityUsable);
