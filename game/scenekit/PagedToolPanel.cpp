@@ -58,7 +58,6 @@ void PanelPages::setPages(std::vector<PanelPage> pages) {
 }
 
 bool PanelPages::turnAt(Vec2 scenePoint) {
-    if (!scene_) return false;
     const PageTurn turn = pager.arrowAt(convertPoint(scene_, arrowParent_, scenePoint));
     if (!pager.turn(turn)) return false;
     showPage();
@@ -79,13 +78,11 @@ void PanelPages::showPage(int p) {
     pager.setPage(p);
     const bool stop = !appear_.keepActions || appear_.grow > 0;
     for (brio::Sprite* item : items_) {
-        if (!item) continue;
         if (stop) item->stopAllActions();
         item->setScale(0);
         if (appear_.drawOnlyShown) item->setVisible(false);
     }
     for (brio::Sprite* extra : extras_) {
-        if (!extra) continue;
         extra->setScale(0);
         extra->setOpacity(kOpacityUsable);
     }
@@ -94,7 +91,6 @@ void PanelPages::showPage(int p) {
         for (const ShownItem& row : shown.items) {
             if (row.item < 0 || row.item >= int(items_.size())) continue;
             brio::Sprite* item = items_[size_t(row.item)];
-            if (!item) continue;
             item->setVisible(true);
             if (row.opacity != ShownItem::kKeepOpacity) item->setOpacity(uint8_t(row.opacity));
             const float full = fullScaleOf(row.item);
@@ -104,17 +100,17 @@ void PanelPages::showPage(int p) {
                 item->setScale(full);
         }
         for (int k : shown.extras)
-            if (k >= 0 && k < int(extras_.size()) && extras_[size_t(k)]) extras_[size_t(k)]->setScale(1);
+            if (k >= 0 && k < int(extras_.size())) extras_[size_t(k)]->setScale(1);
     }
     if (onShow) onShow();
 }
 
 void PanelPages::settle() {
     for (brio::Sprite* item : items_)
-        if (item) item->stopAllActions();
+        item->stopAllActions();
     if (pages_.empty()) return;
     for (const ShownItem& row : pages_[size_t(pager.page)].items)
-        if (row.item >= 0 && row.item < int(items_.size()) && items_[size_t(row.item)])
+        if (row.item >= 0 && row.item < int(items_.size()))
             items_[size_t(row.item)]->setScale(fullScaleOf(row.item));
 }
 

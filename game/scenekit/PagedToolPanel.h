@@ -70,8 +70,9 @@ class PanelPages {
     // Makes the arrows in `arrowParent` (a node of `scene`) and attaches the pager at page 0.
     void build(brio::Node& scene, brio::Node* arrowParent, const PageArrowsLayout& arrows,
                std::vector<PanelPage> pages, const PageAppear& appear = {});
-    // The sprites the page table's item numbers (and extra numbers) index; `fullScale` is each
-    // item's size when shown (1 for the items it does not reach).
+    // The sprites the page table's item numbers (and extra numbers) index, none of them null;
+    // `fullScale` is each item's size when shown (1 for the items it does not reach). Rows that
+    // name an item or extra beyond the lists are passed over.
     void setItems(std::vector<brio::Sprite*> items, std::vector<float> fullScale = {},
                   std::vector<brio::Sprite*> extras = {});
     // A new page table, for a panel whose pages change with what it shows; the page is kept when it

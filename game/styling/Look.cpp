@@ -180,7 +180,6 @@ void LookCharacter::restEyes() {
 }
 
 brio::Vec2 LookCharacter::sceneSpot(brio::Vec2 spot) const {
-    if (!characterLayer) return spot;
     const Vec2 portraitOffset = arrangement == Arrangement::FullFigure ? kPortraitFigureOffset : Vec2{};
     return convertPoint(characterLayer, characterLayer->parent(), spot - portraitOffset);
 }
