@@ -281,6 +281,40 @@ TEST(Renderer, CornersCarryTheirTextureCoordinatesAndColour) {
     EXPECT_EQ(r.whiteTexture(), call.tex) << "one white texture, made once";
 }
 
+TEST(Renderer, FillCountsThePixelsOfEachQuadInsideItsTarget) {
+    auto dev = makeNullDevice(100, 50);
+    Renderer r(dev.get());
+    const float uv[4] = {0, 0, 1, 1};
+    struct Case {
+        const char* what;
+        Vec2 corners[4];
+        double pixels;
+    };
+    const Case cases[] = {
+        {"the whole screen", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 5000},
+        {"half of it off the left edge", {{-20, 0}, {20, 0}, {20, 10}, {-20, 10}}, 200},
+        {"wholly off the screen", {{200, 0}, {220, 0}, {220, 10}, {200, 10}}, 0},
+        {"a diamond inside", {{50, 10}, {60, 20}, {50, 30}, {40, 20}}, 200},
+        {"scaled to nothing", {{10, 10}, {10, 10}, {10, 10}, {10, 10}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dev->stats = {};
+        r.quad(nullptr, BlendFunc::alpha(), c.corners, uv, {255, 255, 255, 255});
+        r.flush();
+        EXPECT_NEAR(dev->stats.pixels, c.pixels, 1e-3);
+    }
+    // A render target's quads are its own pixels: a 10x10 target filled twice is 200.
+    auto target = dev->createTarget(10, 10);
+    dev->setTarget(target.get());
+    dev->stats = {};
+    const Vec2 big[4] = {{-5, -5}, {50, -5}, {50, 50}, {-5, 50}};
+    r.quad(nullptr, BlendFunc::alpha(), big, uv, {255, 255, 255, 255});
+    r.quad(nullptr, BlendFunc::alpha(), big, uv, {255, 255, 255, 255});
+    r.flush();
+    EXPECT_NEAR(dev->stats.pixels, 200, 1e-3);
+}
+
 // ---- the texture cache -------------------------------------------------------------------------
 
 TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {

@@ -78,6 +78,10 @@ struct Vertex {
 struct DeviceStats {
     int drawCalls = 0;
     int quads = 0;
+    // The fill: pixels covered by the quads sent, in pixels of the targets they were drawn on
+    // (the screen and render targets alike), the part outside a target left out. Counted by the
+    // renderer, so the null device's figure is the real device's.
+    double pixels = 0;
 };
 
 // What a backend provides. Coordinates given to drawQuads are pixels of the current target.
@@ -133,6 +137,7 @@ class Renderer {
     std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
 
   private:
+    void countFill(const Vec2 corners[4]);
     RenderDevice* dev_;
     Texture* batchTex_ = nullptr;
     BlendFunc batchBlend_{};

@@ -3,6 +3,7 @@
 
 #include "Inspect.h"
 #include "SimPlatform.h"
+#include "Stats.h"
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
 
@@ -786,7 +787,7 @@ struct Runner::Impl {
         width = 768;
         height = 1024;
         seed = 1;
-        render = s.render;
+        render = s.render || options.render;
         persistDir.clear();
         pendingStore.clear();
         host.settings = HostSettings{};
@@ -794,7 +795,8 @@ struct Runner::Impl {
         violation.clear();
         for (const Line& l : s.lines) {
             exec(l);
-            if (options.checkAfterLine && running && !exited && violation.empty()) violation = options.checkAfterLine();
+            if (options.checkAfterLine && running && !exited && violation.empty())
+                violation = options.checkAfterLine();
             if (!violation.empty()) {
                 check(l, false, violation);
                 break;
@@ -866,11 +868,12 @@ std::string builtInArtDir() {
 
 int runnerMain(int argc, char** argv) {
     RunnerOptions options;
+    bool stats = false;
     std::vector<std::string> names;
     auto usage = [] {
-        std::cerr
-            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] FILE.scn... ('-' reads standard "
-               "input)\n";
+        std::cerr << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] [--render] [--stats] "
+                     "FILE.scn... ('-' "
+                     "reads standard input)\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -878,6 +881,8 @@ int runnerMain(int argc, char** argv) {
             (a == "--shots" ? options.shotsDir : options.artDirs.emplace_back()) = argv[++i];
         } else if (a == "--log") {
             options.log = true;
+        } else if (a == "--render" || a == "--stats") {
+            (a == "--render" ? options.render : stats) = true;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -913,8 +918,12 @@ int runnerMain(int argc, char** argv) {
         }
         sources.push_back(std::move(s));
     }
+    PlayStats playStats;
+    if (stats) playStats.attach(options);
     Runner runner(options, std::cout);
-    return runner.run(sources);
+    const int status = runner.run(sources);
+    if (stats) playStats.print(std::cout);
+    return status;
 }
 
 } // namespace sim

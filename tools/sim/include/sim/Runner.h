@@ -18,6 +18,7 @@ struct RunnerOptions {
     std::vector<std::string> artDirs;            // searched before the default pack, in order
     std::string defaultArtDir = builtInArtDir(); // searched after artDirs ("" = none)
     bool log = false;                            // let the engine's log lines through to stderr
+    bool render = false;                         // every file runs with the renderer, as with `render`
     // For benchmarks. `afterFrame` sees every frame the runner steps, with the wall time of its
     // update in milliseconds and the class of the scene on top after it. `atEnd` is called once a
     // file's lines have run and its game still runs (the moment the file drove it to), with a step
@@ -58,7 +59,8 @@ class Runner {
     std::unique_ptr<Impl> impl_;
 };
 
-// The command line: [--shots DIR] [--art DIR]... FILE.scn... ("-" reads standard input).
+// The command line: [--shots DIR] [--art DIR]... [--log] [--render] [--stats] FILE.scn... ("-" reads standard
+// input).
 int runnerMain(int argc, char** argv);
 
 } // namespace sim

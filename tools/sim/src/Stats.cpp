@@ -1,0 +1,71 @@
+#include "Stats.h"
+
+#include <brio/director.h>
+#include <brio/render.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+namespace sim {
+
+PlayStats::Scene& PlayStats::scene(const char* name) {
+    if (last_ < scenes_.size() && scenes_[last_].name == name) return scenes_[last_];
+    for (size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].name == name) return scenes_[last_ = i];
+    last_ = scenes_.size();
+    scenes_.push_back({name, {}, 0, 0, false});
+    return scenes_.back();
+}
+
+void PlayStats::attach(RunnerOptions& options) {
+    options.afterFrame = [this](double updateMs, const char* name) {
+        if (!*name) return; // no scene yet (the frames before the first one is made)
+        Scene& s = scene(name);
+        double ms = updateMs;
+        brio::Director& director = brio::Director::instance();
+        brio::Renderer* r = director.renderer();
+        brio::RenderDevice* dev = r ? r->device() : nullptr;
+        if (dev && dev->drawsPixels()) {
+            const auto t0 = std::chrono::steady_clock::now();
+            director.drawFrame();
+            ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            dev->setTarget(nullptr);
+            const double screen = double(dev->targetWidth()) * double(dev->targetHeight());
+            s.drawn = true;
+            s.drawCallsMax = std::max(s.drawCallsMax, dev->stats.drawCalls);
+            if (screen > 0) s.overdrawMax = std::max(s.overdrawMax, dev->stats.pixels / screen);
+        }
+        s.ms.push_back(ms);
+    };
+}
+
+void PlayStats::print(std::ostream& out) const {
+    for (const Scene& s : scenes_) {
+        std::vector<double> ms = s.ms;
+        std::sort(ms.begin(), ms.end());
+        const size_t n = ms.size();
+        // The nearest rank: the frame that 99 in a hundred are at or under.
+        const double p99 = n ? ms[size_t(std::ceil(0.99 * double(n))) - 1] : 0;
+        double total = 0;
+        for (double m : ms)
+            total += m;
+        char line[512];
+        char calls[32] = "-", over[32] = "-";
+        if (s.drawn) {
+            std::snprintf(calls, sizeof calls, "%d", s.drawCallsMax);
+            std::snprintf(over, sizeof over, "%.2f", s.overdrawMax);
+        }
+        std::snprintf(
+            line, sizeof line,
+            "stats %s frames=%zu worst_ms=%.4f p99_ms=%.4f draw_calls_max=%s overdraw_max=%s fps=%.0f\n",
+            s.name.c_str(), n, n ? ms.back() : 0.0, p99, calls, over,
+            total > 0 ? double(n) / (total / 1000.0) : 0.0);
+        out << line;
+    }
+    out << std::flush;
+}
+
+} // namespace sim
