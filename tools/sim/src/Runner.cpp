@@ -795,8 +795,7 @@ struct Runner::Impl {
         violation.clear();
         for (const Line& l : s.lines) {
             exec(l);
-            if (options.checkAfterLine && running && !exited && violation.empty())
-                violation = options.checkAfterLine();
+            if (options.checkAfterLine && running && !exited && violation.empty()) violation = options.checkAfterLine();
             if (!violation.empty()) {
                 check(l, false, violation);
                 break;
@@ -872,8 +871,7 @@ int runnerMain(int argc, char** argv) {
     std::vector<std::string> names;
     auto usage = [] {
         std::cerr << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] [--render] [--stats] "
-                     "FILE.scn... ('-' "
-                     "reads standard input)\n";
+                     "FILE.scn... ('-' reads standard input)\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
