@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace sim {
@@ -21,6 +22,8 @@ PlayStats::Scene& PlayStats::scene(const char* name) {
 }
 
 void PlayStats::attach(RunnerOptions& options) {
+    const char* env = std::getenv("LUMIVALE_STATS_BATCHES");
+    batches_ = env && *env == '1';
     options.afterFrame = [this](double updateMs, const char* name) {
         if (!*name) return; // no scene yet (the frames before the first one is made)
         Scene& s = scene(name);
@@ -29,13 +32,23 @@ void PlayStats::attach(RunnerOptions& options) {
         brio::Renderer* r = director.renderer();
         brio::RenderDevice* dev = r ? r->device() : nullptr;
         if (dev && dev->drawsPixels()) {
+            if (batches_) {
+                frameBatches_.clear();
+                r->onBatch = [this](brio::Texture* tex, brio::BlendFunc, const brio::Vertex*, int quads) {
+                    frameBatches_ +=
+                        "  " + (tex ? tex->name : std::string("?")) + " x" + std::to_string(quads) + "\n";
+                };
+            }
             const auto t0 = std::chrono::steady_clock::now();
             director.drawFrame();
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             dev->setTarget(nullptr);
             const double screen = double(dev->targetWidth()) * double(dev->targetHeight());
             s.drawn = true;
-            s.drawCallsMax = std::max(s.drawCallsMax, dev->stats.drawCalls);
+            if (dev->stats.drawCalls > s.drawCallsMax) {
+                s.drawCallsMax = dev->stats.drawCalls;
+                if (batches_) s.worstBatches = frameBatches_;
+            }
             if (screen > 0) s.overdrawMax = std::max(s.overdrawMax, dev->stats.pixels / screen);
         }
         s.ms.push_back(ms);
@@ -64,6 +77,7 @@ void PlayStats::print(std::ostream& out) const {
             s.name.c_str(), n, n ? ms.back() : 0.0, p99, calls, over,
             total > 0 ? double(n) / (total / 1000.0) : 0.0);
         out << line;
+        if (batches_) out << s.worstBatches;
     }
     out << std::flush;
 }
