@@ -64,6 +64,8 @@ Ptr<Texture> Texture::makeRegion(Texture* page, int x, int y, int w, int h) {
 void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color) {
     if (!dev_) return;
     if (!tex) tex = whiteTexture();
+    // Nothing times the factor of the source plus the destination as it was: no pixel changes.
+    if (tex->blank && (blend.dst == BlendFactor::OneMinusSrcAlpha || blend.dst == BlendFactor::One)) return;
     float mapped[4];
     if (Texture* page = tex->page()) {
         // An atlas region: its coordinates become the page's, and the page is what batches.

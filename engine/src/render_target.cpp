@@ -136,6 +136,7 @@ void RenderTarget::begin() {
     prevProjY_ = r->projY();
     r->device()->setTarget(tex_.get());
     r->setProjection(1, 1);
+    quadsAtBegin_ = r->device()->stats.quads;
 }
 
 void RenderTarget::end() {
@@ -144,6 +145,8 @@ void RenderTarget::end() {
     Renderer* r = Director::instance().renderer();
     if (!r || !r->device() || tex_->device() != r->device()) return;
     r->flush();
+    // Anything sent in between (or a count reset by a new frame) may have drawn into it.
+    if (r->device()->stats.quads != quadsAtBegin_) tex_->blank = false;
     r->device()->setTarget(previous_);
     r->setProjection(prevProjX_, prevProjY_);
     previous_ = nullptr;
@@ -152,7 +155,11 @@ void RenderTarget::end() {
 void RenderTarget::beginWithClear(Color4B c) {
     begin();
     Renderer* r = Director::instance().renderer();
-    if (r && r->device() && tex_->device() == r->device()) r->device()->clear(c);
+    if (r && r->device() && tex_->device() == r->device()) {
+        r->device()->clear(c);
+        tex_->blank = c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0;
+        quadsAtBegin_ = r->device()->stats.quads;
+    }
 }
 
 void RenderTarget::clear(Color4B c) {

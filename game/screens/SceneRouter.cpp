@@ -52,7 +52,7 @@ const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
         {SceneId::WakeUp, {"buttons", "morning", "wakeup", "clock", "particles"}},
         {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
         {SceneId::HandSpa,
-         {"buttons", "morning", "spatools", "nailtools", "hands", "handnails", "clock", "particles"}},
+         {"buttons", "morning", "spatools", "nailtools", "hands", "clock", "particles"}},
         {SceneId::LegSpa, {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"}},
         {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
         {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},

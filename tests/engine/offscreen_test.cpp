@@ -287,6 +287,37 @@ TEST_P(Offscreen, AlphaBlendedSpriteOnScreen) {
         EXPECT_TRUE(near(screen.at(c.x, c.y), c.want, 3)) << c.x << "," << c.y;
 }
 
+// Opaque images drawn unfaded go without blending; what must still blend does: an image with
+// a clear band, and an opaque one a clear band was later written into.
+TEST_P(Offscreen, OpaqueImagesCoverAndClearPartsStillShowWhatIsUnder) {
+    scene_->addChild(LayerColor::create({0, 200, 0, 255}));
+    const Image solid = twoBands(10, 10, 5, {255, 0, 0, 255}, {0, 0, 255, 255});
+    const Image banded = twoBands(10, 10, 5, {255, 0, 0, 255}, {0, 0, 0, 0});
+    Ptr<Texture> opaque = texture(solid), clear = texture(banded), madeClear = texture(solid);
+    ASSERT_TRUE(platform_->device().updateTexture(*madeClear, 0, 5, twoBands(10, 5, 0, {}, {0, 0, 0, 0})));
+    struct Case {
+        Texture* tex;
+        float x;
+        Color4B top, bottom;
+    } cases[] = {
+        {opaque.get(), 12, {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {clear.get(), 32, {255, 0, 0, 255}, {0, 200, 0, 255}},
+        {madeClear.get(), 52, {255, 0, 0, 255}, {0, 200, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        Ptr<Sprite> s = Sprite::createWithTexture(c.tex);
+        s->setPosition(c.x, 24); // rows from the top 19..28
+        scene_->addChild(s, 1);
+    }
+    platform_->step(1);
+    const Image screen = platform_->readScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_TRUE(near(screen.at(int(c.x), 21), c.top, 2));
+        EXPECT_TRUE(near(screen.at(int(c.x), 26), c.bottom, 2));
+    }
+}
+
 // Additive particles over the screen: the colour adds up, the screen stays opaque, and on the
 // software renderer the frame is not read back to the CPU for it: the screen is opaque, so the
 // renderer's own additive mode gives the exact picture. (Onto a target the exact equation, alpha

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -715,6 +716,78 @@ TEST_F(RenderTest, DrawNodeAndClearGoToTheTargetsTexture) {
     EXPECT_FLOAT_EQ(dev.calls[0].verts[2].y, 35);
     EXPECT_EQ(dev.target(), nullptr);
     EXPECT_EQ(renderer().projX(), 2);
+}
+
+TEST_F(RenderTest, ATargetClearedToNothingIsNotDrawnUntilSomethingIsDrawnIntoIt) {
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    auto rt = RenderTarget::create(100, 50);
+    auto stamp = Sprite::createWithTexture(renderer().whiteTexture());
+    stamp->setScale(10);
+    // Its texture shown by a sprite of the scene's own, too.
+    auto shown = Sprite::createWithTexture(rt->texture());
+    auto drawsOf = [&] {
+        dev.calls.clear();
+        rt->visit(renderer(), Affine{}, true);
+        shown->visit(renderer(), Affine{}, true);
+        renderer().flush();
+        return std::count_if(dev.calls.begin(), dev.calls.end(),
+                             [&](const SpyDevice::Call& c) { return c.tex == rt->texture(); });
+    };
+    EXPECT_EQ(drawsOf(), 2) << "a new target's pixels are unknown: it is drawn";
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        long draws;
+    };
+    const Step steps[] = {
+        {"cleared to transparent",
+         [&] {
+             rt->clear({0, 0, 0, 0});
+         },
+         0},
+        {"begun and ended with nothing drawn",
+         [&] {
+             rt->begin();
+             rt->end();
+         },
+         0},
+        {"a stamp drawn into it", [&] { rt->drawNode(stamp); }, 1},
+        {"cleared again",
+         [&] {
+             rt->beginWithClear({0, 0, 0, 0});
+             rt->end();
+         },
+         0},
+        {"cleared, then drawn into before the end",
+         [&] {
+             rt->beginWithClear({0, 0, 0, 0});
+             rt->drawNode(stamp);
+             rt->end();
+         },
+         1},
+        {"cleared to a colour",
+         [&] {
+             rt->clear({1, 2, 3, 4});
+         },
+         1},
+        {"cleared to a colour without alpha, which still adds",
+         [&] {
+             rt->clear({9, 0, 0, 0});
+         },
+         1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(drawsOf(), s.draws * 2) << "the target's own sprite and the scene's";
+    }
+    // What the device sees of the blank target is nothing at all, its fill included.
+    rt->clear({0, 0, 0, 0});
+    dev.stats = {};
+    rt->visit(renderer(), Affine{}, true);
+    renderer().flush();
+    EXPECT_EQ(dev.stats.pixels, 0);
 }
 
 TEST_F(RenderTest, ATargetTheDeviceCouldNotMakeKeepsItsSizeAndDrawsNowhere) {

@@ -51,6 +51,9 @@ class Texture : public Ref {
     }
     void* handle = nullptr; // the device's own object
     std::string name;       // the image it came from, for dumps and logs
+    // A render target cleared to transparent and not drawn into since: drawing it changes no
+    // pixel, so the renderer leaves its quads out (no fill, no batch broken).
+    bool blank = false;
 
     // A region of an atlas page: the texture has the region's size and no device object of its
     // own; the renderer draws it from the page. `regionX/Y` is its top-left pixel on the page.
