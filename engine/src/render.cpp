@@ -79,7 +79,7 @@ void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const 
         uv = mapped;
         tex = page;
     }
-    countFill(corners);
+    dev_->stats.pixels += fillOf(corners, float(dev_->targetWidth()), float(dev_->targetHeight()));
     if (!verts_.empty() && (tex != batchTex_ || !(blend == batchBlend_))) flush();
     batchTex_ = tex;
     batchBlend_ = blend;
@@ -105,7 +105,7 @@ bool Renderer::culled(const Vec2 c[4]) const {
     return x1 <= 0 || y1 <= 0 || x0 >= float(dev_->targetWidth()) || y0 >= float(dev_->targetHeight());
 }
 
-void Renderer::countFill(const Vec2 c[4]) {
+double Renderer::fillOf(const Vec2 c[4], float tw, float th) {
     // The quad's area, scaled by the share of its bounding box inside the target: exact for the
     // upright quads nearly everything is, close for turned ones.
     const float area =
@@ -115,11 +115,10 @@ void Renderer::countFill(const Vec2 c[4]) {
     const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
                 y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
     const float box = (x1 - x0) * (y1 - y0);
-    if (!(box > 0)) return;
-    const float tw = float(dev_->targetWidth()), th = float(dev_->targetHeight());
+    if (!(box > 0)) return 0;
     const float inside = std::max(0.f, std::min(x1, tw) - std::max(x0, 0.f)) *
                          std::max(0.f, std::min(y1, th) - std::max(y0, 0.f));
-    dev_->stats.pixels += double(area) * double(inside / box);
+    return double(area) * double(inside / box);
 }
 
 void Renderer::flush() {

@@ -133,6 +133,9 @@ class Renderer {
         projY_ = sy;
     }
     float projX() const { return projX_; }
+    // The pixels a quad (corners in target pixels) covers inside a target of tw x th: what it
+    // adds to the device's fill.
+    static double fillOf(const Vec2 corners[4], float tw, float th);
     float projY() const { return projY_; }
     Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
     // Sees every batch as it goes to the device (benchmarks replay a frame's batches past the
@@ -140,7 +143,6 @@ class Renderer {
     std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
 
   private:
-    void countFill(const Vec2 corners[4]);
     RenderDevice* dev_;
     Texture* batchTex_ = nullptr;
     BlendFunc batchBlend_{};

@@ -34,9 +34,24 @@ void PlayStats::attach(RunnerOptions& options) {
         if (dev && dev->drawsPixels()) {
             if (batches_) {
                 frameBatches_.clear();
-                r->onBatch = [this](brio::Texture* tex, brio::BlendFunc, const brio::Vertex*, int quads) {
-                    frameBatches_ +=
-                        "  " + (tex ? tex->name : std::string("?")) + " x" + std::to_string(quads) + "\n";
+                r->onBatch = [this, dev](brio::Texture* tex, brio::BlendFunc, const brio::Vertex* v,
+                                         int quads) {
+                    // The batch's share of the fill, in screens.
+                    double area = 0;
+                    for (int q = 0; q < quads; ++q) {
+                        const brio::Vec2 c[4] = {{v[4 * q].x, v[4 * q].y},
+                                                 {v[4 * q + 1].x, v[4 * q + 1].y},
+                                                 {v[4 * q + 2].x, v[4 * q + 2].y},
+                                                 {v[4 * q + 3].x, v[4 * q + 3].y}};
+                        area +=
+                            brio::Renderer::fillOf(c, float(dev->targetWidth()), float(dev->targetHeight()));
+                    }
+                    char fill[32];
+                    std::snprintf(fill, sizeof fill, " %.2f",
+                                  area / (double(dev->targetWidth()) * dev->targetHeight()));
+                    frameBatches_ += "  " + (tex ? tex->name : std::string("?")) + " x" +
+                                     std::to_string(quads) + fill +
+                                     (dev->target() ? " (into a target)" : "") + "\n";
                 };
             }
             const auto t0 = std::chrono::steady_clock::now();
