@@ -64,9 +64,15 @@ Ptr<Texture> Texture::makeRegion(Texture* page, int x, int y, int w, int h) {
 void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color) {
     if (!dev_) return;
     if (!tex) tex = whiteTexture();
-    // Nothing times the factor of the source plus the destination as it was: no pixel changes.
-    if (tex->blank && (blend.dst == BlendFactor::OneMinusSrcAlpha || blend.dst == BlendFactor::One)) return;
     float mapped[4];
+    Vec2 cropped[4];
+    // A transparent texel adds nothing times the source's factor to the destination as it was:
+    // where a target holds nothing, drawing it changes no pixel.
+    if (tex->drawnKnown && (blend.dst == BlendFactor::OneMinusSrcAlpha || blend.dst == BlendFactor::One)) {
+        if (tex->blank() || !cropToDrawn(*tex, corners, uv, cropped, mapped)) return;
+        corners = cropped;
+        uv = mapped;
+    }
     if (Texture* page = tex->page()) {
         // An atlas region: its coordinates become the page's, and the page is what batches.
         const float pw = float(page->width()), ph = float(page->height());
@@ -79,7 +85,20 @@ void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const 
         uv = mapped;
         tex = page;
     }
-    dev_->stats.pixels += fillOf(corners, float(dev_->targetWidth()), float(dev_->targetHeight()));
+    const float tw = float(dev_->targetWidth()), th = float(dev_->targetHeight());
+    dev_->stats.pixels += fillOf(corners, tw, th);
+    if (Texture* into = dev_->target(); into && into->drawnKnown) {
+        // What it covers, a pixel wider for the filtering at its edges, within the target.
+        const float x0 = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x}) - 1,
+                    x1 = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x}) + 1;
+        const float y0 = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y}) - 1,
+                    y1 = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y}) + 1;
+        const bool empty = into->blank();
+        into->drawnX0 = std::max(0.f, empty ? x0 : std::min(into->drawnX0, x0));
+        into->drawnY0 = std::max(0.f, empty ? y0 : std::min(into->drawnY0, y0));
+        into->drawnX1 = std::min(tw, empty ? x1 : std::max(into->drawnX1, x1));
+        into->drawnY1 = std::min(th, empty ? y1 : std::max(into->drawnY1, y1));
+    }
     if (!verts_.empty() && (tex != batchTex_ || !(blend == batchBlend_))) flush();
     batchTex_ = tex;
     batchBlend_ = blend;
@@ -103,6 +122,41 @@ bool Renderer::culled(const Vec2 c[4]) const {
     const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
                 y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
     return x1 <= 0 || y1 <= 0 || x0 >= float(dev_->targetWidth()) || y0 >= float(dev_->targetHeight());
+}
+
+bool Renderer::cropToDrawn(const Texture& t, const Vec2 c[4], const float uv[4], Vec2 out[4],
+                           float outUv[4]) {
+    // Only a parallelogram (an upright, turned or skewed sprite) maps its texture linearly.
+    const Vec2 skew{c[0].x + c[2].x - c[1].x - c[3].x, c[0].y + c[2].y - c[1].y - c[3].y};
+    const float u0 = uv[0], v0 = uv[1], u1 = uv[2], v1 = uv[3];
+    auto keep = [&] {
+        std::copy_n(c, 4, out);
+        std::copy_n(uv, 4, outUv);
+        return true;
+    };
+    if (std::fabs(skew.x) > 0.01f || std::fabs(skew.y) > 0.01f || u1 == u0 || v1 == v0) return keep();
+    // The box in texture coordinates (v = 0 is the top row, the highest y), then in the quad's
+    // own: s from its left side to its right, t from its bottom to its top.
+    const float w = float(t.width()), h = float(t.height());
+    const float sa = (t.drawnX0 / w - u0) / (u1 - u0), sb = (t.drawnX1 / w - u0) / (u1 - u0);
+    const float ta = ((h - t.drawnY1) / h - v1) / (v0 - v1), tb = ((h - t.drawnY0) / h - v1) / (v0 - v1);
+    const float s0 = std::clamp(std::min(sa, sb), 0.f, 1.f), s1 = std::clamp(std::max(sa, sb), 0.f, 1.f);
+    const float t0 = std::clamp(std::min(ta, tb), 0.f, 1.f), t1 = std::clamp(std::max(ta, tb), 0.f, 1.f);
+    if (!(s1 > s0 && t1 > t0)) return false; // the quad shows none of the box
+    if (s0 == 0 && s1 == 1 && t0 == 0 && t1 == 1) return keep();
+    const Vec2 along{c[1].x - c[0].x, c[1].y - c[0].y}, up{c[3].x - c[0].x, c[3].y - c[0].y};
+    auto at = [&](float s, float tt) {
+        return Vec2{c[0].x + s * along.x + tt * up.x, c[0].y + s * along.y + tt * up.y};
+    };
+    out[0] = at(s0, t0);
+    out[1] = at(s1, t0);
+    out[2] = at(s1, t1);
+    out[3] = at(s0, t1);
+    outUv[0] = u0 + s0 * (u1 - u0);
+    outUv[2] = u0 + s1 * (u1 - u0);
+    outUv[3] = v1 + t0 * (v0 - v1);
+    outUv[1] = v1 + t1 * (v0 - v1);
+    return true;
 }
 
 double Renderer::fillOf(const Vec2 c[4], float tw, float th) {

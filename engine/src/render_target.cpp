@@ -136,7 +136,6 @@ void RenderTarget::begin() {
     prevProjY_ = r->projY();
     r->device()->setTarget(tex_.get());
     r->setProjection(1, 1);
-    quadsAtBegin_ = r->device()->stats.quads;
 }
 
 void RenderTarget::end() {
@@ -145,8 +144,6 @@ void RenderTarget::end() {
     Renderer* r = Director::instance().renderer();
     if (!r || !r->device() || tex_->device() != r->device()) return;
     r->flush();
-    // Anything sent in between (or a count reset by a new frame) may have drawn into it.
-    if (r->device()->stats.quads != quadsAtBegin_) tex_->blank = false;
     r->device()->setTarget(previous_);
     r->setProjection(prevProjX_, prevProjY_);
     previous_ = nullptr;
@@ -157,8 +154,10 @@ void RenderTarget::beginWithClear(Color4B c) {
     Renderer* r = Director::instance().renderer();
     if (r && r->device() && tex_->device() == r->device()) {
         r->device()->clear(c);
-        tex_->blank = c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0;
-        quadsAtBegin_ = r->device()->stats.quads;
+        if (c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0)
+            tex_->clearedTransparent();
+        else
+            tex_->drawnKnown = false;
     }
 }
 

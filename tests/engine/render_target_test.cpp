@@ -790,6 +790,57 @@ TEST_F(RenderTest, ATargetClearedToNothingIsNotDrawnUntilSomethingIsDrawnIntoIt)
     EXPECT_EQ(dev.stats.pixels, 0);
 }
 
+TEST_F(RenderTest, ATargetShowsOnlyTheBoxOfWhatWasDrawnIntoIt) {
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    auto rt = RenderTarget::create(100, 50);
+    rt->setPosition(50, 25); // its quad is the target's pixels, one for one
+    auto stamp = Sprite::createWithTexture(renderer().whiteTexture());
+    stamp->setScale(10);
+    auto shown = [&] {
+        dev.calls.clear();
+        rt->visit(renderer(), Affine{}, true);
+        renderer().flush();
+        EXPECT_EQ(dev.calls.size(), 1u);
+        return dev.calls.empty() ? std::vector<Vertex>{} : dev.calls[0].verts;
+    };
+    rt->clear({0, 0, 0, 0});
+    stamp->setPosition(20, 30); // covers 15..25 x 25..35; the box is a pixel wider
+    rt->drawNode(stamp);
+    std::vector<Vertex> v = shown();
+    ASSERT_EQ(v.size(), 4u);
+    const float want[4][4] = {
+        // x, y, u, v (v = 0 at the top row, the highest y)
+        {14, 24, 0.14f, 0.52f},
+        {26, 24, 0.26f, 0.52f},
+        {26, 36, 0.26f, 0.28f},
+        {14, 36, 0.14f, 0.28f},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(v[i].x, want[i][0], 1e-3);
+        EXPECT_NEAR(v[i].y, want[i][1], 1e-3);
+        EXPECT_NEAR(v[i].u, want[i][2], 1e-5);
+        EXPECT_NEAR(v[i].v, want[i][3], 1e-5);
+    }
+    // A second stamp grows the box; one over the edge stops it at the target's edge.
+    stamp->setPosition(95, 5);
+    rt->drawNode(stamp);
+    v = shown();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].x, 14, 1e-3);
+    EXPECT_NEAR(v[0].y, 0, 1e-3);
+    EXPECT_NEAR(v[2].x, 100, 1e-3);
+    EXPECT_NEAR(v[2].y, 36, 1e-3);
+    // Cleared to a colour, the whole target shows again.
+    rt->clear({10, 20, 30, 255});
+    v = shown();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].x, 0, 1e-3);
+    EXPECT_NEAR(v[2].x, 100, 1e-3);
+    EXPECT_NEAR(v[2].y, 50, 1e-3);
+}
+
 TEST_F(RenderTest, ATargetTheDeviceCouldNotMakeKeepsItsSizeAndDrawsNowhere) {
     SpyDevice& dev = spy_;
     dev.failTargets = true;

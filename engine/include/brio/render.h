@@ -51,9 +51,17 @@ class Texture : public Ref {
     }
     void* handle = nullptr; // the device's own object
     std::string name;       // the image it came from, for dumps and logs
-    // A render target cleared to transparent and not drawn into since: drawing it changes no
-    // pixel, so the renderer leaves its quads out (no fill, no batch broken).
-    bool blank = false;
+    // Render targets: the box (target pixels, y up) that holds everything drawn since the target
+    // was last cleared to transparent; outside it every pixel is transparent, so the renderer
+    // shows only the box, and leaves out a target with nothing in it (no fill, no batch broken).
+    // `drawnKnown` false: the contents are unknown (a new target, one cleared to a colour).
+    bool drawnKnown = false;
+    float drawnX0 = 0, drawnY0 = 0, drawnX1 = 0, drawnY1 = 0;
+    bool blank() const { return drawnKnown && !(drawnX1 > drawnX0 && drawnY1 > drawnY0); }
+    void clearedTransparent() {
+        drawnKnown = true;
+        drawnX0 = drawnY0 = drawnX1 = drawnY1 = 0;
+    }
 
     // A region of an atlas page: the texture has the region's size and no device object of its
     // own; the renderer draws it from the page. `regionX/Y` is its top-left pixel on the page.
@@ -143,6 +151,10 @@ class Renderer {
     std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
 
   private:
+    // The part of a quad of a render target that shows what was drawn into it (corners and uv as
+    // quad() takes them); false when it shows none of it.
+    static bool cropToDrawn(const Texture& t, const Vec2 corners[4], const float uv[4], Vec2 out[4],
+                            float outUv[4]);
     RenderDevice* dev_;
     Texture* batchTex_ = nullptr;
     BlendFunc batchBlend_{};

@@ -36,7 +36,6 @@ class RenderTarget : public Node {
     float prevProjX_ = 1, prevProjY_ = 1;
     int w_ = 0, h_ = 0;
     bool began_ = false;
-    int quadsAtBegin_ = 0; // the device's count when begin() made the texture the target
 };
 
 } // namespace brio
