@@ -64,14 +64,74 @@ Ptr<Texture> Texture::makeRegion(Texture* page, int x, int y, int w, int h) {
 void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color) {
     if (!dev_) return;
     if (!tex) tex = whiteTexture();
+    if (!tex->cells.empty() && quadByCells(tex, blend, corners, uv, color)) return;
+    submit(tex, blend, corners, uv, color);
+}
+
+bool Renderer::quadByCells(Texture* tex, BlendFunc blend, const Vec2 c[4], const float uv[4], Color4B color) {
+    // Only where a transparent texel leaves the destination as it was.
+    if (blend.dst != BlendFactor::OneMinusSrcAlpha && blend.dst != BlendFactor::One) return false;
+    // A cell's size in texture coordinates; the last of a row or column may be cut short.
+    const float cw = float(Texture::kCell) / float(tex->width()),
+                ch = float(Texture::kCell) / float(tex->height());
+    // Only a parallelogram (an upright, turned or skewed sprite) maps its texture linearly.
+    if (std::fabs(c[0].x + c[2].x - c[1].x - c[3].x) > 0.01f ||
+        std::fabs(c[0].y + c[2].y - c[1].y - c[3].y) > 0.01f)
+        return false;
+    Vec2 part[4];
+    float partUv[4];
+    for (int y = 0; y < tex->cellsY; ++y) {
+        for (int x = 0; x < tex->cellsX;) {
+            if (!tex->cells[size_t(y) * tex->cellsX + x]) {
+                ++x;
+                continue;
+            }
+            int end = x + 1; // a run of showing cells is one quad
+            while (end < tex->cellsX && tex->cells[size_t(y) * tex->cellsX + end])
+                ++end;
+            if (subQuad(c, uv, float(x) * cw, std::min(1.f, float(end) * cw), float(y) * ch,
+                        std::min(1.f, float(y + 1) * ch), part, partUv))
+                submit(tex, blend, part, partUv, color);
+            x = end;
+        }
+    }
+    return true;
+}
+
+void Texture::findShowingCells(const Image& img) {
+    cells.clear();
+    cellsX = cellsY = 0;
+    if (!img.valid() || std::max(img.width, img.height) < 8 * kCell) return;
+    const int nx = (img.width + kCell - 1) / kCell, ny = (img.height + kCell - 1) / kCell;
+    std::vector<bool> showing(size_t(nx) * ny, false);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (img.pixels[(size_t(y) * img.width + x) * 4 + 3] == 0) continue;
+            // The pixel and its neighbours, which the filtering blends it into.
+            for (int cy = std::max(0, y - 1) / kCell; cy <= std::min(img.height - 1, y + 1) / kCell; ++cy)
+                for (int cx = std::max(0, x - 1) / kCell; cx <= std::min(img.width - 1, x + 1) / kCell; ++cx)
+                    showing[size_t(cy) * nx + cx] = true;
+        }
+    const long shown = std::count(showing.begin(), showing.end(), true);
+    if (shown * 2 > long(showing.size())) return; // mostly showing: one quad is cheaper
+    cells = std::move(showing);
+    cellsX = nx;
+    cellsY = ny;
+}
+
+void Renderer::submit(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4],
+                      Color4B color) {
     float mapped[4];
     Vec2 cropped[4];
     // A transparent texel adds nothing times the source's factor to the destination as it was:
     // where a target holds nothing, drawing it changes no pixel.
     if (tex->drawnKnown && (blend.dst == BlendFactor::OneMinusSrcAlpha || blend.dst == BlendFactor::One)) {
-        if (tex->blank() || !cropToDrawn(*tex, corners, uv, cropped, mapped)) return;
-        corners = cropped;
-        uv = mapped;
+        if (tex->blank()) return;
+        if (dev_->drawsPiecesSeamlessly()) {
+            if (!cropToDrawn(*tex, corners, uv, cropped, mapped)) return;
+            corners = cropped;
+            uv = mapped;
+        }
     }
     if (Texture* page = tex->page()) {
         // An atlas region: its coordinates become the page's, and the page is what batches.
@@ -124,8 +184,8 @@ bool Renderer::culled(const Vec2 c[4]) const {
     return x1 <= 0 || y1 <= 0 || x0 >= float(dev_->targetWidth()) || y0 >= float(dev_->targetHeight());
 }
 
-bool Renderer::cropToDrawn(const Texture& t, const Vec2 c[4], const float uv[4], Vec2 out[4],
-                           float outUv[4]) {
+bool Renderer::subQuad(const Vec2 c[4], const float uv[4], float ua, float ub, float va, float vb,
+                       Vec2 out[4], float outUv[4]) {
     // Only a parallelogram (an upright, turned or skewed sprite) maps its texture linearly.
     const Vec2 skew{c[0].x + c[2].x - c[1].x - c[3].x, c[0].y + c[2].y - c[1].y - c[3].y};
     const float u0 = uv[0], v0 = uv[1], u1 = uv[2], v1 = uv[3];
@@ -135,18 +195,17 @@ bool Renderer::cropToDrawn(const Texture& t, const Vec2 c[4], const float uv[4],
         return true;
     };
     if (std::fabs(skew.x) > 0.01f || std::fabs(skew.y) > 0.01f || u1 == u0 || v1 == v0) return keep();
-    // The box in texture coordinates (v = 0 is the top row, the highest y), then in the quad's
-    // own: s from its left side to its right, t from its bottom to its top.
-    const float w = float(t.width()), h = float(t.height());
-    const float sa = (t.drawnX0 / w - u0) / (u1 - u0), sb = (t.drawnX1 / w - u0) / (u1 - u0);
-    const float ta = ((h - t.drawnY1) / h - v1) / (v0 - v1), tb = ((h - t.drawnY0) / h - v1) / (v0 - v1);
+    // The box in the quad's own coordinates: s from its left side to its right, t from its
+    // bottom (v1) to its top (v0).
+    const float sa = (ua - u0) / (u1 - u0), sb = (ub - u0) / (u1 - u0);
+    const float ta = (va - v1) / (v0 - v1), tb = (vb - v1) / (v0 - v1);
     const float s0 = std::clamp(std::min(sa, sb), 0.f, 1.f), s1 = std::clamp(std::max(sa, sb), 0.f, 1.f);
     const float t0 = std::clamp(std::min(ta, tb), 0.f, 1.f), t1 = std::clamp(std::max(ta, tb), 0.f, 1.f);
     if (!(s1 > s0 && t1 > t0)) return false; // the quad shows none of the box
     if (s0 == 0 && s1 == 1 && t0 == 0 && t1 == 1) return keep();
     const Vec2 along{c[1].x - c[0].x, c[1].y - c[0].y}, up{c[3].x - c[0].x, c[3].y - c[0].y};
-    auto at = [&](float s, float tt) {
-        return Vec2{c[0].x + s * along.x + tt * up.x, c[0].y + s * along.y + tt * up.y};
+    auto at = [&](float s, float t) {
+        return Vec2{c[0].x + s * along.x + t * up.x, c[0].y + s * along.y + t * up.y};
     };
     out[0] = at(s0, t0);
     out[1] = at(s1, t0);
@@ -157,6 +216,13 @@ bool Renderer::cropToDrawn(const Texture& t, const Vec2 c[4], const float uv[4],
     outUv[3] = v1 + t0 * (v0 - v1);
     outUv[1] = v1 + t1 * (v0 - v1);
     return true;
+}
+
+bool Renderer::cropToDrawn(const Texture& t, const Vec2 c[4], const float uv[4], Vec2 out[4],
+                           float outUv[4]) {
+    // The box is in target pixels with y up; v = 0 is the top row, the highest y.
+    const float w = float(t.width()), h = float(t.height());
+    return subQuad(c, uv, t.drawnX0 / w, t.drawnX1 / w, (h - t.drawnY1) / h, (h - t.drawnY0) / h, out, outUv);
 }
 
 double Renderer::fillOf(const Vec2 c[4], float tw, float th) {

@@ -875,6 +875,11 @@ void SdlRenderDevice::drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, 
     if (dst) dst->shadow = TexData::Shadow::None;
 }
 
+bool SdlRenderDevice::drawsPiecesSeamlessly() const {
+    // The software renderer copies upright quads as rectangles of whole pixels.
+    return !impl_->blitQuads;
+}
+
 bool SdlRenderDevice::readPixels(Image& out) {
     Impl& m = *impl_;
     TexData* d = m.targetData(target_);

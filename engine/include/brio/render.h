@@ -58,6 +58,14 @@ class Texture : public Ref {
     bool drawnKnown = false;
     float drawnX0 = 0, drawnY0 = 0, drawnX1 = 0, drawnY1 = 0;
     bool blank() const { return drawnKnown && !(drawnX1 > drawnX0 && drawnY1 > drawnY0); }
+    // A large image that is mostly transparent (a scatter of sparkles over the whole screen):
+    // which cells of a kCell-pixel grid hold a pixel that shows (or is beside one, for the
+    // filtering), row by row from the top; the renderer draws only those. Empty for any other.
+    static constexpr int kCell = 32;
+    std::vector<bool> cells;
+    int cellsX = 0, cellsY = 0;
+    // Marks the cells from the image's pixels, if enough of them are empty to be worth it.
+    void findShowingCells(const Image& img);
     void clearedTransparent() {
         drawnKnown = true;
         drawnX0 = drawnY0 = drawnX1 = drawnY1 = 0;
@@ -117,6 +125,10 @@ class RenderDevice {
     // Reads the current target (or the screen) back, first row at the top.
     virtual bool readPixels(Image& out) = 0;
     virtual void present() = 0;
+    // Whether a quad cut into pieces (along an image's cells, or to the part of a render target
+    // that holds anything) gives the whole quad's picture. A rasteriser that rounds each piece to
+    // whole pixels does not, and is sent quads whole.
+    virtual bool drawsPiecesSeamlessly() const { return true; }
     DeviceStats stats;
 };
 
@@ -151,10 +163,16 @@ class Renderer {
     std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
 
   private:
+    void submit(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
+    bool quadByCells(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
     // The part of a quad of a render target that shows what was drawn into it (corners and uv as
     // quad() takes them); false when it shows none of it.
     static bool cropToDrawn(const Texture& t, const Vec2 corners[4], const float uv[4], Vec2 out[4],
                             float outUv[4]);
+    // The part of a quad that shows the texture's box [ua, ub] x [va, vb] (texture coordinates);
+    // false when none of it.
+    static bool subQuad(const Vec2 corners[4], const float uv[4], float ua, float ub, float va, float vb,
+                        Vec2 out[4], float outUv[4]);
     RenderDevice* dev_;
     Texture* batchTex_ = nullptr;
     BlendFunc batchBlend_{};
