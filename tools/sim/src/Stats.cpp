@@ -64,7 +64,10 @@ void PlayStats::attach(RunnerOptions& options) {
                 s.drawCallsMax = dev->stats.drawCalls;
                 if (batches_) s.worstBatches = frameBatches_;
             }
-            if (screen > 0) s.overdrawMax = std::max(s.overdrawMax, dev->stats.pixels / screen);
+            if (screen > 0 && dev->stats.pixels / screen > s.overdrawMax) {
+                s.overdrawMax = dev->stats.pixels / screen;
+                if (batches_) s.fullestBatches = frameBatches_;
+            }
         }
         s.ms.push_back(ms);
     };
@@ -92,7 +95,10 @@ void PlayStats::print(std::ostream& out) const {
             s.name.c_str(), n, n ? ms.back() : 0.0, p99, calls, over,
             total > 0 ? double(n) / (total / 1000.0) : 0.0);
         out << line;
-        if (batches_) out << s.worstBatches;
+        if (batches_)
+            out << "  the frame of the most calls:\n"
+                << s.worstBatches << "  the frame of the most overdraw:\n"
+                << s.fullestBatches;
     }
     out << std::flush;
 }

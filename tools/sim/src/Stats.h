@@ -26,13 +26,14 @@ class PlayStats {
         int drawCallsMax = 0;
         double overdrawMax = 0;
         bool drawn = false;
-        std::string worstBatches; // the textures of the frame with the most calls, in order
+        std::string worstBatches;   // the textures of the frame with the most calls, in order
+        std::string fullestBatches; // and of the frame with the most overdraw
     };
     const std::vector<Scene>& scenes() const { return scenes_; }
 
   private:
     Scene& scene(const char* name);
-    bool batches_ = false; // LUMIVALE_STATS_BATCHES=1: what the busiest frame's batches were
+    bool batches_ = false; // LUMIVALE_STATS_BATCHES=1: what the busiest frames' batches were
     std::string frameBatches_;
     std::vector<Scene> scenes_;
     size_t last_ = 0; // the scene of the previous frame, looked at first
