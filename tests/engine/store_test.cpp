@@ -54,9 +54,12 @@ class StoreTest : public ::testing::Test {
         brio::resetLogOnce();
         brio::setLogQuiet(true);
         brio::setLogSink(collectStoreLogs);
+        // The file format and its failures, seen at each flush; the writer thread has tests of its own.
+        Store::instance().setWriteMode(Store::WriteMode::Immediate);
     }
     void TearDown() override {
         Store::instance().close();
+        Store::instance().setWriteMode(Store::WriteMode::Background);
         brio::setLogSink(nullptr);
         brio::setLogQuiet(false);
         fs::remove_all(dir_);
