@@ -689,6 +689,7 @@ const std::vector<std::string>& hostMethods() {
         "RateUs",
         "exitGameAdPopup",
         "levelComingSoon",
+        "unlockNotSaved",
     };
     return methods;
 }
