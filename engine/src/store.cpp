@@ -530,7 +530,8 @@ bool Store::waitForWriter() {
 Store::SaveState Store::saveState() const {
     std::lock_guard lock(impl_->mutex);
     if (impl_->busy || impl_->haveSnapshot) return SaveState::Pending;
-    if (impl_->failed || impl_->written < impl_->handed) return SaveState::Failed;
+    // A store that may not write over what is at its path saves nothing either.
+    if (impl_->failed || impl_->written < impl_->handed || impl_->readOnly) return SaveState::Failed;
     return SaveState::Saved;
 }
 

@@ -18,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -601,3 +602,130 @@ TEST_F(ScriptedHostTest, CallsToAnotherClassAreNotTheHostActivitys) {
 }
 
 } // namespace
+
+// A scenario is often someone else's: what it writes stays in its own folder or the shots
+// folder, whatever `..` and symlinks say, unless the runner is told --allow-paths. A line that
+// would write elsewhere is named with FILE:LINE and the file does not run.
+TEST(SimRun, WritesStayInTheScenariosFolderOrTheShotsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / "sim-places-test";
+    fs::remove_all(root);
+    const fs::path scenarios = root / "scenarios", shots = root / "shots", outside = root / "elsewhere";
+    for (const fs::path& d : {scenarios, shots, outside})
+        fs::create_directories(d);
+    fs::create_symlink(outside, shots / "link-out");
+    const std::string file = (scenarios / "w.scn").string();
+    struct Case {
+        const char* what;
+        std::string line;
+        bool refused;
+        fs::path made; // what the line writes when it runs ("" = nothing to look for)
+    };
+    const Case cases[] = {
+        {"a dump up and out of the shots folder", "dump ../escape.json", true, {}},
+        {"an absolute dump elsewhere", "dump \"" + (outside / "x.json").string() + "\"", true, {}},
+        {"a shot through a symlink out of the folder", "shot link-out/p.png", true, {}},
+        {"a persist into another folder", "persist \"" + (outside / "device").string() + "\"", true, {}},
+        {"a dump in a new folder of the shots folder", "dump new/deeper/state.json", false,
+         shots / "new" / "deeper" / "state.json"},
+        {"a dump beside the scenario", "dump \"" + (scenarios / "beside.json").string() + "\"", false,
+         scenarios / "beside.json"},
+        {"a persist below the shots folder", "persist kept-device", false,
+         shots / "kept-device" / "lumivale.store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool allow : {false, true}) {
+            sim::RunnerOptions options;
+            options.shotsDir = shots.string();
+            options.allowPaths = allow;
+            std::ostringstream out;
+            sim::Runner runner(options, out);
+            const bool before = c.line.rfind("persist", 0) == 0; // a persist comes before the launch
+            const std::string text = before ? c.line + "\nlaunch\nexpect time == 0\n"
+                                            : "launch\nexpect time == 0\n" + c.line + "\n";
+            const int code = runner.run({{file, text, true}});
+            if (c.refused && !allow) {
+                EXPECT_EQ(code, 2) << out.str();
+                EXPECT_NE(out.str().find(file + (before ? ":1: " : ":3: ") + c.line + " -- refused"),
+                          std::string::npos)
+                    << out.str();
+                EXPECT_EQ(runner.passed(), 0) << "nothing of a refused file runs";
+            } else {
+                EXPECT_EQ(code, 0) << out.str();
+                if (!c.made.empty()) {
+                    EXPECT_TRUE(fs::exists(c.made)) << c.made;
+                }
+            }
+        }
+        EXPECT_TRUE(fs::is_empty(outside) || c.refused) << "nothing written outside before --allow-paths";
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+    }
+    fs::remove_all(root);
+}
+
+// Files that are no scenario to run: each is refused with exit 2 and a reason, quickly, and
+// never hangs on a pipe or reads a device for ever.
+TEST(SimRun, ScenarioFilesAreRegularFilesOfASaneSizeWithSomethingToRun) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "sim-files-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe.scn").c_str(), 0644), 0);
+    std::ofstream(dir / "empty.scn").flush();
+    std::ofstream(dir / "comments.scn") << "# nothing but a comment\n\n";
+    {
+        std::ofstream big(dir / "big.scn");
+        big.seekp(sim::kMaxScenarioBytes + 1);
+        big << '\n';
+    }
+    struct Case {
+        std::string name;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {(dir / "pipe.scn").string(), "not a regular file"},
+        {(dir / "big.scn").string(), "more than a scenario may be"},
+        {(dir / "missing.scn").string(), "No such file"},
+        {(dir / "empty.scn").string(), "no lines to run"},
+        {(dir / "comments.scn").string(), "no lines to run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ScenarioSource s;
+        s.name = c.name;
+        s.readable = sim::readScenario(c.name, s.text, s.why);
+        EXPECT_LE(s.text.size(), size_t(sim::kMaxScenarioBytes));
+        Result r = run({s});
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_NE(r.out.find(c.words), std::string::npos) << r.out;
+    }
+    fs::remove_all(dir);
+}
+
+// A launch whose store cannot be written (its folder cannot be made: a file is in the way) fails
+// its line, rather than a run that seems to keep a device's life and keeps nothing.
+TEST(SimRun, APersistFolderThatCannotHoldTheStoreFailsTheLaunch) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim-unwritable-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "a-file") << "in the way";
+    Result r = run("u.scn", "persist \"" + (dir / "a-file" / "device").string() + "\"\nlaunch\n");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("u.scn:2: launch -- actual: the store cannot be written in"), std::string::npos)
+        << r.out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimRun, AnArtFolderThatIsNotThereIsRefused) {
+    std::string arg0 = "lumivale-sim", art = "--art", dir = "/no/such/dir", file = "x.scn";
+    std::vector<char*> argv = {arg0.data(), art.data(), dir.data(), file.data()};
+    std::ostringstream errors;
+    std::streambuf* oldErr = std::cerr.rdbuf(errors.rdbuf());
+    const int code = sim::runnerMain(int(argv.size()), argv.data());
+    std::cerr.rdbuf(oldErr);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(errors.str().find("--art /no/such/dir: no such folder"), std::string::npos) << errors.str();
+}

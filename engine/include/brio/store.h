@@ -56,7 +56,8 @@ class Store {
     enum class SaveState {
         Saved,   // every flushed snapshot is on disk (or nothing was flushed)
         Pending, // a snapshot waits for the writer or is being written
-        Failed,  // the last write failed; it is retried (Background) or written by the next flush
+        Failed,  // the last write failed; it is retried (Background) or written by the next flush;
+                 // or the store may not write at all (an unreadable file at its path)
     };
     SaveState saveState() const;
     // Writes of the file since the process started (coalesced flushes count once).
