@@ -439,7 +439,17 @@ TEST_F(SdlAudioTest, MissingOrDamagedFilesPlayNothing) {
     ASSERT_NE(f, nullptr);
     std::fputs("RIFF nonsense", f);
     std::fclose(f);
-    for (const std::string& path : {std::string(), (dir_ / "nothing.ogg").string(), damaged}) {
+    // 2 KB that say 1 Hz: converted to the device's rate it would be 350 MB.
+    const std::string slow = (dir_ / "slow.wav").string();
+    writeWav(slow);
+    {
+        std::fstream w(slow, std::ios::in | std::ios::out | std::ios::binary);
+        const char oneHertz[4] = {1, 0, 0, 0};
+        w.seekp(24);
+        w.write(oneHertz, 4);
+    }
+    std::filesystem::resize_file(slow, 2044);
+    for (const std::string& path : {std::string(), (dir_ / "nothing.ogg").string(), damaged, slow}) {
         audio_->playEffect(7, "x", path, true, 1, 0, 1);
         EXPECT_FALSE(audio_->isEffectPlaying(7)) << path;
         audio_->playMusic("m", path, true);
