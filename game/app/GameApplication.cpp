@@ -83,6 +83,8 @@ bool GameApplication::applicationDidFinishLaunching() {
 
 void GameApplication::applicationDidEnterBackground() {
     brio::Director::instance().pause();
+    // A paused app may be ended without another word: what was flushed is on disk first.
+    brio::Store::instance().waitForWriter();
     auto& audio = brio::Audio::instance();
     audio.pauseBackgroundMusic();
     audio.pauseAllEffects();
