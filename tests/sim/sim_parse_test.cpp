@@ -6,6 +6,8 @@
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
 
+#include <brio/director.h>
+#include <brio/node.h>
 #include <brio/store.h>
 #include <brio_sdl/image_codec.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -728,4 +731,39 @@ TEST(SimRun, AnArtFolderThatIsNotThereIsRefused) {
     std::cerr.rdbuf(oldErr);
     EXPECT_EQ(code, 2);
     EXPECT_NE(errors.str().find("--art /no/such/dir: no such folder"), std::string::npos) << errors.str();
+}
+
+// A fault that leaves a node at no number is exactly when a dump is read: it must still be JSON,
+// which has no NaN nor infinity, so those are written as strings.
+TEST(SimRun, TheDumpIsJsonWhenANodeIsAtNoNumber) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "sim-nan-test";
+    fs::remove_all(dir);
+    sim::RunnerOptions options;
+    options.shotsDir = dir.string();
+    bool planted = false;
+    options.checkAfterLine = [&planted]() -> std::string {
+        brio::Scene* scene = brio::Director::instance().runningScene();
+        if (planted || !scene) return {};
+        planted = true;
+        auto n = brio::Node::create();
+        n->setPosition({std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()});
+        n->setRotation(-std::numeric_limits<float>::infinity());
+        scene->addChild(n, 0, "lost");
+        return {};
+    };
+    std::ostringstream out;
+    sim::Runner runner(options, out);
+    ASSERT_EQ(runner.run({{(dir / "n.scn").string(), "launch\nframes 1\ndump state.json\n", true}}), 0)
+        << out.str();
+    std::ifstream f(dir / "state.json");
+    const std::string json((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        json.find("\"name\":\"lost\",\"class\":\"Node\",\"image\":\"\",\"x\":\"NaN\",\"y\":\"Infinity\""),
+        std::string::npos)
+        << json.substr(json.find("lost") == std::string::npos ? 0 : json.find("lost") - 20, 400);
+    EXPECT_NE(json.find("\"rotation\":\"-Infinity\""), std::string::npos);
+    for (const char* bare : {":nan", ":inf", ":-nan", ":-inf", ",nan", "[nan"})
+        EXPECT_EQ(json.find(bare), std::string::npos) << bare;
+    fs::remove_all(dir);
 }
