@@ -440,6 +440,7 @@ struct Store::Impl {
                 wake.wait(lock, [&] { return stop || haveSnapshot || failed; });
             if (!haveSnapshot && !failed) {
                 if (stop) return;
+                retry = std::chrono::milliseconds(0); // the store was opened afresh: nothing to retry
                 continue;
             }
             if (haveSnapshot) {

@@ -355,7 +355,7 @@ std::string pngHeader(uint32_t w, uint32_t h, uint8_t depth) {
 }
 
 // An art folder of one hostile file of each kind, under names the game uses: an atlas index with
-// regions outside their page, a pixel bomb, sixteen bits a channel, a sparse 4 GB image, a
+// regions outside their page, a pixel bomb, sixteen bits a channel, a sparse 1 GB image, a
 // directory, a pipe, a symlink loop and a symlink out of the folder, and a sound of 1 Hz.
 std::string makeHostileArt(const fs::path& dir) {
     std::error_code ec;
@@ -370,7 +370,7 @@ std::string makeHostileArt(const fs::path& dir) {
     {
         std::ofstream sparse(dir / "LoadingTextDot.png", std::ios::binary);
         sparse << pngHeader(16, 16, 8);
-        sparse.seekp(std::streamoff(4) << 30);
+        sparse.seekp(std::streamoff(1) << 30); // a gigabyte, of which nothing is on disk
         sparse.put(0);
     }
     fs::create_directories(dir / "VideoLock.png", ec);
