@@ -7,6 +7,7 @@
 #include "face.h"
 #include "kinds.h"
 #include "shapes.h"
+#include "sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -551,70 +552,96 @@ void kindGirls(Canvas& c) {
 
 // ---- the full figure and what she wears ------------------------------------------------------------
 //
-// Figure frame: the dress-up character layer (y up); she stands at x 380 with her feet at y 50,
-// hips at 480, waist at 560, shoulders at 735 and the neck up to 800.
+// Figure frame: the dress-up character layer (y up); she stands at x 380 with her feet at y 50.
+// Her head is the close-up's at 0.27 (a head 136 high, chin at 760), so the body follows the
+// sheet's proportions at that unit: shoulders at 722, waist at 560, hips at 470, knees at 265,
+// ankles at 80. Her left hand (on the screen's left) waves by her shoulder, the bracelet on its
+// wrist; her right forearm is raised with the bag's handle over it. Both hands stay above the
+// waist, clear of the widest skirt, which is drawn over the body.
+
+namespace fig {
+constexpr double kUnit = sheet::kFaceHeadHeight * 0.27;
+constexpr sheet::P kShoulderL{316, 722}, kElbowL{232, 600}, kWristL{212, 702};
+constexpr sheet::P kShoulderR{444, 722}, kElbowR{528, 600}, kWristR{548, 702};
+constexpr sheet::P kHipL{346, 462}, kKneeL{347, 266}, kAnkleL{345, 84};
+constexpr sheet::P kHipR{414, 462}, kKneeR{413, 266}, kAnkleR{414, 84};
+constexpr double kHandAngleL = 1.95, kHandAngleR = M_PI - 1.95; // up, leaning out
+// Where the bag's handle lies over the right forearm.
+constexpr sheet::P kBagHook = {537, 640};
+
+sheet::Hand hand(bool left) {
+    return sheet::relaxedHand(left ? kWristL : kWristR, left ? kHandAngleL : kHandAngleR,
+                              sheet::kHandLength * kUnit * 0.92, !left, 0.1, 0.3);
+}
+
+// The torso from the shoulders to the crotch, grown by `grow` for what she wears over it.
+void torsoPath(cairo_t* cr, double grow) {
+    const double g = grow;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, 380, 742 + g);
+    cairo_curve_to(cr, 352, 742 + g, 318 - g, 740 + g, 308 - g, 724);
+    cairo_curve_to(cr, 304 - g, 700, 322 - g, 660, 324 - g, 630);
+    cairo_curve_to(cr, 326 - g, 600, 334 - g, 580, 334 - g, 560);
+    cairo_curve_to(cr, 332 - g, 530, 312 - g, 500, 314 - g, 462);
+    cairo_curve_to(cr, 316 - g, 440, 340, 426 - g, 380, 424 - g);
+    cairo_curve_to(cr, 420, 426 - g, 444 + g, 440, 446 + g, 462);
+    cairo_curve_to(cr, 448 + g, 500, 428 + g, 530, 426 + g, 560);
+    cairo_curve_to(cr, 426 + g, 580, 434 + g, 600, 436 + g, 630);
+    cairo_curve_to(cr, 438 + g, 660, 456 + g, 700, 452 + g, 724);
+    cairo_curve_to(cr, 442 + g, 740 + g, 408, 742 + g, 380, 742 + g);
+    cairo_close_path(cr);
+}
+} // namespace fig
 
 void kindFigure(Canvas& c) {
     cairo_t* cr = c.cr;
     cairo_save(cr);
     anchorFrame(c);
-    const Rgb skin = face::skin(), line = face::skinLine();
-    std::vector<Piece> p;
-    // Legs, arms (left hangs to the bracelet's wrist, right bends up at the elbow so that the bag's
-    // handle hangs on its forearm), torso, neck.
-    p.push_back({[](cairo_t* c2) {
-                     cairo_move_to(c2, 345, 470);
-                     cairo_line_to(c2, 343, 80);
-                 },
-                 58});
-    p.push_back({[](cairo_t* c2) {
-                     cairo_move_to(c2, 415, 470);
-                     cairo_line_to(c2, 414, 80);
-                 },
-                 58});
-    p.push_back({[](cairo_t* c2) {
-                     cairo_move_to(c2, 300, 725);
-                     cairo_line_to(c2, 252, 630);
-                     cairo_line_to(c2, 222, 535);
-                 },
-                 40});
-    p.push_back({[](cairo_t* c2) { ellipsePath(c2, 216, 500, 20, 30); }, 0});
-    p.push_back({[](cairo_t* c2) {
-                     cairo_move_to(c2, 460, 725);
-                     cairo_line_to(c2, 538, 598);
-                     cairo_line_to(c2, 552, 690);
-                 },
-                 38});
-    p.push_back({[](cairo_t* c2) { ellipsePath(c2, 554, 712, 19, 26); }, 0});
-    p.push_back({[](cairo_t* c2) {
-                     cairo_new_sub_path(c2);
-                     cairo_move_to(c2, 292, 745);
-                     cairo_curve_to(c2, 330, 765, 430, 765, 468, 745);
-                     cairo_curve_to(c2, 460, 660, 440, 600, 435, 560);
-                     cairo_curve_to(c2, 450, 520, 460, 490, 455, 440);
-                     cairo_line_to(c2, 305, 440);
-                     cairo_curve_to(c2, 300, 490, 310, 520, 325, 560);
-                     cairo_curve_to(c2, 320, 600, 300, 660, 292, 745);
-                     cairo_close_path(c2);
-                 },
-                 0});
-    p.push_back({[](cairo_t* c2) { roundRect(c2, 356, 730, 48, 80, 18); }, 0});
-    limb(cr, p, skin, line);
-    // A plain white leotard so that she is dressed under any dress.
-    shape(cr,
-          [](cairo_t* c2) {
-              cairo_new_sub_path(c2);
-              cairo_move_to(c2, 310, 720);
-              cairo_curve_to(c2, 350, 690, 410, 690, 450, 720);
-              cairo_curve_to(c2, 445, 640, 432, 600, 432, 560);
-              cairo_curve_to(c2, 446, 520, 456, 480, 452, 450);
-              cairo_curve_to(c2, 420, 420, 390, 410, 380, 405);
-              cairo_curve_to(c2, 370, 410, 340, 420, 308, 450);
-              cairo_curve_to(c2, 304, 480, 314, 520, 328, 560);
-              cairo_curve_to(c2, 328, 600, 315, 640, 310, 720);
-              cairo_close_path(c2);
-          },
-          kWhite, {2.5, 0.1, 0.2});
+    using sheet::P;
+    const double u = fig::kUnit;
+    sheet::Pieces p;
+    sheet::addLeg(p, fig::kHipL, fig::kKneeL, fig::kAnkleL, u, -1);
+    sheet::addLeg(p, fig::kHipR, fig::kKneeR, fig::kAnkleR, u, 1);
+    // Feet seen from the front, toes forward: mostly inside the shoes.
+    for (const P& a : {fig::kAnkleL, fig::kAnkleR})
+        p.push_back({[a](cairo_t* c2) { ellipsePath(c2, a.x, a.y - 34, 17, 40); }});
+    sheet::addArm(p, fig::kShoulderL, fig::kElbowL, fig::kWristL, u);
+    sheet::addArm(p, fig::kShoulderR, fig::kElbowR, fig::kWristR, u);
+    const sheet::Hand hl = fig::hand(true), hr = fig::hand(false);
+    sheet::addHand(p, hl);
+    sheet::addHand(p, hr);
+    p.push_back({[](cairo_t* c2) { fig::torsoPath(c2, 0); }});
+    // The neck, up under the chin (760) where the head's image covers its top.
+    sheet::addTaper(p, {380, 730}, sheet::kNeckWidth * u * 0.55, {380, 800}, sheet::kNeckWidth * u * 0.5);
+    sheet::silhouette(cr, p, 2.2);
+    // The palms face the viewer: creases, no nails.
+    sheet::handDetails(cr, hl, 1.2, false);
+    sheet::handDetails(cr, hr, 1.2, false);
+    // Knees and elbows, lightly.
+    for (const P& k : {fig::kKneeL, fig::kKneeR})
+        sheet::crease(cr, {k.x - 9, k.y + 4}, {k.x, k.y - 4}, {k.x + 9, k.y + 4}, 1.6, 0.6);
+    // A plain white leotard so that she is dressed under any dress: the torso's own outline, the
+    // neckline scooped below the collarbones.
+    cairo_save(cr);
+    cairo_new_path(cr);
+    fig::torsoPath(cr, 0.5);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 290, 716);
+    cairo_curve_to(cr, 350, 686, 410, 686, 470, 716);
+    cairo_line_to(cr, 470, 400);
+    cairo_line_to(cr, 290, 400);
+    cairo_close_path(cr);
+    setColour(cr, kWhite);
+    cairo_fill(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 290, 716);
+    cairo_curve_to(cr, 350, 686, 410, 686, 470, 716);
+    stroke(cr, col("silver"), 2);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    fig::torsoPath(cr, 0.5);
+    stroke(cr, face::skinLine(), 1.5, 0.8);
     cairo_restore(cr);
 }
 
@@ -635,26 +662,49 @@ void drawDress(cairo_t* cr, int style) {
     const DressLook& d = kDresses[std::clamp(style, 0, 10)];
     const Rgb fill = col(d.fill), acc = col(d.accent);
     if (style == 0) {
-        // Everyday clothes: a tee and shorts.
-        shape(cr,
-              [](cairo_t* c2) {
-                  cairo_new_sub_path(c2);
-                  cairo_move_to(c2, 300, 742);
-                  cairo_curve_to(c2, 350, 720, 410, 720, 460, 742);
-                  cairo_line_to(c2, 488, 680);
-                  cairo_line_to(c2, 452, 664);
-                  cairo_curve_to(c2, 440, 600, 444, 540, 452, 470);
-                  cairo_line_to(c2, 308, 470);
-                  cairo_curve_to(c2, 316, 540, 320, 600, 308, 664);
-                  cairo_line_to(c2, 272, 680);
-                  cairo_close_path(c2);
-              },
-              fill, {3, 0.3, 0.25});
-        shape(cr, [](cairo_t* c2) { roundRect(c2, 300, 380, 160, 100, 20); }, col("sky"), {3, 0.3, 0.2});
+        // Everyday clothes: a tee and shorts, cut a little wider than her torso and hips so that
+        // no skin outline shows beside them.
+        const Rgb shorts = col("sky");
+        shape(
+            cr,
+            [](cairo_t* c2) {
+                cairo_new_sub_path(c2);
+                cairo_move_to(c2, 310, 500);
+                cairo_line_to(c2, 450, 500);
+                cairo_curve_to(c2, 456, 460, 460, 420, 456, 384);
+                cairo_line_to(c2, 386, 380);
+                cairo_line_to(c2, 380, 418);
+                cairo_line_to(c2, 374, 380);
+                cairo_line_to(c2, 304, 384);
+                cairo_curve_to(c2, 300, 420, 304, 460, 310, 500);
+                cairo_close_path(c2);
+            },
+            shorts, {3, 0.3, 0.2});
+        for (const auto& [s0, e0] : {std::pair{fig::kShoulderL, fig::kElbowL}, {fig::kShoulderR, fig::kElbowR}}) {
+            const sheet::P a0 = s0, b0 = sheet::lerp(s0, e0, 0.42);
+            const double r = sheet::kUpperArmWidth * fig::kUnit * 0.5 + 5;
+            shape(cr, [&](cairo_t* c2) { sheet::taperPath(c2, a0, r + 2, b0, r); }, fill, {3, 0.3, 0.2});
+        }
+        // The tee's body ends at the hips, over the shorts' waistband.
+        constexpr double kHem = 474;
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 250, kHem, 260, 320);
+        cairo_clip(cr);
+        shape(cr, [](cairo_t* c2) { fig::torsoPath(c2, 5); }, fill, {3, 0.3, 0.25});
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 310, kHem + 1.5);
+        cairo_line_to(cr, 450, kHem + 1.5);
+        stroke(cr, darker(fill), 3);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 356, 742);
+        cairo_curve_to(cr, 366, 722, 394, 722, 404, 742);
+        stroke(cr, darker(fill, 0.25), 3);
         cairo_new_path(cr);
         cairo_move_to(cr, 380, 470);
-        cairo_line_to(cr, 380, 400);
-        stroke(cr, darker(col("sky"), 0.3), 3);
+        cairo_line_to(cr, 380, 430);
+        stroke(cr, darker(shorts, 0.3), 3);
         return;
     }
     auto path = [&](cairo_t* c2) {
@@ -769,42 +819,46 @@ void drawBag(cairo_t* cr, int style) {
     const char* fills[] = {"rose", "rose",  "gold",  "sky", "berry", "mint",
                            "ink",  "coral", "lilac", "tan", "teal"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
-    // Its handle hangs on the raised right forearm, which crosses y 648 at x 547.
+    // Its handle's arch lies over the raised right forearm; the bag hangs below it.
+    const double cx = fig::kBagHook.x - 6, top = fig::kBagHook.y - 38;
     cairo_new_path(cr);
-    cairo_arc(cr, 528, 610, 38, M_PI * 0.05, M_PI * 0.95);
+    cairo_arc(cr, cx, top, 36, M_PI * 0.02, M_PI * 0.98);
     stroke(cr, darker(f, 0.3), 7);
     auto body = [&](cairo_t* c2) {
         if (style % 3 == 1)
-            roundRect(c2, 482, 540, 92, 70, 16);
+            roundRect(c2, cx - 44, top - 72, 88, 74, 16);
         else if (style % 3 == 2)
-            ellipsePath(c2, 528, 575, 52, 40);
+            ellipsePath(c2, cx, top - 36, 50, 38);
         else {
             cairo_new_sub_path(c2);
-            cairo_move_to(c2, 488, 610);
-            cairo_line_to(c2, 568, 610);
-            cairo_line_to(c2, 580, 538);
-            cairo_line_to(c2, 476, 538);
+            cairo_move_to(c2, cx - 40, top + 2);
+            cairo_line_to(c2, cx + 40, top + 2);
+            cairo_line_to(c2, cx + 50, top - 70);
+            cairo_line_to(c2, cx - 50, top - 70);
             cairo_close_path(c2);
         }
     };
     shape(cr, body, f, {3, 0.35, 0.35});
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 518, 585, 20, 14, 4); }, col("gold"), {1.5, 0.4, 0});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, cx - 10, top - 26, 20, 14, 4); }, col("gold"), {1.5, 0.4, 0});
 }
+
+// Round the waving left wrist, just below the hand.
+constexpr sheet::P kBraceletAt = {fig::kWristL.x + 1, fig::kWristL.y - 12};
 
 void drawBracelet(cairo_t* cr, int style) {
     const char* fills[] = {"gold", "gold",  "silver", "rose", "teal", "pink",
                            "sun",  "grape", "sky",    "leaf", "berry"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
+    const double x = kBraceletAt.x, y = kBraceletAt.y, rx = 13, ry = 5;
     cairo_new_path(cr);
-    ellipsePath(cr, 221, 538, 26, 12);
-    stroke(cr, darker(f, 0.25), 11);
+    ellipsePath(cr, x, y, rx, ry);
+    stroke(cr, darker(f, 0.25), 7);
     cairo_new_path(cr);
-    ellipsePath(cr, 221, 538, 26, 12);
-    stroke(cr, f, 7);
+    ellipsePath(cr, x, y, rx, ry);
+    stroke(cr, f, 4.5);
     for (int k = 0; k < 5; ++k) {
         double a = M_PI * (1.1 + 0.2 * k);
-        shape(cr,
-              [&](cairo_t* c2) { ellipsePath(c2, 221 + 26 * std::cos(a), 538 + 12 * std::sin(a), 4.5, 4.5); },
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x + rx * std::cos(a), y + ry * std::sin(a), 2.8, 2.8); },
               style % 2 ? kWhite : col("rose"), {1, 0.3, 0.3});
     }
 }
@@ -846,10 +900,10 @@ void kindWearThumb(Canvas& c) {
         g = {150, 60, 610, 760};
         break;
     case 3:
-        g = {186, 518, 256, 558};
+        g = {kBraceletAt.x - 22, kBraceletAt.y - 14, kBraceletAt.x + 22, kBraceletAt.y + 14};
         break;
     case 4:
-        g = {462, 520, 594, 660};
+        g = {fig::kBagHook.x - 66, fig::kBagHook.y - 116, fig::kBagHook.x + 54, fig::kBagHook.y + 4};
         break;
     case 5:
         g = {300, 0, 460, 110};
