@@ -377,45 +377,37 @@ void kindBackBody(Canvas& c) {
     cairo_restore(cr);
 }
 
-// The sleeper's arm: a pyjama cuff at the near end, the bare forearm and the hand at the other,
-// drawn from left to right (or, with along=up, from the bottom edge to the top). The arm keeps to
-// the image's left side (the top side when drawn along=up): the scene pivots the image on its
-// lower-left corner, so that side is the one nearest her when the arm swings up, and the cuff is
-// short, so that what rises from under the quilt reads as her forearm, the elbow hidden.
+// The sleeper's arm, drawn in the scene's own coordinates for the pose it ends in: the sprite
+// turned by `rotation` (degrees, clockwise) about `pivot`, which lies at `anchor` (fractions of
+// the image, from its lower left). It rises from her shoulder to a hand stretched up by her face;
+// while the sprite lies flat under the quilt (turned -90) all of it stays below the hem.
 void kindArm(Canvas& c) {
+    const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
-    // along=up: the arm runs from the bottom edge (shoulder) to the top edge (hand) rather than
-    // from left to right, for a sprite that is turned so that its own y is the arm's length.
-    const bool up = c.recipe && c.recipe->str("along", "right") == "up";
-    if (up) {
-        cairo_translate(cr, 0, c.h);
-        cairo_rotate(cr, -M_PI / 2);
-    }
-    const double W = up ? c.h : c.w, H = up ? c.w : c.h;
-    const double axis = H * 0.36; // across the arm: the forearm's middle
-    const Rgb skin = face::skin(), line = face::skinLine();
-    std::vector<Piece> p;
-    p.push_back({[=](cairo_t* c2) {
-                     cairo_move_to(c2, W * 0.12, axis);
-                     cairo_line_to(c2, W * 0.8, axis);
-                 },
-                 H * 0.46});
-    p.push_back({[=](cairo_t* c2) { ellipsePath(c2, W * 0.86, axis, W * 0.11, H * 0.32); }, 0});
-    for (int k = 0; k < 4; ++k)
-        p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, W * 0.9, axis + H * (-0.24 + 0.16 * k));
-                         cairo_line_to(c2, W * 0.97, axis + H * (-0.22 + 0.15 * k));
-                     },
-                     H * 0.13});
-    limb(cr, p, skin, line);
-    shape(cr, [=](cairo_t* c2) { roundRect(c2, 0, axis - H * 0.32, W * 0.2, H * 0.64, H * 0.24); },
-          col("lavender"), {3, 0.3, 0.3});
-    for (int k = 0; k < 2; ++k) {
-        cairo_new_path(cr);
-        cairo_arc(cr, W * (0.06 + 0.08 * k), axis + H * (k % 2 ? 0.12 : -0.12), 4, 0, 2 * M_PI);
-        setColour(cr, kWhite, 0.85);
-        cairo_fill(cr);
-    }
+    double px = 0, py = 0, ax = 0, ay = 0;
+    if (!r.vec("pivot", px, py) || !r.vec("anchor", ax, ay))
+        throw RecipeError("an arm needs pivot=x,y (scene) and anchor=u,v (image fractions)");
+    const double turn = r.num("rotation", 0) * M_PI / 180;
+    cairo_save(cr);
+    // Image pixels from scene points: into the sprite's frame (y up, origin at its anchor), then
+    // undo its turn about the pivot.
+    cairo_translate(cr, ax * c.w, (1 - ay) * c.h);
+    cairo_scale(cr, 1, -1);
+    cairo_rotate(cr, turn);
+    cairo_translate(cr, -px, -py);
+    using sheet::P;
+    // Her shoulder on the sleeper's body (scale 0.7), an elbow out to the side, the hand up.
+    const double unit = sheet::kFaceHeadHeight * 0.7;
+    const P shoulder{560, 612}, elbow{664, 728}, wrist{616, 838};
+    const sheet::Hand hand = sheet::relaxedHand(wrist, 1.9, sheet::kHandLength * unit, true, 0.16, 0.2);
+    sheet::Pieces pieces;
+    sheet::addArm(pieces, shoulder, elbow, wrist, unit);
+    sheet::addHand(pieces, hand);
+    sheet::silhouette(cr, pieces, 2.2);
+    sheet::handDetails(cr, hand, 2.5, false);
+    sheet::crease(cr, {elbow.x - 14, elbow.y + 14}, {elbow.x + 4, elbow.y + 4}, {elbow.x + 8, elbow.y - 14}, 2.5,
+                  0.5);
+    cairo_restore(cr);
 }
 
 // A quilt or towel that covers the body from below; its folded hem is along the top.

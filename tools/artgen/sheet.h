@@ -32,8 +32,8 @@ constexpr double kFaceHeadHeight = 502;
 // Proportions in head heights.
 constexpr double kNeckWidth = 0.2;
 constexpr double kShoulderWidth = 1.35; // outside edge to outside edge
-constexpr double kUpperArm = 1.1, kForearm = 1.0, kHandLength = 0.74;
-constexpr double kUpperArmWidth = 0.2, kElbowWidth = 0.16, kWristWidth = 0.12;
+constexpr double kUpperArm = 1.1, kForearm = 1.0, kHandLength = 0.58;
+constexpr double kUpperArmWidth = 0.17, kElbowWidth = 0.14, kWristWidth = 0.11;
 constexpr double kThighWidth = 0.42, kKneeWidth = 0.26, kCalfWidth = 0.28, kAnkleWidth = 0.16;
 
 struct P {
