@@ -248,86 +248,113 @@ void kindNailThumb(Canvas& c) {
 
 // ---- the hand, the leg, the back -------------------------------------------------------------------
 
+// The hand spa's hand, hanging fingers down from the forearm, seen from its back: the sheet's
+// hand with its fingertips ending just past the nails the game places. The thumb runs down from
+// the wrist's inner side, so that with the mirrored second hand the two thumbs only meet at
+// their tips; every fingertip stays above the soaking bowl's bottom (layer y 286).
+sheet::Hand spaHand() {
+    using sheet::P;
+    const double widths[5] = {46, 48, 46, 38, 54};
+    const int order[5] = {1, 2, 3, 4, 0}; // the sheet's fingers: index .. little, then the thumb
+    sheet::Hand h;
+    h.wrist = {598, 836};
+    h.wristWidth = 214;
+    for (int i = 0; i < 5; ++i) {
+        const Nail& n = kHandNails[order[i]];
+        const bool thumb = order[i] == 0;
+        const P base = thumb ? P{492, 760} : P{n.bx, n.by};
+        const double ang = std::atan2(n.y - base.y, n.x - base.x);
+        const double tipR = widths[i] * 0.4;
+        const double reach = n.ry + 2 - tipR;
+        const P tip{n.x + std::cos(ang) * reach, n.y + std::sin(ang) * reach};
+        h.fingers[i] = {base, sheet::lerp(base, tip, thumb ? 0.5 : 0.55), tip, widths[i]};
+    }
+    return h;
+}
+
 void kindHand(Canvas& c) {
     cairo_t* cr = c.cr;
     cairo_save(cr);
     anchorFrame(c);
-    const Rgb skin = face::skin(), line = face::skinLine();
-    std::vector<Piece> p;
-    // Forearm, back of the hand and the thumb's base.
-    p.push_back({[](cairo_t* c2) {
-                     cairo_new_sub_path(c2);
-                     cairo_move_to(c2, 512, 1180);
-                     cairo_line_to(c2, 506, 840);
-                     cairo_curve_to(c2, 496, 760, 470, 700, 500, 600);
-                     cairo_curve_to(c2, 520, 560, 690, 540, 716, 560);
-                     cairo_curve_to(c2, 724, 640, 704, 760, 692, 840);
-                     cairo_line_to(c2, 684, 1180);
-                     cairo_close_path(c2);
-                 },
-                 0});
-    const double widths[5] = {52, 50, 52, 48, 40};
-    for (int i = 4; i >= 0; --i) {
-        const Nail& n = kHandNails[i];
-        const double ang = std::atan2(n.y - n.by, n.x - n.bx);
-        const double tx = n.x + std::cos(ang) * n.ry * 0.7, ty = n.y + std::sin(ang) * n.ry * 0.7;
-        p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, n.bx, n.by);
-                         cairo_line_to(c2, tx, ty);
-                     },
-                     widths[i]});
+    const sheet::Hand h = spaHand();
+    sheet::Pieces p;
+    sheet::addTaper(p, {598, 820}, 107, {600, 1200}, 112);
+    sheet::addHand(p, h);
+    sheet::silhouette(cr, p, 2.5);
+    sheet::handDetails(cr, h, 2.5, false);
+    // The wrist's crease, and the knuckles' soft bumps at the base of the fingers.
+    sheet::crease(cr, {520, 860}, {600, 848}, {680, 860}, 2.5, 0.45);
+    for (int i = 0; i < 4; ++i) {
+        const sheet::Finger& g = h.fingers[i];
+        sheet::crease(cr, {g.base.x - 12, g.base.y + 8}, {g.base.x, g.base.y + 14}, {g.base.x + 12, g.base.y + 8}, 2.5,
+                      0.45);
     }
-    limb(cr, p, skin, line);
-    // Knuckle creases and the wrist line.
-    for (int i = 1; i < 5; ++i) {
-        const Nail& n = kHandNails[i];
-        const double mx = (n.bx + n.x) / 2, my = (n.by + n.y) / 2;
-        cairo_new_path(cr);
-        cairo_move_to(cr, mx - 12, my + 4);
-        cairo_curve_to(cr, mx - 4, my - 2, mx + 4, my - 2, mx + 12, my + 4);
-        stroke(cr, line, 2.5, 0.7);
-    }
-    cairo_new_path(cr);
-    cairo_move_to(cr, 520, 860);
-    cairo_curve_to(cr, 570, 850, 630, 850, 680, 860);
-    stroke(cr, line, 2.5, 0.5);
     cairo_restore(cr);
+}
+
+// The leg spa's leg: her foot seen from above, pointing down to the bottom left, the lower leg
+// rising to the top right towards the viewer. The toes point forward, short and rounded, each
+// nail on the top of its toe near the tip. The foot and ankle are broad enough to hold where
+// the game puts the dirt (a cloud of radius 210 round (409,775)) and the bubbles.
+void legOutline(cairo_t* cr) {
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, 52, 442);
+    cairo_curve_to(cr, 50, 520, 110, 610, 168, 700);
+    cairo_curve_to(cr, 196, 760, 200, 850, 230, 930);
+    cairo_curve_to(cr, 262, 1020, 296, 1130, 304, 1290);
+    cairo_line_to(cr, 700, 1290);
+    cairo_curve_to(cr, 690, 1120, 662, 1000, 652, 900);
+    cairo_curve_to(cr, 646, 820, 660, 740, 636, 680);
+    cairo_curve_to(cr, 600, 600, 520, 530, 440, 480);
+    cairo_curve_to(cr, 400, 455, 366, 430, 350, 404);
+    // The front of the foot, where the toes join it.
+    cairo_curve_to(cr, 300, 386, 200, 380, 140, 394);
+    cairo_curve_to(cr, 100, 404, 70, 420, 52, 442);
+    cairo_close_path(cr);
 }
 
 void kindLeg(Canvas& c) {
     cairo_t* cr = c.cr;
     cairo_save(cr);
     anchorFrame(c);
-    const Rgb skin = face::skin(), line = face::skinLine();
-    std::vector<Piece> p;
-    p.push_back({[](cairo_t* c2) {
-                     cairo_new_sub_path(c2);
-                     cairo_move_to(c2, 64, 470);
-                     cairo_curve_to(c2, 60, 560, 150, 640, 300, 700);
-                     cairo_curve_to(c2, 340, 760, 350, 900, 352, 1270);
-                     cairo_line_to(c2, 650, 1270);
-                     cairo_curve_to(c2, 640, 1000, 630, 820, 600, 700);
-                     cairo_curve_to(c2, 580, 600, 540, 520, 470, 470);
-                     cairo_curve_to(c2, 420, 440, 380, 440, 350, 440);
-                     cairo_line_to(c2, 70, 450);
-                     cairo_close_path(c2);
-                 },
-                 0});
-    const double widths[5] = {34, 40, 44, 46, 66};
-    for (int i = 0; i < 5; ++i) {
-        const Nail& n = kToeNails[i];
-        p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, n.bx, n.by);
-                         cairo_line_to(c2, n.x, n.y - n.ry * 0.5);
-                     },
-                     widths[i]});
+    sheet::Pieces p;
+    p.push_back({legOutline});
+    struct Toe {
+        sheet::P root, tip;
+        double rRoot, rTip;
+    };
+    std::vector<Toe> toes;
+    for (const Nail& n : kToeNails) {
+        const double ang = std::atan2(n.y - n.by, n.x - n.bx); // towards the tip
+        const sheet::P d{std::cos(ang), std::sin(ang)};
+        const double rTip = n.rx + 4;
+        const double reach = n.ry + 3 - rTip;
+        toes.push_back({{n.x - d.x * n.ry * 1.6, n.y - d.y * n.ry * 1.6},
+                        {n.x + d.x * reach, n.y + d.y * reach},
+                        n.rx + 6,
+                        rTip});
     }
-    limb(cr, p, skin, line);
-    // The ankle bone and a knee-high hint of a rolled-up trouser.
+    for (const Toe& t : toes)
+        sheet::addTaper(p, t.root, t.rRoot, t.tip, t.rTip);
+    sheet::silhouette(cr, p, 2.5);
+    // Where each toe meets the next, and the tendons' soft lines over the top of the foot.
+    for (size_t i = 0; i + 1 < toes.size(); ++i) {
+        const sheet::P a = toes[i].root, b = toes[i + 1].root;
+        const sheet::P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        sheet::crease(cr, {m.x, m.y - 16}, {m.x, m.y - 2}, {m.x + 2, m.y + 12}, 2.5, 0.5);
+    }
+    for (int k = 0; k < 3; ++k)
+        sheet::crease(cr, {200.0 + k * 55, 470.0 - k * 8}, {260.0 + k * 60, 560}, {330.0 + k * 60, 640.0 + k * 10},
+                      3, 0.25);
+    // The ankle bone on the outer side, a soft shade rather than a line.
+    cairo_save(cr);
     cairo_new_path(cr);
-    cairo_arc(cr, 590, 720, 26, M_PI * 0.6, M_PI * 1.4);
-    stroke(cr, line, 2.5, 0.6);
-    shape(cr, [](cairo_t* c2) { roundRect(c2, 330, 1150, 340, 140, 30); }, col("sky"), {3, 0.3, 0.2});
+    legOutline(cr);
+    cairo_clip(cr);
+    softSpot(cr, 236, 900, 46, sheet::skinShade(), 0.35);
+    cairo_restore(cr);
+    // A rolled-up trouser leg where the image ends.
+    shape(cr, [](cairo_t* c2) { roundRect(c2, 284, 1170, 436, 130, 30); }, col("sky"), {3, 0.3, 0.2});
     cairo_restore(cr);
 }
 
