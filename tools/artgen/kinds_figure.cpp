@@ -37,37 +37,6 @@ void anchorFrame(Canvas& c) {
     face::enterFrame(c.cr, c.w, c.h, ax, ay, c.recipe->num("scale", 1.0));
 }
 
-// A limb drawn as one silhouette: every piece first in the outline colour a little wider, then in
-// skin, so that the outline runs only round the outside.
-struct Piece {
-    std::function<void(cairo_t*)> path; // a closed path, or an open one to be stroked
-    double strokeWidth;                 // 0: fill the path; > 0: stroke it this wide (a capsule)
-};
-
-void limb(cairo_t* cr, const std::vector<Piece>& pieces, const Rgb& skin, const Rgb& line) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const Rgb c = pass == 0 ? line : skin;
-        const double grow = pass == 0 ? 5 : 0;
-        for (const Piece& p : pieces) {
-            cairo_new_path(cr);
-            p.path(cr);
-            if (p.strokeWidth > 0) {
-                stroke(cr, c, p.strokeWidth + grow);
-            } else {
-                setColour(cr, c);
-                if (grow > 0) {
-                    cairo_fill_preserve(cr);
-                    cairo_set_line_width(cr, grow);
-                    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                    cairo_stroke(cr);
-                } else {
-                    cairo_fill(cr);
-                }
-            }
-        }
-    }
-}
-
 // ---- nails -------------------------------------------------------------------------------------
 
 struct Nail {
@@ -358,49 +327,66 @@ void kindLeg(Canvas& c) {
     cairo_restore(cr);
 }
 
+// The back spa: she lies on her front, seen from above. Her spine runs at x 423, under the stones'
+// places; the back is wide enough for every wax and pimple spot the game puts on it, the arms lie
+// along her sides outside them, and a neck rises from the shoulders to the back of her head, her
+// hair tied up in a bun.
+void backOutline(cairo_t* cr) {
+    constexpr double X = 423;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, X - 46, 694);
+    cairo_curve_to(cr, X - 90, 676, X - 180, 660, X - 206, 612);
+    cairo_curve_to(cr, X - 216, 580, X - 196, 520, X - 184, 470);
+    cairo_curve_to(cr, X - 172, 420, X - 170, 370, X - 174, 330);
+    cairo_curve_to(cr, X - 180, 280, X - 192, 200, X - 194, 100);
+    cairo_line_to(cr, X + 194, 100);
+    cairo_curve_to(cr, X + 192, 200, X + 180, 280, X + 174, 330);
+    cairo_curve_to(cr, X + 170, 370, X + 172, 420, X + 184, 470);
+    cairo_curve_to(cr, X + 196, 520, X + 216, 580, X + 206, 612);
+    cairo_curve_to(cr, X + 180, 660, X + 90, 676, X + 46, 694);
+    cairo_close_path(cr);
+}
+
 void kindBackBody(Canvas& c) {
     cairo_t* cr = c.cr;
     cairo_save(cr);
     anchorFrame(c);
-    const Rgb skin = face::skin(), line = face::skinLine();
-    const double C = 382;
-    std::vector<Piece> p;
-    for (int side = -1; side <= 1; side += 2)
-        p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, C + side * 150, 640);
-                         cairo_curve_to(c2, C + side * 205, 560, C + side * 215, 400, C + side * 205, 180);
-                     },
-                     62});
-    p.push_back({[=](cairo_t* c2) { roundRect(c2, C - 40, 600, 80, 120, 30); }, 0});
-    p.push_back({[=](cairo_t* c2) {
-                     cairo_new_sub_path(c2);
-                     cairo_move_to(c2, C - 164, 660);
-                     cairo_curve_to(c2, C - 160, 560, C - 140, 460, C - 128, 350);
-                     cairo_curve_to(c2, C - 124, 260, C - 136, 160, C - 140, 40);
-                     cairo_line_to(c2, C + 140, 40);
-                     cairo_curve_to(c2, C + 136, 160, C + 124, 260, C + 128, 350);
-                     cairo_curve_to(c2, C + 140, 460, C + 160, 560, C + 164, 660);
-                     cairo_curve_to(c2, C + 100, 690, C - 100, 690, C - 164, 660);
-                     cairo_close_path(c2);
-                 },
-                 0});
-    limb(cr, p, skin, line);
-    // Spine and shoulder blades.
-    cairo_new_path(cr);
-    cairo_move_to(cr, C, 620);
-    cairo_line_to(cr, C, 120);
-    stroke(cr, line, 3, 0.45);
+    using sheet::P;
+    constexpr double X = 423, unit = 300;
+    sheet::Pieces p;
     for (int side = -1; side <= 1; side += 2) {
-        cairo_new_path(cr);
-        cairo_arc(cr, C + side * 70, 560, 50, side < 0 ? M_PI * 0.6 : -M_PI * 0.1,
-                  side < 0 ? M_PI * 1.1 : M_PI * 0.4);
-        stroke(cr, line, 3, 0.45);
+        const P shoulder{X + side * 196, 618}, elbow{X + side * 228, 430}, wrist{X + side * 222, 262};
+        sheet::addArm(p, shoulder, elbow, wrist, unit);
+        sheet::addHand(p, sheet::relaxedHand(wrist, -M_PI / 2, sheet::kHandLength * unit, side > 0, 0.1, 0.2));
     }
-    // The back of the head with a bun.
-    const Rgb hair = face::hairColour(1);
-    shape(cr, [=](cairo_t* c2) { ellipsePath(c2, C, 742, 88, 80); }, hair, {3, 0.3, 0.2});
-    shape(cr, [=](cairo_t* c2) { ellipsePath(c2, C, 806, 48, 34); }, hair, {3, 0.3, 0.2});
-    shape(cr, [=](cairo_t* c2) { roundRect(c2, C - 34, 766, 68, 14, 7); }, col("pink"), {2, 0.3, 0});
+    p.push_back({backOutline});
+    sheet::addTaper(p, {X, 670}, 50, {X, 770}, 46);
+    sheet::silhouette(cr, p, 2.5);
+    // The spine and the shoulder blades, softly.
+    sheet::crease(cr, {X, 640}, {X + 2, 400}, {X, 130}, 3, 0.4);
+    for (int side = -1; side <= 1; side += 2)
+        sheet::crease(cr, {X + side * 70, 610}, {X + side * 120, 570}, {X + side * 112, 500}, 3, 0.4);
+    // The back of her head: her own hair, combed up into a bun, in its two tones.
+    const Rgb hair = sheet::hair(), light = sheet::hairLight();
+    shape(cr, [=](cairo_t* c2) { ellipsePath(c2, X, 835, 122, 112); }, hair, {3, 0.25, 0.15});
+    cairo_save(cr);
+    cairo_new_path(cr);
+    ellipsePath(cr, X, 835, 120, 110);
+    cairo_clip(cr);
+    for (int k = -5; k <= 5; ++k) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, X + k * 26, 720);
+        cairo_curve_to(cr, X + k * 30, 800, X + k * 16, 880, X + k * 4, 950);
+        stroke(cr, k % 2 ? light : darker(hair, 0.18), 4, 0.6);
+    }
+    cairo_restore(cr);
+    shape(cr, [=](cairo_t* c2) { ellipsePath(c2, X, 958, 62, 44); }, hair, {3, 0.3, 0.2});
+    for (int k = -2; k <= 2; ++k) {
+        cairo_new_path(cr);
+        cairo_arc(cr, X + k * 8, 958, 30 + std::abs(k) * 4, M_PI * 0.15, M_PI * 0.85);
+        stroke(cr, light, 3, 0.6);
+    }
+    shape(cr, [=](cairo_t* c2) { roundRect(c2, X - 40, 916, 80, 14, 7); }, col("pink"), {2, 0.3, 0});
     cairo_restore(cr);
 }
 
