@@ -1,0 +1,140 @@
+// Her body in the generated pack holds what the levels put on it: the spots, bubbles, dirt and
+// nails that the layouts place at fixed positions land on her skin, not beside it, and what must
+// stay inside something (the fingertips in the soaking bowl) does.
+//
+// Each case names an image, the scene point at its centre (its sprite's position) and the spots
+// the level puts over it; a spot is a circle that must be covered by the image, sampled on its
+// rim and at its centre.
+#include <brio/render.h>
+#include <brio_sdl/image_codec.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPack = LUMIVALE_DEFAULT_ART_DIR;
+
+struct Spot {
+    double x, y, r;
+};
+
+struct BodyCase {
+    const char* what;
+    const char* image;
+    double cx, cy; // the scene point at the image's centre
+    std::vector<Spot> spots;
+};
+
+class Placed {
+  public:
+    Placed(const std::string& name, double cx, double cy) : cx_(cx), cy_(cy) {
+        brio::SdlImageCodec codec;
+        loaded_ = codec.load((kPack / name).string(), image_);
+    }
+    bool loaded() const { return loaded_ && image_.valid(); }
+    // Opacity at a scene point (y up), 0 outside the image.
+    int alphaAt(double x, double y) const {
+        const int px = int(std::lround(x - cx_ + image_.width / 2.0));
+        const int py = int(std::lround(image_.height / 2.0 - (y - cy_)));
+        if (px < 0 || py < 0 || px >= image_.width || py >= image_.height) return 0;
+        return image_.at(px, py).a;
+    }
+    // The lowest scene y that any opaque pixel of the image reaches.
+    double lowestOpaqueY() const {
+        for (int py = image_.height - 1; py >= 0; --py)
+            for (int px = 0; px < image_.width; ++px)
+                if (image_.at(px, py).a > 128) return cy_ + image_.height / 2.0 - py;
+        return cy_ + image_.height / 2.0;
+    }
+
+  private:
+    double cx_, cy_;
+    brio::Image image_;
+    bool loaded_ = false;
+};
+
+
+const std::vector<BodyCase>& cases() {
+    static const std::vector<BodyCase> all = {
+        // The leg spa: the dirt cloud round (409,775) and the lather's bubbles.
+        {"leg: dirt",
+         "LS_leg.png",
+         385,
+         796,
+         {{409, 775, 195}}},
+        {"leg: bubbles",
+         "LS_leg.png",
+         385,
+         796,
+         {{476, 566, 28}, {345, 787, 28}, {435, 796, 28}, {523, 790, 28}, {596, 758, 28}, {541, 694, 28},
+          {455, 713, 28}, {374, 693, 28}, {318, 706, 28}, {298, 613, 28}, {375, 632, 28}, {450, 627, 28},
+          {509, 619, 28}, {271, 547, 28}, {349, 552, 28}, {393, 523, 28}, {453, 520, 28}}},
+        {"leg: toe nails",
+         "LS_leg.png",
+         385,
+         796,
+         {{75, 425, 8}, {141, 387, 9}, {194, 375, 10}, {249, 370, 11}, {319, 378, 18}}},
+        // The hand spa's first hand: its dirt, its bubbles and its nails.
+        {"hand: dirt", "HS_hand.png", 564, 730, {{603, 757, 85}}},
+        {"hand: bubbles",
+         "HS_hand.png",
+         564,
+         730,
+         {{590, 773, 28}, {652, 752, 28}, {551, 685, 28}, {656, 671, 28}, {579, 594, 28}, {659, 587, 28}}},
+        {"hand: nails",
+         "HS_hand.png",
+         564,
+         730,
+         {{399, 553, 16}, {532, 344, 14}, {586, 315, 14}, {648, 338, 13}, {725, 403, 11}}},
+        // The back spa: the wax spots (90x70 patches), both pimple layouts, the stones' places.
+        {"back: wax",
+         "BS_body.png",
+         382,
+         440,
+         {{324, 550, 40}, {339, 417, 40}, {348, 289, 40}, {520, 536, 40}, {504, 404, 40}, {492, 275, 40}}},
+        {"back: pimples",
+         "BS_body.png",
+         382,
+         440,
+         {{392, 588, 18}, {430, 520, 18}, {316, 461, 18}, {563, 474, 18}, {497, 404, 18}, {422, 342, 18},
+          {498, 253, 18}, {325, 277, 18}, {288, 555, 18}, {498, 571, 18}, {424, 447, 18}, {325, 354, 18},
+          {532, 331, 18}, {422, 282, 18}, {556, 567, 18}, {293, 433, 18}}},
+        {"back: stones", "BS_body.png", 382, 440, {{423, 595, 40}, {423, 474, 40}, {423, 370, 40}, {423, 267, 40}}},
+    };
+    return all;
+}
+
+} // namespace
+
+TEST(HerBody, HoldsWhatTheLevelsPutOnIt) {
+    for (const BodyCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const Placed img(c.image, c.cx, c.cy);
+        ASSERT_TRUE(img.loaded()) << c.image;
+        for (const Spot& s : c.spots) {
+            for (int k = 0; k <= 16; ++k) {
+                const double a = k * M_PI / 8;
+                const double x = k == 16 ? s.x : s.x + s.r * std::cos(a);
+                const double y = k == 16 ? s.y : s.y + s.r * std::sin(a);
+                EXPECT_GT(img.alphaAt(x, y), 200)
+                    << "the spot at (" << s.x << "," << s.y << ") r " << s.r << " leaves her at (" << x << "," << y
+                    << ")";
+            }
+        }
+    }
+}
+
+// The soaking bowl stands at the screen's middle, its flat bottom at layer y 286 (its image 460
+// high round y 512, drawn 4 above its lower edge): the hanging fingertips end above it.
+TEST(HerBody, FingertipsStayAboveTheBowlsBottom) {
+    const Placed hand("HS_hand.png", 564, 730);
+    ASSERT_TRUE(hand.loaded());
+    EXPECT_GE(hand.lowestOpaqueY(), 286.0);
+}
