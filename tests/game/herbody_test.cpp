@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class Placed {
         const int py = int(std::lround(image_.height / 2.0 - (y - cy_)));
         if (px < 0 || py < 0 || px >= image_.width || py >= image_.height) return 0;
         return image_.at(px, py).a;
+    }
+    // Calls f(x, y) at the scene point of every pixel at least `alpha` opaque.
+    template <class F> void eachOpaque(int alpha, F f) const {
+        for (int py = 0; py < image_.height; ++py)
+            for (int px = 0; px < image_.width; ++px)
+                if (image_.at(px, py).a >= alpha) f(cx_ - image_.width / 2.0 + px, cy_ + image_.height / 2.0 - py);
     }
     // The lowest scene y that any opaque pixel of the image reaches.
     double lowestOpaqueY() const {
@@ -137,4 +144,58 @@ TEST(HerBody, FingertipsStayAboveTheBowlsBottom) {
     const Placed hand("HS_hand.png", 564, 730);
     ASSERT_TRUE(hand.loaded());
     EXPECT_GE(hand.lowestOpaqueY(), 286.0);
+}
+
+// What the full figure wears is drawn where her body is: each bracelet round her wrist, each
+// bag's handle over her forearm (its highest point on her), each pair of shoes over her feet.
+TEST(HerBody, WornItemsSitOnHer) {
+    const Placed body("DV_bodyLower.png", 380, 400);
+    ASSERT_TRUE(body.loaded());
+    struct Worn {
+        const char* format;
+        double cx, cy;
+        int first;
+    };
+    const Worn worn[] = {{"DV_Bracelet%d.png", 221, 538, 1}, {"DV_Bag%d.png", 523, 610, 1}, {"DV_Shoes%d.png", 377, 54, 0}};
+    for (const Worn& w : worn)
+        for (int n = w.first; n <= 10; ++n) {
+            char name[64];
+            std::snprintf(name, sizeof name, w.format, n);
+            SCOPED_TRACE(name);
+            const Placed item(name, w.cx, w.cy);
+            ASSERT_TRUE(item.loaded());
+            // Per side of her middle (x 380) for a pair, the whole item otherwise.
+            const bool bag = std::string(w.format).starts_with("DV_Bag");
+            const bool pair = std::string(w.format).starts_with("DV_Shoes");
+            for (int side = 0; side < (pair ? 2 : 1); ++side) {
+                double sx = 0, sy = 0, count = 0, topX = 0, topY = -1e9;
+                item.eachOpaque(200, [&](double x, double y) {
+                    if (pair && (x < 380) != (side == 0)) return;
+                    sx += x;
+                    sy += y;
+                    ++count;
+                    if (y > topY) {
+                        topY = y;
+                        topX = x;
+                    }
+                });
+                ASSERT_GT(count, 0);
+                const double x = bag ? topX : sx / count, y = bag ? topY - 3 : sy / count;
+                EXPECT_GT(body.alphaAt(x, y), 200) << "at (" << x << "," << y << ")";
+            }
+        }
+}
+
+// The face spa draws her brows over the masks, so the masks leave them on bare skin.
+TEST(HerBody, BrowsLieOnSkinNotOnTheMasks) {
+    const Placed brows("SV_Character7.png", 371, 650);
+    ASSERT_TRUE(brows.loaded());
+    for (const char* name : {"SV_FaceMask1.png", "SV_FaceMask2.png"}) {
+        SCOPED_TRACE(name);
+        const Placed mask(name, 375, 550);
+        ASSERT_TRUE(mask.loaded());
+        int covered = 0;
+        brows.eachOpaque(128, [&](double x, double y) { covered += mask.alphaAt(x, y) > 60; });
+        EXPECT_EQ(covered, 0) << "brow pixels over the mask";
+    }
 }
