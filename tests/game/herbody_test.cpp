@@ -51,7 +51,8 @@ class Placed {
     template <class F> void eachOpaque(int alpha, F f) const {
         for (int py = 0; py < image_.height; ++py)
             for (int px = 0; px < image_.width; ++px)
-                if (image_.at(px, py).a >= alpha) f(cx_ - image_.width / 2.0 + px, cy_ + image_.height / 2.0 - py);
+                if (image_.at(px, py).a >= alpha)
+                    f(cx_ - image_.width / 2.0 + px, cy_ + image_.height / 2.0 - py);
     }
     // The lowest scene y that any opaque pixel of the image reaches.
     double lowestOpaqueY() const {
@@ -67,22 +68,31 @@ class Placed {
     bool loaded_ = false;
 };
 
-
 const std::vector<BodyCase>& cases() {
     static const std::vector<BodyCase> all = {
         // The leg spa: the dirt cloud round (409,775) and the lather's bubbles.
-        {"leg: dirt",
-         "LS_leg.png",
-         385,
-         796,
-         {{409, 775, 195}}},
+        {"leg: dirt", "LS_leg.png", 385, 796, {{409, 775, 195}}},
         {"leg: bubbles",
          "LS_leg.png",
          385,
          796,
-         {{476, 566, 28}, {345, 787, 28}, {435, 796, 28}, {523, 790, 28}, {596, 758, 28}, {541, 694, 28},
-          {455, 713, 28}, {374, 693, 28}, {318, 706, 28}, {298, 613, 28}, {375, 632, 28}, {450, 627, 28},
-          {509, 619, 28}, {271, 547, 28}, {349, 552, 28}, {393, 523, 28}, {453, 520, 28}}},
+         {{476, 566, 28},
+          {345, 787, 28},
+          {435, 796, 28},
+          {523, 790, 28},
+          {596, 758, 28},
+          {541, 694, 28},
+          {455, 713, 28},
+          {374, 693, 28},
+          {318, 706, 28},
+          {298, 613, 28},
+          {375, 632, 28},
+          {450, 627, 28},
+          {509, 619, 28},
+          {271, 547, 28},
+          {349, 552, 28},
+          {393, 523, 28},
+          {453, 520, 28}}},
         {"leg: toe nails",
          "LS_leg.png",
          385,
@@ -110,10 +120,27 @@ const std::vector<BodyCase>& cases() {
          "BS_body.png",
          382,
          440,
-         {{392, 588, 18}, {430, 520, 18}, {316, 461, 18}, {563, 474, 18}, {497, 404, 18}, {422, 342, 18},
-          {498, 253, 18}, {325, 277, 18}, {288, 555, 18}, {498, 571, 18}, {424, 447, 18}, {325, 354, 18},
-          {532, 331, 18}, {422, 282, 18}, {556, 567, 18}, {293, 433, 18}}},
-        {"back: stones", "BS_body.png", 382, 440, {{423, 595, 40}, {423, 474, 40}, {423, 370, 40}, {423, 267, 40}}},
+         {{392, 588, 18},
+          {430, 520, 18},
+          {316, 461, 18},
+          {563, 474, 18},
+          {497, 404, 18},
+          {422, 342, 18},
+          {498, 253, 18},
+          {325, 277, 18},
+          {288, 555, 18},
+          {498, 571, 18},
+          {424, 447, 18},
+          {325, 354, 18},
+          {532, 331, 18},
+          {422, 282, 18},
+          {556, 567, 18},
+          {293, 433, 18}}},
+        {"back: stones",
+         "BS_body.png",
+         382,
+         440,
+         {{423, 595, 40}, {423, 474, 40}, {423, 370, 40}, {423, 267, 40}}},
     };
     return all;
 }
@@ -130,9 +157,8 @@ TEST(HerBody, HoldsWhatTheLevelsPutOnIt) {
                 const double a = k * M_PI / 8;
                 const double x = k == 16 ? s.x : s.x + s.r * std::cos(a);
                 const double y = k == 16 ? s.y : s.y + s.r * std::sin(a);
-                EXPECT_GT(img.alphaAt(x, y), 200)
-                    << "the spot at (" << s.x << "," << s.y << ") r " << s.r << " leaves her at (" << x << "," << y
-                    << ")";
+                EXPECT_GT(img.alphaAt(x, y), 200) << "the spot at (" << s.x << "," << s.y << ") r " << s.r
+                                                  << " leaves her at (" << x << "," << y << ")";
             }
         }
     }
@@ -156,7 +182,8 @@ TEST(HerBody, WornItemsSitOnHer) {
         double cx, cy;
         int first;
     };
-    const Worn worn[] = {{"DV_Bracelet%d.png", 221, 538, 1}, {"DV_Bag%d.png", 523, 610, 1}, {"DV_Shoes%d.png", 377, 54, 0}};
+    const Worn worn[] = {
+        {"DV_Bracelet%d.png", 221, 538, 1}, {"DV_Bag%d.png", 523, 610, 1}, {"DV_Shoes%d.png", 377, 54, 0}};
     for (const Worn& w : worn)
         for (int n = w.first; n <= 10; ++n) {
             char name[64];

@@ -133,7 +133,7 @@ void fillFaceBelow(cairo_t* cr, double x0, double x1, double step, const std::fu
 // The hair's opening for the neck: narrower than the neck the body draws, so that the hair never
 // shows the background beside it.
 void clearNeck(cairo_t* cr) {
-    const double half = sheet::kNeckWidth * sheet::kFaceHeadHeight / 2 - 10;
+    const double half = sheet::kNeckWidth * sheet::kCloseUp / 2 - 10;
     cairo_new_path(cr);
     roundRect(cr, kCx - half, 60, 2 * half, 330, 14);
     cairo_fill(cr);
@@ -228,7 +228,8 @@ void drawHead(cairo_t* cr, bool whites, bool eyeHoles) {
 
 void drawIrises(cairo_t* cr, int lensStyle) {
     const Lens& L = kLenses[std::clamp(lensStyle, 0, 10)];
-    const Rgb iris = col(L.iris);
+    // Style 0 is her own eyes; the others are coloured lenses.
+    const Rgb iris = lensStyle <= 0 ? sheet::iris() : col(L.iris);
     bothEyes(cr, [&](double ex, bool) {
         const double ey = kEyeY - 1;
         cairo_new_path(cr);
@@ -598,7 +599,8 @@ void hairdo(cairo_t* cr, const HairLook& look, const std::function<double(double
         }
         cairo_restore(cr);
         for (int side = -1; side <= 1; side += 2)
-            shape(cr, [&](cairo_t* c2) { ellipsePath(c2, C + 130 + side * 22, hairline(C + 130) + 24, 24, 16); },
+            shape(cr,
+                  [&](cairo_t* c2) { ellipsePath(c2, C + 130 + side * 22, hairline(C + 130) + 24, 24, 16); },
                   col("rose"), {2, 0.3, 0});
         shape(cr, [&](cairo_t* c2) { ellipsePath(c2, C + 130, hairline(C + 130) + 24, 10, 10); }, col("rose"),
               {2, 0.3, 0});
@@ -632,7 +634,6 @@ void drawHairCap(cairo_t* cr) {
         },
         true);
 }
-
 
 void drawLashes(cairo_t* cr, int style) {
     const Rgb ink = style == 0 ? col("espresso") : style % 3 == 0 ? col("plum") : col("ink");
@@ -872,7 +873,7 @@ void drawBody(cairo_t* cr, const Rgb& top, double bottom) {
     // Neck, shoulders and a tank top: neck and shoulders one silhouette, so no seam runs between
     // them; the neck's top hides under the chin, inside the jaw.
     const double C = kCx;
-    const double neck = sheet::kNeckWidth * sheet::kFaceHeadHeight / 2;
+    const double neck = sheet::kNeckWidth * sheet::kCloseUp / 2;
     sheet::Pieces p;
     sheet::addTaper(p, {C, 250}, neck + 6, {C, 430}, neck);
     p.push_back({[=](cairo_t* c2) {

@@ -255,8 +255,8 @@ void kindHand(Canvas& c) {
     sheet::crease(cr, {520, 860}, {600, 848}, {680, 860}, 2.5, 0.45);
     for (int i = 0; i < 4; ++i) {
         const sheet::Finger& g = h.fingers[i];
-        sheet::crease(cr, {g.base.x - 12, g.base.y + 8}, {g.base.x, g.base.y + 14}, {g.base.x + 12, g.base.y + 8}, 2.5,
-                      0.45);
+        sheet::crease(cr, {g.base.x - 12, g.base.y + 8}, {g.base.x, g.base.y + 14},
+                      {g.base.x + 12, g.base.y + 8}, 2.5, 0.45);
     }
     cairo_restore(cr);
 }
@@ -313,8 +313,8 @@ void kindLeg(Canvas& c) {
         sheet::crease(cr, {m.x, m.y - 16}, {m.x, m.y - 2}, {m.x + 2, m.y + 12}, 2.5, 0.5);
     }
     for (int k = 0; k < 3; ++k)
-        sheet::crease(cr, {200.0 + k * 55, 470.0 - k * 8}, {260.0 + k * 60, 560}, {330.0 + k * 60, 640.0 + k * 10},
-                      3, 0.25);
+        sheet::crease(cr, {200.0 + k * 55, 470.0 - k * 8}, {260.0 + k * 60, 560},
+                      {330.0 + k * 60, 640.0 + k * 10}, 3, 0.25);
     // The ankle bone on the outer side, a soft shade rather than a line.
     cairo_save(cr);
     cairo_new_path(cr);
@@ -357,7 +357,8 @@ void kindBackBody(Canvas& c) {
     for (int side = -1; side <= 1; side += 2) {
         const P shoulder{X + side * 196, 618}, elbow{X + side * 228, 430}, wrist{X + side * 222, 262};
         sheet::addArm(p, shoulder, elbow, wrist, unit);
-        sheet::addHand(p, sheet::relaxedHand(wrist, -M_PI / 2, sheet::kHandLength * unit, side > 0, 0.1, 0.2));
+        sheet::addHand(p,
+                       sheet::relaxedHand(wrist, -M_PI / 2, sheet::kHandLength * unit, side > 0, 0.1, 0.2));
     }
     p.push_back({backOutline});
     sheet::addTaper(p, {X, 670}, 50, {X, 770}, 46);
@@ -410,7 +411,7 @@ void kindArm(Canvas& c) {
     cairo_translate(cr, -px, -py);
     using sheet::P;
     // Her shoulder on the sleeper's body (scale 0.7), an elbow out to the side, the hand up.
-    const double unit = sheet::kFaceHeadHeight * 0.7;
+    const double unit = sheet::kCloseUp * 0.7;
     const P shoulder{560, 612}, elbow{664, 728}, wrist{616, 838};
     const sheet::Hand hand = sheet::relaxedHand(wrist, 1.9, sheet::kHandLength * unit, true, 0.16, 0.2);
     sheet::Pieces pieces;
@@ -418,8 +419,8 @@ void kindArm(Canvas& c) {
     sheet::addHand(pieces, hand);
     sheet::silhouette(cr, pieces, 2.2);
     sheet::handDetails(cr, hand, 2.5, false);
-    sheet::crease(cr, {elbow.x - 14, elbow.y + 14}, {elbow.x + 4, elbow.y + 4}, {elbow.x + 8, elbow.y - 14}, 2.5,
-                  0.5);
+    sheet::crease(cr, {elbow.x - 14, elbow.y + 14}, {elbow.x + 4, elbow.y + 4}, {elbow.x + 8, elbow.y - 14},
+                  2.5, 0.5);
     cairo_restore(cr);
 }
 
@@ -565,7 +566,7 @@ void kindGirls(Canvas& c) {
 // waist, clear of the widest skirt, which is drawn over the body.
 
 namespace fig {
-constexpr double kUnit = sheet::kFaceHeadHeight * 0.27;
+constexpr double kUnit = sheet::kFigure;
 constexpr sheet::P kShoulderL{316, 722}, kElbowL{232, 600}, kWristL{212, 702};
 constexpr sheet::P kShoulderR{444, 722}, kElbowR{528, 600}, kWristR{548, 702};
 constexpr sheet::P kHipL{346, 462}, kKneeL{347, 266}, kAnkleL{345, 84};
@@ -670,22 +671,22 @@ void drawDress(cairo_t* cr, int style) {
         // Everyday clothes: a tee and shorts, cut a little wider than her torso and hips so that
         // no skin outline shows beside them.
         const Rgb shorts = col("sky");
-        shape(
-            cr,
-            [](cairo_t* c2) {
-                cairo_new_sub_path(c2);
-                cairo_move_to(c2, 310, 500);
-                cairo_line_to(c2, 450, 500);
-                cairo_curve_to(c2, 456, 460, 460, 420, 456, 384);
-                cairo_line_to(c2, 386, 380);
-                cairo_line_to(c2, 380, 418);
-                cairo_line_to(c2, 374, 380);
-                cairo_line_to(c2, 304, 384);
-                cairo_curve_to(c2, 300, 420, 304, 460, 310, 500);
-                cairo_close_path(c2);
-            },
-            shorts, {3, 0.3, 0.2});
-        for (const auto& [s0, e0] : {std::pair{fig::kShoulderL, fig::kElbowL}, {fig::kShoulderR, fig::kElbowR}}) {
+        shape(cr,
+              [](cairo_t* c2) {
+                  cairo_new_sub_path(c2);
+                  cairo_move_to(c2, 310, 500);
+                  cairo_line_to(c2, 450, 500);
+                  cairo_curve_to(c2, 456, 460, 460, 420, 456, 384);
+                  cairo_line_to(c2, 386, 380);
+                  cairo_line_to(c2, 380, 418);
+                  cairo_line_to(c2, 374, 380);
+                  cairo_line_to(c2, 304, 384);
+                  cairo_curve_to(c2, 300, 420, 304, 460, 310, 500);
+                  cairo_close_path(c2);
+              },
+              shorts, {3, 0.3, 0.2});
+        for (const auto& [s0, e0] :
+             {std::pair{fig::kShoulderL, fig::kElbowL}, {fig::kShoulderR, fig::kElbowR}}) {
             const sheet::P a0 = s0, b0 = sheet::lerp(s0, e0, 0.42);
             const double r = sheet::kUpperArmWidth * fig::kUnit * 0.5 + 5;
             shape(cr, [&](cairo_t* c2) { sheet::taperPath(c2, a0, r + 2, b0, r); }, fill, {3, 0.3, 0.2});

@@ -152,8 +152,8 @@ void addHand(Pieces& out, const Hand& h) {
         cairo_new_sub_path(c);
         cairo_move_to(c, wL.x, wL.y);
         const P mid = lerp(wL, kL, 0.5);
-        cairo_curve_to(c, mid.x - towardIndex.x * hw * 0.12, mid.y - towardIndex.y * hw * 0.12, kL.x, kL.y, kL.x,
-                       kL.y);
+        cairo_curve_to(c, mid.x - towardIndex.x * hw * 0.12, mid.y - towardIndex.y * hw * 0.12, kL.x, kL.y,
+                       kL.x, kL.y);
         for (int i = 3; i >= 0; --i)
             cairo_line_to(c, h.fingers[i].base.x, h.fingers[i].base.y);
         cairo_line_to(c, kI.x, kI.y);
@@ -165,8 +165,8 @@ void addHand(Pieces& out, const Hand& h) {
         addTaper(out, g.joint, g.width * 0.45, g.tip, g.width * 0.4);
     }
     // The wrist, round into the forearm.
-    addTaper(out, add(h.wrist, f, -h.wristWidth * 0.5), h.wristWidth * 0.5, add(h.wrist, f, h.wristWidth * 0.2),
-             h.wristWidth * 0.52);
+    addTaper(out, add(h.wrist, f, -h.wristWidth * 0.5), h.wristWidth * 0.5,
+             add(h.wrist, f, h.wristWidth * 0.2), h.wristWidth * 0.52);
 }
 
 void crease(cairo_t* cr, P a, P c, P b, double width, double alpha) {

@@ -28,6 +28,10 @@ Rgb brow();
 
 // Face-frame head height; a scale's unit is this times the scale the image is drawn at.
 constexpr double kFaceHeadHeight = 502;
+// The two scales the levels draw her at: the close-ups (brushing, face spa, salon, make-up; the
+// sleeper is the same face at 0.7) and the full figure of the dress-up and the photo shoot.
+constexpr double kCloseUp = kFaceHeadHeight;
+constexpr double kFigure = kFaceHeadHeight * 0.27;
 
 // Proportions in head heights.
 constexpr double kNeckWidth = 0.2;
