@@ -626,23 +626,23 @@ void kindFigure(Canvas& c) {
     // Knees and elbows, lightly.
     for (const P& k : {fig::kKneeL, fig::kKneeR})
         sheet::crease(cr, {k.x - 9, k.y + 4}, {k.x, k.y - 4}, {k.x + 9, k.y + 4}, 1.6, 0.6);
-    // A plain white leotard so that she is dressed under any dress: the torso's own outline, the
-    // neckline scooped below the collarbones.
+    // A plain white leotard so that she is dressed under any dress: the torso's own outline, its
+    // top below the lowest neckline of the dresses (y 700).
     cairo_save(cr);
     cairo_new_path(cr);
     fig::torsoPath(cr, 0.5);
     cairo_clip(cr);
     cairo_new_path(cr);
-    cairo_move_to(cr, 290, 716);
-    cairo_curve_to(cr, 350, 686, 410, 686, 470, 716);
+    cairo_move_to(cr, 290, 690);
+    cairo_curve_to(cr, 350, 672, 410, 672, 470, 690);
     cairo_line_to(cr, 470, 400);
     cairo_line_to(cr, 290, 400);
     cairo_close_path(cr);
     setColour(cr, kWhite);
     cairo_fill(cr);
     cairo_new_path(cr);
-    cairo_move_to(cr, 290, 716);
-    cairo_curve_to(cr, 350, 686, 410, 686, 470, 716);
+    cairo_move_to(cr, 290, 690);
+    cairo_curve_to(cr, 350, 672, 410, 672, 470, 690);
     stroke(cr, col("silver"), 2);
     cairo_restore(cr);
     cairo_new_path(cr);
@@ -715,10 +715,10 @@ void drawDress(cairo_t* cr, int style) {
     }
     auto path = [&](cairo_t* c2) {
         cairo_new_sub_path(c2);
-        const bool oneShoulder = style == 7;
-        cairo_move_to(c2, oneShoulder ? 320 : 302, oneShoulder ? 700 : 742);
+        // The one-shoulder dress and the straight bodice of the strappy one start lower.
+        const bool low = style == 7 || style == 5;
+        cairo_move_to(c2, low ? 320 : 302, low ? 700 : 742);
         if (style == 5) {
-            cairo_line_to(c2, 320, 700);
             cairo_line_to(c2, 440, 700);
         } else {
             cairo_curve_to(c2, 350, 715, 410, 715, 458, 742);
@@ -730,7 +730,7 @@ void drawDress(cairo_t* cr, int style) {
             cairo_line_to(c2, x, d.hem + (k % 2 ? -10 : 0) * (style == 10 || style == 6 ? 1 : 0));
         }
         cairo_curve_to(c2, 380 - d.flare, d.hem + 120, 380 - d.flare * 0.7, 480, 324, 560);
-        cairo_curve_to(c2, 324, 600, 314, 650, oneShoulder ? 320 : 302, oneShoulder ? 700 : 742);
+        cairo_curve_to(c2, 324, 600, 314, 650, low ? 320 : 302, low ? 700 : 742);
         cairo_close_path(c2);
     };
     shape(cr, path, fill, {3, 0.35, 0.25});
