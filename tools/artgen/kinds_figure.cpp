@@ -561,23 +561,24 @@ void kindGirls(Canvas& c) {
 // Figure frame: the dress-up character layer (y up); she stands at x 380 with her feet at y 50.
 // Her head is the close-up's at 0.27 (a head 136 high, chin at 760), so the body follows the
 // sheet's proportions at that unit: shoulders at 722, waist at 560, hips at 470, knees at 265,
-// ankles at 80. Her left hand (on the screen's left) waves by her shoulder, the bracelet on its
-// wrist; her right forearm is raised with the bag's handle over it. Both hands stay above the
-// waist, clear of the widest skirt, which is drawn over the body.
+// ankles at 80. Her left hand (on the screen's left) rests on her waist, its elbow out, the
+// bracelet on its wrist; her right forearm is raised with the bag's handle over it. Both hands
+// stay at or above the waist, clear of the widest skirt, which is drawn over the body.
 
 namespace fig {
 constexpr double kUnit = sheet::kFigure;
-constexpr sheet::P kShoulderL{316, 722}, kElbowL{232, 600}, kWristL{212, 702};
+constexpr sheet::P kShoulderL{316, 722}, kElbowL{206, 640}, kWristL{290, 590};
 constexpr sheet::P kShoulderR{444, 722}, kElbowR{528, 600}, kWristR{548, 702};
 constexpr sheet::P kHipL{346, 462}, kKneeL{347, 266}, kAnkleL{345, 84};
 constexpr sheet::P kHipR{414, 462}, kKneeR{413, 266}, kAnkleR{414, 84};
-constexpr double kHandAngleL = 1.95, kHandAngleR = M_PI - 1.95; // up, leaning out
+// The left hand rests on her waist, pointing in and down; the right one is raised.
+constexpr double kHandAngleL = -0.5, kHandAngleR = M_PI - 1.95;
 // Where the bag's handle lies over the right forearm.
 constexpr sheet::P kBagHook = {537, 640};
 
 sheet::Hand hand(bool left) {
     return sheet::relaxedHand(left ? kWristL : kWristR, left ? kHandAngleL : kHandAngleR,
-                              sheet::kHandLength * kUnit * 0.92, !left, 0.1, 0.3);
+                              sheet::kHandLength * kUnit * 0.92, true, 0.1, 0.3);
 }
 
 // The torso from the shoulders to the crotch, grown by `grow` for what she wears over it.
@@ -620,8 +621,8 @@ void kindFigure(Canvas& c) {
     // The neck, up under the chin (760) where the head's image covers its top.
     sheet::addTaper(p, {380, 730}, sheet::kNeckWidth * u * 0.55, {380, 800}, sheet::kNeckWidth * u * 0.5);
     sheet::silhouette(cr, p, 2.2);
-    // The palms face the viewer: creases, no nails.
-    sheet::handDetails(cr, hl, 1.2, false);
+    // The hand on her waist shows its back, the raised one its palm.
+    sheet::handDetails(cr, hl, 1.2, true);
     sheet::handDetails(cr, hr, 1.2, false);
     // Knees and elbows, lightly.
     for (const P& k : {fig::kKneeL, fig::kKneeR})
@@ -848,25 +849,30 @@ void drawBag(cairo_t* cr, int style) {
     shape(cr, [&](cairo_t* c2) { roundRect(c2, cx - 10, top - 26, 20, 14, 4); }, col("gold"), {1.5, 0.4, 0});
 }
 
-// Round the waving left wrist, just below the hand.
-constexpr sheet::P kBraceletAt = {fig::kWristL.x + 1, fig::kWristL.y - 12};
+// Round the left wrist, across the forearm just before the hand.
+constexpr sheet::P kBraceletAt = {fig::kElbowL.x + (fig::kWristL.x - fig::kElbowL.x) * 0.86,
+                                  fig::kElbowL.y + (fig::kWristL.y - fig::kElbowL.y) * 0.86};
 
 void drawBracelet(cairo_t* cr, int style) {
     const char* fills[] = {"gold", "gold",  "silver", "rose", "teal", "pink",
                            "sun",  "grape", "sky",    "leaf", "berry"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
-    const double x = kBraceletAt.x, y = kBraceletAt.y, rx = 13, ry = 5;
+    cairo_save(cr);
+    cairo_translate(cr, kBraceletAt.x, kBraceletAt.y);
+    cairo_rotate(cr, std::atan2(fig::kWristL.y - fig::kElbowL.y, fig::kWristL.x - fig::kElbowL.x));
+    const double rx = 5, ry = 12.5;
     cairo_new_path(cr);
-    ellipsePath(cr, x, y, rx, ry);
+    ellipsePath(cr, 0, 0, rx, ry);
     stroke(cr, darker(f, 0.25), 7);
     cairo_new_path(cr);
-    ellipsePath(cr, x, y, rx, ry);
+    ellipsePath(cr, 0, 0, rx, ry);
     stroke(cr, f, 4.5);
     for (int k = 0; k < 5; ++k) {
-        double a = M_PI * (1.1 + 0.2 * k);
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x + rx * std::cos(a), y + ry * std::sin(a), 2.8, 2.8); },
+        double a = M_PI * (-0.4 + 0.2 * k);
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, rx * std::cos(a), ry * std::sin(a), 2.8, 2.8); },
               style % 2 ? kWhite : col("rose"), {1, 0.3, 0.3});
     }
+    cairo_restore(cr);
 }
 
 void kindWear(Canvas& c) {
