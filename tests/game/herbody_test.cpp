@@ -54,6 +54,12 @@ class Placed {
                 if (image_.at(px, py).a >= alpha)
                     f(cx_ - image_.width / 2.0 + px, cy_ + image_.height / 2.0 - py);
     }
+    template <class F> void eachOpaqueColour(int alpha, F f) const {
+        for (int py = 0; py < image_.height; ++py)
+            for (int px = 0; px < image_.width; ++px)
+                if (image_.at(px, py).a >= alpha)
+                    f(cx_ - image_.width / 2.0 + px, cy_ + image_.height / 2.0 - py, image_.at(px, py));
+    }
     // The lowest scene y that any opaque pixel of the image reaches.
     double lowestOpaqueY() const {
         for (int py = image_.height - 1; py >= 0; --py)
@@ -224,5 +230,66 @@ TEST(HerBody, BrowsLieOnSkinNotOnTheMasks) {
         int covered = 0;
         brows.eachOpaque(128, [&](double x, double y) { covered += mask.alphaAt(x, y) > 60; });
         EXPECT_EQ(covered, 0) << "brow pixels over the mask";
+    }
+}
+
+// In the make-up close-up the head, the body and the hair stand a few units apart: beside her jaw
+// and her neck the hair still covers what the skin leaves, so the background never shows through
+// a gap between them. The long hairdos are the ones that fall there.
+TEST(HerBody, LongHairLeavesNoGapBesideJawOrNeck) {
+    const Placed head("SV_Character2.png", 371, 610), body("SV_Character1.png", 376, 147);
+    ASSERT_TRUE(head.loaded() && body.loaded());
+    for (const char* name : {"MV_Hair1.png", "MV_Hair2.png", "MV_Hair7.png"}) {
+        SCOPED_TRACE(name);
+        const Placed hair(name, 364, 392);
+        ASSERT_TRUE(hair.loaded());
+        for (double y = 350; y <= 560; y += 10)
+            for (int side = -1; side <= 1; side += 2) {
+                // Out from her middle to where her skin ends.
+                double x = 373;
+                while (std::abs(x - 373) < 300 && (head.alphaAt(x, y) > 128 || body.alphaAt(x, y) > 128))
+                    x += side;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_GT(hair.alphaAt(x + side * k, y), 128)
+                        << "a gap at (" << x + side * k << "," << y << ")";
+            }
+    }
+}
+
+// Her own hair is one hair wherever she wears it: long, down to her shoulders, and of one colour,
+// asleep, under the headband (brushing, face spa) and as the make-up's first hairdo. Each image is
+// drawn in the face frame round its anchor.
+TEST(HerBody, HerOwnHairIsLongAndOneColourAllDay) {
+    struct OwnHair {
+        const char* image;
+        double ax, ay; // the face-frame point at the image's centre
+    };
+    const OwnHair images[] = {
+        {"Sleep_Hair.png", 378, 395}, {"SV_Character13.png", 367, 767}, {"MV_Hair1.png", 364, 392}};
+    double first[3] = {-1, -1, -1};
+    for (const OwnHair& h : images) {
+        SCOPED_TRACE(h.image);
+        const Placed img(h.image, h.ax, h.ay);
+        ASSERT_TRUE(img.loaded());
+        // Beside her neck, down at the shoulders' height.
+        for (double x : {373.0 - 190, 373.0 + 190})
+            EXPECT_GT(img.alphaAt(x, 250), 200) << "no hair at (" << x << ",250)";
+        // The hair's mean colour over a patch of it beside her face.
+        double sum[3] = {0, 0, 0}, n = 0;
+        img.eachOpaqueColour(250, [&](double x, double y, const brio::Color4B& c) {
+            if (x < 373 - 200 || x > 373 - 175 || y < 400 || y > 600) return;
+            sum[0] += c.r;
+            sum[1] += c.g;
+            sum[2] += c.b;
+            ++n;
+        });
+        ASSERT_GT(n, 0);
+        for (int k = 0; k < 3; ++k) {
+            const double mean = sum[k] / n;
+            if (first[k] < 0)
+                first[k] = mean;
+            else
+                EXPECT_NEAR(mean, first[k], 24) << "channel " << k;
+        }
     }
 }
