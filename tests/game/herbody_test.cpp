@@ -99,6 +99,13 @@ const std::vector<BodyCase>& cases() {
           {349, 552, 28},
           {393, 523, 28},
           {453, 520, 28}}},
+        // Toes point forward, short: between each two the foot is there just above their nails,
+        // not a gap between long toes hanging down like fingers.
+        {"leg: toes join the foot",
+         "LS_leg.png",
+         385,
+         796,
+         {{108, 457, 6}, {167.5, 419, 6}, {221.5, 407, 6}, {284, 410, 6}}},
         {"leg: toe nails",
          "LS_leg.png",
          385,
