@@ -394,7 +394,8 @@ void kindBackBody(Canvas& c) {
 // The sleeper's arm, drawn in the scene's own coordinates for the pose it ends in: the sprite
 // turned by `rotation` (degrees, clockwise) about `pivot`, which lies at `anchor` (fractions of
 // the image, from its lower left). It rises from her shoulder to a hand stretched up by her face;
-// while the sprite lies flat under the quilt (turned -90) all of it stays below the hem.
+// while the sprite lies flat under the quilt (turned -90, stirring to -85) all of it stays below
+// the hem, so the hand keeps close to the pivot line.
 void kindArm(Canvas& c) {
     const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
@@ -412,8 +413,8 @@ void kindArm(Canvas& c) {
     using sheet::P;
     // Her shoulder on the sleeper's body (scale 0.7), an elbow out to the side, the hand up.
     const double unit = sheet::kCloseUp * 0.7;
-    const P shoulder{560, 612}, elbow{664, 728}, wrist{616, 838};
-    const sheet::Hand hand = sheet::relaxedHand(wrist, 1.9, sheet::kHandLength * unit, true, 0.16, 0.2);
+    const P shoulder{560, 612}, elbow{642, 722}, wrist{574, 822};
+    const sheet::Hand hand = sheet::relaxedHand(wrist, 1.95, sheet::kHandLength * unit, true, 0.16, 0.2);
     sheet::Pieces pieces;
     sheet::addArm(pieces, shoulder, elbow, wrist, unit);
     sheet::addHand(pieces, hand);
