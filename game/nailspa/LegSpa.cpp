@@ -35,7 +35,7 @@ const NailSpaLayout kLeg{
                      {453, 520}},
     // The toes all lie left of the finger's reach: the cleaner is never mirrored.
     .reappear = 0.49f,
-    .showerSoundWhileMoving = true,
+    .showerSoundEvery = rubEvery::kShower,
     // Designs 3, 4, 6 and 8 wait for a video; the hand spa's locks are separate.
     .locks = {.keyFormat = lockedSceneKeys(LockedScene::LegSpa).keyFormat, .lockedItems = {3, 4, 6, 8}},
 };

@@ -2,7 +2,7 @@
 
 #include "facespa/SpaView.h"
 #include "hairsalon/HairSalon.h"
-#include "morning/BackSpa.h"
+#include "backspa/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
 #include "nailspa/HandSpa.h"

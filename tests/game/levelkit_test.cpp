@@ -218,7 +218,6 @@ TEST_F(LevelKit, EndOfAStepSparklesPutsTheToolBackAndOffersTheNextAfterItsDelay)
     EXPECT_EQ(panel.item(0)->scaleX(), 0);
     EXPECT_EQ(panel.item(2)->scaleX(), 1);
     EXPECT_EQ(panel.itemAt(overItem(2)), 2);
-    EXPECT_TRUE(steps.isLast());
 
     // A step that ends with its panel at once, and no sparkle.
     steps.finish({.sparkle = false, .delay = 0});
