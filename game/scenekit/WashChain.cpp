@@ -78,8 +78,7 @@ void WashChain::handOver(const WashChainRow& row, WashLink done) {
     if (putBack_) putBack_();
     scene_->HoldTouchOFF(kRest);
     const bool first = done == WashLink::First;
-    panel_->handOver(scene_->background, kHandOverDelay, first ? row.first : row.shower,
-                     first ? row.shower : row.towel);
+    panel_->handOver(scene_, kHandOverDelay, first ? row.first : row.shower, first ? row.shower : row.towel);
 }
 
 void WashChain::released() {
