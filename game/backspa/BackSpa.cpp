@@ -1,11 +1,28 @@
 #include "backspa/BackSpa.h"
 
+#include "scenekit/PictureFit.h"
+
 #include <brio/action.h>
 
 using brio::Vec2;
 using namespace brio::act;
 
 namespace {
+
+// In landscape, where the band hides the layer below y 122 and the panel rises above it (its top
+// at 310), the picture is scaled to 0.72 and moved to the middle, the back's lower edge (y 250) at
+// y 335: the whole back, the pimples, the spots and the stones stand clear of the panel, and her
+// head ends just below the top edge.
+constexpr PictureFit kFit{.scale = 0.72f, .from = {382, 250}, .to = {512, 335}};
+Vec2 stage(Vec2 portrait) {
+    return kFit.place(portrait);
+}
+brio::Rect stage(const brio::Rect& portrait) {
+    return kFit.place(portrait);
+}
+float stageScale() {
+    return kFit.scaleNow();
+}
 
 // The six hairy spots: hair piece, wax strip and tap marker share them.
 const Vec2 kHairSpots[BackSpa::kHairSpotCount] = {{324, 550}, {339, 417}, {348, 289},
@@ -32,9 +49,9 @@ const ToolEntry kTools[BackSpa::kToolCount] = {
     {"SV_PanelTowel.png", Vec2{389, 100}, "SV_UseTowel.png"},
     {"Bs_PanelItem3.png", Vec2{384, 120}, "BS_Backstone01.png"},
 };
-// In landscape the band hides the layer below y 122: the panel rises so that its tools and their
-// labels stand whole above it, as in the nail spa.
-const PanelLayout kPanel{.position = {Vec2{512, 52}, Vec2{384, 0}}};
+// In landscape the band hides the layer below y 122: the panel rises so that its lowest tool (the
+// popper, 40 above the panel's foot) and every label stand whole above it.
+const PanelLayout kPanel{.position = {Vec2{512, 90}, Vec2{384, 0}}};
 const PanelExtra kCreamBottle[] = {{"SV_MaskBottle1.png", Vec2{140, 120}, 0}};
 constexpr int kCreamBottleExtra = 0;
 
@@ -58,9 +75,10 @@ constexpr float kCreamEraserInset = 25;
 constexpr brio::Rect kPowderArea{203, 353, 541 - 203, 607 - 353};
 constexpr uint8_t kPowderOpaque = 170;
 
-// The gauge slides in from the left edge for the powder and back out again.
-const LPPoint kGaugeAway{Vec2{-170, 433}, Vec2{-170, 433}};
-const LPPoint kGaugeShown{Vec2{70, 433}, Vec2{70, 433}};
+// The gauge slides in from the left edge for the powder and back out again (the landscape screen
+// shows the layer from x -128).
+const LPPoint kGaugeAway{Vec2{-300, 480}, Vec2{-170, 433}};
+const LPPoint kGaugeShown{Vec2{200, 480}, Vec2{70, 433}};
 
 // The stones' clock waits off the left edge (the landscape screen shows the layer from x -128).
 const SoakClockLayout kClock{.away = {Vec2{-265, 384}, Vec2{-137, 512}},
@@ -130,43 +148,49 @@ bool BackSpa::init() {
     return true;
 }
 
+brio::Sprite* BackSpa::place(const std::string& image, Vec2 portrait, int z, float scale) {
+    const float k = scale * stageScale();
+    return createSprite(this, image, stage(portrait), unsigned(z), k, k);
+}
+
 void BackSpa::createAll() {
-    body = named(createSprite(this, "BS_body.png", {382, 440}, 0, 1, 1), "body");
-    blanket = named(createSprite(this, "BS_Blencket.png", {382, 140}, 0, 1, 1), "blanket");
+    body = named(place("BS_body.png", {382, 440}, 0), "body");
+    blanket = named(place("BS_Blencket.png", {382, 140}, 0), "blanket");
     for (int i = 0; i < kHairSpotCount; ++i) {
-        brio::Sprite* marker = named(createSprite(this, "BS_Indication.png", kHairSpots[i], 10, 1, 1),
-                                     memberName("indications", i));
+        brio::Sprite* marker =
+            named(place("BS_Indication.png", kHairSpots[i], 10), memberName("indications", i));
         marker->setOpacity(kOpacityHidden);
         indications.emplace_back(marker);
-        hairPieces.emplace_back(
-            named(createSprite(this, "BS_hair.png", kHairSpots[i], 5, 1, 1), memberName("hairPieces", i)));
-        brio::Sprite* strip = named(createSprite(this, "Bs_UseItem2.png", kHairSpots[i], 5, 0.8f, 0.8f),
-                                    memberName("waxStrips", i));
+        hairPieces.emplace_back(named(place("BS_hair.png", kHairSpots[i], 5), memberName("hairPieces", i)));
+        brio::Sprite* strip =
+            named(place("Bs_UseItem2.png", kHairSpots[i], 5, 0.8f), memberName("waxStrips", i));
         strip->setOpacity(kOpacityHidden);
         waxStrips.emplace_back(strip);
     }
-    cream = named(createSprite(this, "BS_Cream.png", {421, 413}, 0, 1, 1), "cream");
+    cream = named(place("BS_Cream.png", {421, 413}, 0), "cream");
     cream->setOpacity(kOpacityHidden);
     // A soft white cover over the powder's area, stretched from its image to the area's size.
-    powderCover =
-        named(createSprite(this, "particle_puff.png", kPowderArea.center(), 4, 1, 1), "powderCover");
+    powderCover = named(place("particle_puff.png", kPowderArea.center(), 4), "powderCover");
     const brio::Size puff = powderCover->contentSize();
     if (puff.width > 0 && puff.height > 0)
-        powderCover->setScale(kPowderArea.size.width / puff.width * 1.2f,
-                              kPowderArea.size.height / puff.height * 1.2f);
+        powderCover->setScale(kPowderArea.size.width / puff.width * 1.2f * stageScale(),
+                              kPowderArea.size.height / puff.height * 1.2f * stageScale());
     powderCover->setOpacity(kOpacityHidden);
-    checkpoints.create(this, kCheckpointHomes, {.scale = 0.5f});
+    std::vector<Vec2> homes;
+    for (Vec2 home : kCheckpointHomes)
+        homes.push_back(stage(home));
+    checkpoints.create(this, homes, {.scale = 0.5f});
 
     const Vec2* layout = kPimpleLayouts[brio::random01() < 0.5f ? 0 : 1];
     for (int i = 0; i < kPimpleCount; ++i)
-        pimples.emplace_back(
-            named(createSprite(this, "SV_pimple.png", layout[i], 5, 1, 1), memberName("pimples", i)));
+        pimples.emplace_back(named(place("SV_pimple.png", layout[i], 5), memberName("pimples", i)));
 
     spray.create(this, 11, SprayLook::AsDrawn);
 
     handHint = named(createSprite(this, "BS_hand.png", kParkingPosition, 6, 1, 1), "handHint");
     handHint->setOpacity(kOpacityHidden);
-    handHint->runAction(forever(sequence({moveTo(2.0f, {203, 454}), moveTo(2.0f, {539, 303})})));
+    handHint->runAction(
+        forever(sequence({moveTo(2.0f, stage(Vec2{203, 454})), moveTo(2.0f, stage(Vec2{539, 303}))})));
 
     progressBack =
         named(createSprite(this, "BS_Progressback.png", kGaugeAway.get(), 6, 1, 1), "progressBack");
@@ -182,9 +206,8 @@ void BackSpa::createAll() {
     }
 
     for (int i = 0; i < kStoneCount; ++i) {
-        brio::Sprite* stone =
-            named(createSprite(this, imageName("BS_Backstone0%d.png", i + 1), kStonePlaces[i], 6, 1, 1),
-                  memberName("backStones", i));
+        brio::Sprite* stone = named(place(imageName("BS_Backstone0%d.png", i + 1), kStonePlaces[i], 6),
+                                    memberName("backStones", i));
         stone->setOpacity(kOpacityHidden);
         backStones.emplace_back(stone);
     }
@@ -210,7 +233,7 @@ void BackSpa::setPanel() {
 void BackSpa::pulseMarkers() {
     for (auto& marker : indications) {
         marker->stopAllActions();
-        marker->runAction(pulse());
+        marker->runAction(pulse(0.9f * stageScale(), 0.2f, stageScale()));
     }
 }
 
@@ -265,7 +288,7 @@ void BackSpa::showStonePlaces(bool shown) {
         }
         stone->stopAllActions();
         stone->setOpacity(kOpacityHidden);
-        marker->setPosition(kStonePlaces[k]);
+        marker->setPosition(stage(kStonePlaces[k]));
         marker->setOpacity(shown ? kOpacityUsable : kOpacityHidden);
         if (!shown) continue;
         stone->setOpacity(kPlaceFaint);
@@ -408,7 +431,7 @@ void BackSpa::endWashing() {
 }
 
 void BackSpa::powder() {
-    if (!kPowderArea.contains(touchPoint) || powderRubbed >= kPowderFull) return;
+    if (!stage(kPowderArea).contains(touchPoint) || powderRubbed >= kPowderFull) return;
     rubSounds.play("flour pour.mp3", rubEvery::kPowder);
     handHint->setOpacity(kOpacityHidden);
     ++powderRubbed;
@@ -425,7 +448,7 @@ void BackSpa::layStones() {
     if (!held || stonePhase != kStonesToLay) return;
     const brio::Rect box = held->boundingBox();
     for (size_t k = 0; k < kStoneCount; ++k) {
-        if (laid_[k] || !box.contains(kStonePlaces[k])) continue;
+        if (laid_[k] || !box.contains(stage(kStonePlaces[k]))) continue;
         laid_[k] = true;
         ++stonesLaid;
         playSound("stone put remove.mp3");
@@ -445,10 +468,11 @@ void BackSpa::layStones() {
 void BackSpa::stonesHot() {
     // Hot enough: each stone pulses at a pace of its own and can be taken off.
     stonePhase = kStonesHot;
+    const float k = stageScale();
     for (auto& stone : backStones) {
         const float down = 0.2f + 0.2f * brio::random01();
         const float up = 0.2f + 0.2f * brio::random01();
-        stone->runAction(forever(sequence({scaleTo(down, 0.9f), scaleTo(up, 1.0f)})));
+        stone->runAction(forever(sequence({scaleTo(down, 0.9f * k), scaleTo(up, k)})));
     }
 }
 

@@ -64,6 +64,8 @@ class BackSpa : public GameScene<BackSpa, LevelScene> {
     int stonesOff = 0;
 
   private:
+    // A sprite of the picture at its portrait place, moved and scaled as the orientation needs.
+    brio::Sprite* place(const std::string& image, brio::Vec2 portrait, int z, float scale = 1);
     void createAll();
     void createPanel();
     // Shows the tools of the current step (and resets the checkpoints and the cream).

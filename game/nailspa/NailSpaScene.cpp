@@ -11,8 +11,9 @@ using namespace brio::act;
 
 namespace {
 
-// The layouts are drawn for the portrait screen. In landscape the same picture moves right to
-// the middle of the wider screen and a little down, so that the bubbles at the top stay on it.
+// The bowl, its water and the clock are drawn for the portrait screen. In landscape they move
+// right to the middle of the wider screen and a little down, as the hands do (each limb's own
+// fit is in its layout).
 Vec2 stage(Vec2 portrait) {
     return portrait + LP(Vec2{128, -20}, Vec2{0, 0});
 }
@@ -147,7 +148,9 @@ template <class Derived> void NailSpaScene<Derived>::createAll() {
         this->addChild(layer, kLimbZ);
         limbLayers.push_back(named(layer.get(), limbMember(layout.limbLayerName, i, count)));
         auto add = [&](const std::string& image, Vec2 at, std::string name) {
-            brio::Sprite* s = named(createSprite(layer.get(), image, stage(at), 0, 1, 1), std::move(name));
+            const float k = layout.landscape.scaleNow();
+            brio::Sprite* s =
+                named(createSprite(layer.get(), image, layout.landscape.place(at), 0, k, k), std::move(name));
             s->setFlippedX(limb.mirrored);
             return s;
         };
@@ -166,7 +169,7 @@ template <class Derived> void NailSpaScene<Derived>::createAll() {
 
     std::vector<Vec2> points;
     for (Vec2 p : layout.bubblePoints)
-        points.push_back(stage(p));
+        points.push_back(layout.landscape.place(p));
     bubbles.create(this, points, {.image = "bubble.png", .z = kBubbleZ, .opacity = kOpacityHidden, .tag = -1},
                    "bubbles");
 
@@ -297,7 +300,7 @@ template <class Derived> void NailSpaScene<Derived>::endSoak() {
 template <class Derived> void NailSpaScene<Derived>::cleaner() {
     brio::Sprite* held = panel.held();
     if (!held) return;
-    const bool right = this->touchPoint.x > stage({layout.cleanerMirrorAbove, 0}).x;
+    const bool right = this->touchPoint.x > layout.landscape.place(Vec2{layout.cleanerMirrorAbove, 0}).x;
     held->setFlippedX(right);
     const float side = right ? 1.0f : -1.0f;
     nailProbe->setPosition(this->touchPoint + Vec2{side * kProbeReach.x, kProbeReach.y});

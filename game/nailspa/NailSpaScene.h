@@ -7,6 +7,7 @@
 
 #include "nailspa/NailArtLayer.h"
 #include "scenekit/Checkpoints.h"
+#include "scenekit/PictureFit.h"
 #include "scenekit/SoakClock.h"
 #include "scenekit/SoundThrottle.h"
 #include "scenekit/Steps.h"
@@ -41,6 +42,9 @@ struct NailSpaLayout {
     const char* dirtyNailFormat; // "%d" = 1..5
     const char* overlayFormat;   // "%d" = the design, 0 = none
     std::vector<brio::Vec2> bubblePoints;
+    // The limbs, the nails and the bubbles in landscape: moved right to the middle of the wider
+    // screen and a little down, or also scaled where a limb is too long for the lower screen.
+    PictureFit landscape{.scale = 1, .from = {0, 0}, .to = {128, -20}};
     // The cleaner is drawn mirrored and reaches right of the finger when the finger is right of
     // this x (before the landscape shift); never for the leg, whose toes all lie to the left.
     float cleanerMirrorAbove = std::numeric_limits<float>::infinity();
