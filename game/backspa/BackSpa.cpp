@@ -80,9 +80,10 @@ constexpr uint8_t kPowderOpaque = 170;
 const LPPoint kGaugeAway{Vec2{-300, 480}, Vec2{-170, 433}};
 const LPPoint kGaugeShown{Vec2{200, 480}, Vec2{70, 433}};
 
-// The stones' clock waits off the left edge (the landscape screen shows the layer from x -128).
-const SoakClockLayout kClock{.away = {Vec2{-265, 384}, Vec2{-137, 512}},
-                             .shown = {Vec2{147, 384}, Vec2{147, 512}},
+// The stones' clock waits off the left edge (the landscape screen shows the layer from x -128);
+// in landscape it stands beside her shoulders, clear of the raised panel (its top at 310).
+const SoakClockLayout kClock{.away = {Vec2{-265, 480}, Vec2{-137, 512}},
+                             .shown = {Vec2{147, 480}, Vec2{147, 512}},
                              .exitBy = {Vec2{-500, 0}, Vec2{-500, 0}},
                              .z = 5,
                              .wait = 2.0f,
