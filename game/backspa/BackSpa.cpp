@@ -64,7 +64,7 @@ const WashChainRow kWash{.first = BackSpa::kCream,
                          .towel = BackSpa::kTowel,
                          .how = FirstTool::Rub,
                          .rubSound = "wax liquid rub.mp3",
-                         .rubEvery = rubEvery::kCream,
+                         .rubEvery = rubInterval::kCream,
                          .rinses = kCreamPart,
                          .wipes = kHairPart};
 // The cream brush holds the eraser 25 units in from its left edge.
@@ -433,7 +433,7 @@ void BackSpa::endWashing() {
 
 void BackSpa::powder() {
     if (!stage(kPowderArea).contains(touchPoint) || powderRubbed >= kPowderFull) return;
-    rubSounds.play("flour pour.mp3", rubEvery::kPowder);
+    rubSounds.play("flour pour.mp3", rubInterval::kPowder);
     handHint->setOpacity(kOpacityHidden);
     ++powderRubbed;
     if (progressBar) progressBar->setPercentage(float(powderRubbed));

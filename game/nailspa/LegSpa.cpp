@@ -39,7 +39,7 @@ const NailSpaLayout kLeg{
     .landscape = {.scale = 0.7f, .from = {385, 321}, .to = {513, 290}},
     // The toes all lie left of the finger's reach: the cleaner is never mirrored.
     .reappear = 0.49f,
-    .showerSoundEvery = rubEvery::kShower,
+    .showerSoundEvery = rubInterval::kShower,
     // Designs 3, 4, 6 and 8 wait for a video; the hand spa's locks are separate.
     .locks = {.keyFormat = lockedSceneKeys(LockedScene::LegSpa).keyFormat, .lockedItems = {3, 4, 6, 8}},
 };

@@ -252,7 +252,7 @@ template <class Derived> WashChainRow NailSpaScene<Derived>::washRow() const {
             .towel = kTowel,
             .how = FirstTool::Lather,
             .rubSound = "cream put.mp3",
-            .rubEvery = rubEvery::kSoap,
+            .rubEvery = rubInterval::kSoap,
             .wipes = kDust,
             .showerSoundEvery = layout.showerSoundEvery};
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace rubEvery {
+namespace rubInterval {
 inline constexpr float kSoap = 0.52f;      // "cream put.mp3": the soap raising a bubble
 inline constexpr float kCream = 1.1f;      // "wax liquid rub.mp3": a cream or a mask brushed on
 inline constexpr float kMask = 0.87f;      // "applying_mask.mp3"
@@ -13,7 +13,7 @@ inline constexpr float kTowel = 0.79f;     // "towel RUB.mp3": the spas' towel
 inline constexpr float kHairTowel = 0.75f; // "towel RUB.mp3" over hair: the salon's towel and blowers
 inline constexpr float kShower = 1.1f;     // "Shower.mp3" started again while the shower moves
 inline constexpr float kPowder = 1.0f;     // "flour pour.mp3": powder rubbed in by hand
-} // namespace rubEvery
+} // namespace rubInterval
 
 // A scene holds one for its tools' rub sounds (one at a time, as they share the SFX channel).
 // The time is the director's, which the scenario runner steps exactly.

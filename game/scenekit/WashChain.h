@@ -41,12 +41,12 @@ struct WashChainRow {
     int first = kNoTool, shower = kNoTool, towel = kNoTool; // tool numbers of the panel
     FirstTool how = FirstTool::Lather;
     const char* rubSound = "cream put.mp3"; // the first tool's rub ...
-    float rubEvery = rubEvery::kSoap;       // ... and its interval
+    float rubEvery = rubInterval::kSoap;    // ... and its interval
     int rinses = kNoPart;                   // the shower fades it drop by drop and hides it when done
     int wipes = kNoPart;                    // the towel fades it by wipeStep a drop and hides it when done
     int wipeStep = 0;
     const char* towelSound = "towel RUB.mp3";
-    float towelEvery = rubEvery::kTowel;
+    float towelEvery = rubInterval::kTowel;
     // While the shower moves its sound starts again this often (0: it loops from the take on).
     float showerSoundEvery = 0;
 };

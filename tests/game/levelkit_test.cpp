@@ -350,14 +350,14 @@ TEST_F(LevelKit, AStepEndsOnceUntilTheNextPanelIsOffered) {
 
 TEST_F(LevelKit, SoundThrottleStartsAtMostOncePerIntervalAndAtOnceAfterAReset) {
     SoundThrottle throttle;
-    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubEvery::kTowel));
+    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
     advance(0.75);
-    EXPECT_FALSE(throttle.play("towel RUB.mp3", rubEvery::kTowel));
+    EXPECT_FALSE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
     advance(1.0 / 30); // 0.7833 s: the interval's last frame
-    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubEvery::kTowel));
-    EXPECT_FALSE(throttle.play("towel RUB.mp3", rubEvery::kTowel));
+    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
+    EXPECT_FALSE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
     throttle.reset();
-    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubEvery::kTowel));
+    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
     EXPECT_EQ(audio_->started("towel RUB.mp3"), 3);
 }
 
