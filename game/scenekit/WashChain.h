@@ -9,12 +9,15 @@
 // calls it from its touch handlers:
 //   - taken(row, tool, at)       when a tool of the chain is taken (the shower starts its water);
 //   - moved(row, tool, at, area) on every move of the finger with a tool of the chain in the hand;
-//     it returns the link that this move completed, so that the level can add its own end to it
-//     (the towel's WashLink::Towel is where the level's chain ends);
+//     it returns the link that this move completed, so that the level can add its own end to it.
+//     At the towel's end (WashLink::Towel) the chain only stops the sound and hides what is
+//     wiped: the sparkle, the put-back and what comes next are the level's (Steps::finish);
 //   - released()                 from the level's put-back (the water stops).
 //
 // What is rinsed and what is wiped are parts of the level (the cream, the mask, the dust), named
 // in the row by numbers the level gives; the level's `parts` function hands over their sprites.
+// Each drop rinses a little off the first sprite of the rinsed part; at the shower's end every
+// sprite of it hides. The towel fades every sprite of the wiped part by wipeStep a drop.
 #pragma once
 
 #include "scenekit/Checkpoints.h"
