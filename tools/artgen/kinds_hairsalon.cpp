@@ -20,8 +20,11 @@ void stroke(cairo_t* cr, const Rgb& c, double w, double a = 1) {
 
 // ---- hair strands --------------------------------------------------------------------------------
 
-// One strand, white so that the game's tint gives its colour, pointing up from its root at
-// (0.48, 0.04) of the image. Frame 2 is the blower's flutter: the same lock bent aside.
+// One strand, white and light grey so that the game's tint gives its colour in two tones, pointing
+// up from its root at (0.48, 0.04) of the image. The lock tapers to a rounded tip; its root end is
+// a rounded cap a little wider than the lock and reaching below the root point, so that the roots
+// of neighbouring strands overlap and cover the crown and the parting. Frame 2 is the blower's
+// flutter: the same lock bent aside.
 void kindStrand(Canvas& c) {
     const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
@@ -29,64 +32,101 @@ void kindStrand(Canvas& c) {
     const std::string style = r.str("style", "straight");
     const bool flutter = r.integer("frame", 1) == 2;
     const double rootX = W * 0.48, rootY = H * (1 - 0.04);
-    const int steps = 48;
+    const Rgb light{1, 1, 1}, shade{0.66, 0.66, 0.68}, line{0.56, 0.56, 0.58};
     auto centre = [&](double t, double& x, double& y) {
-        y = rootY - t * (rootY - 6);
+        y = rootY - t * (rootY - 8);
         double bend = flutter ? 7 * t * t : 0;
         double wave = 0;
         // Soft curls: a deep, even wave (three bends), wide enough to read among straight hair.
-        if (style == "soft") wave = 10 * std::sin(t * 6 * M_PI) * (0.35 + 0.65 * t);
+        if (style == "soft") wave = 9 * std::sin(t * 6 * M_PI) * (0.35 + 0.65 * t);
         x = rootX + bend + wave;
     };
-    const double body = style == "soft" ? 0.26 : 0.36; // a waved lock is slimmer, so its bends show
-    auto halfWidth = [&](double t) { return (W * body) * (1 - 0.75 * t); };
     if (style == "curl") {
-        // A spring of loops growing smaller towards the tip.
-        const Rgb base{0.97, 0.97, 0.97};
-        cairo_new_path(cr);
-        for (int i = 0; i <= 200; ++i) {
-            double t = i / 200.0, x, y;
-            centre(t, x, y);
-            double a = t * 9 * 2 * M_PI, rad = halfWidth(t) * 0.95;
-            double px = x + std::cos(a) * rad, py = y + std::sin(a) * rad * 0.45;
-            (i ? cairo_line_to : cairo_move_to)(cr, px, py);
-        }
-        stroke(cr, {0.78, 0.78, 0.8}, W * 0.2);
-        cairo_new_path(cr);
-        for (int i = 0; i <= 200; ++i) {
-            double t = i / 200.0, x, y;
-            centre(t, x, y);
-            double a = t * 9 * 2 * M_PI, rad = halfWidth(t) * 0.95;
-            (i ? cairo_line_to : cairo_move_to)(cr, x + std::cos(a) * rad, y + std::sin(a) * rad * 0.45);
-        }
-        stroke(cr, base, W * 0.14);
+        // A spring of loops growing smaller towards the tip, dark under light, round at both ends.
+        auto spring = [&](double offset) {
+            cairo_new_path(cr);
+            for (int i = 0; i <= 240; ++i) {
+                double t = i / 240.0, x, y;
+                centre(t, x, y);
+                double a = t * 9 * 2 * M_PI, rad = W * 0.3 * (1 - 0.5 * t);
+                (i ? cairo_line_to : cairo_move_to)(cr, x + std::cos(a) * rad + offset,
+                                                    y + std::sin(a) * rad * 0.45 + offset);
+            }
+        };
+        spring(0);
+        stroke(cr, line, W * 0.24);
+        spring(0);
+        stroke(cr, shade, W * 0.19);
+        spring(-1.2);
+        stroke(cr, light, W * 0.1);
+        // The root's cap, so the crown is covered here as with straight hair.
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, rootX, rootY - 2, W * 0.36, 12); }, shade,
+              {1.5, 0.3, 0});
         return;
     }
-    // A tapering lock: the outline in light grey, the fill white, a few light grey hair lines.
+    const double body = style == "soft" ? 0.3 : 0.4; // a waved lock is slimmer, so its bends show
+    auto halfWidth = [&](double t) { return W * body * (1 - 0.62 * t); };
+    const int steps = 64;
+    // The lock's outline: up the left edge, round the tip, down the right edge, round the root.
+    auto lockPath = [&](cairo_t* c2, double scale) {
+        cairo_new_sub_path(c2);
+        for (int i = 0; i <= steps; ++i) {
+            double t = i / double(steps), x, y;
+            centre(t, x, y);
+            (i ? cairo_line_to : cairo_move_to)(c2, x - halfWidth(t) * scale, y);
+        }
+        double tx, ty;
+        centre(1, tx, ty);
+        const double tipR = halfWidth(1) * scale;
+        cairo_arc(c2, tx, ty, tipR, M_PI, 2 * M_PI);
+        for (int i = steps; i >= 0; --i) {
+            double t = i / double(steps), x, y;
+            centre(t, x, y);
+            cairo_line_to(c2, x + halfWidth(t) * scale, y);
+        }
+        // The root cap: half an ellipse below the root point.
+        cairo_save(c2);
+        cairo_translate(c2, rootX, rootY);
+        cairo_scale(c2, halfWidth(0) * scale * 1.08, std::min(H - rootY - 1, 13.0));
+        cairo_arc(c2, 0, 0, 1, 0, M_PI);
+        cairo_restore(c2);
+        cairo_close_path(c2);
+    };
+    // Two tones: the lock in the darker tone, its lit left two thirds in the light one.
+    cairo_new_path(cr);
+    lockPath(cr, 1);
+    setColour(cr, shade);
+    cairo_fill_preserve(cr);
+    stroke(cr, line, 1.6);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    lockPath(cr, 1);
+    cairo_clip(cr);
     cairo_new_path(cr);
     for (int i = 0; i <= steps; ++i) {
         double t = i / double(steps), x, y;
         centre(t, x, y);
-        (i ? cairo_line_to : cairo_move_to)(cr, x - halfWidth(t), y);
+        (i ? cairo_line_to : cairo_move_to)(cr, x - halfWidth(t) - 2, y);
     }
     for (int i = steps; i >= 0; --i) {
         double t = i / double(steps), x, y;
         centre(t, x, y);
-        cairo_line_to(cr, x + halfWidth(t), y);
+        cairo_line_to(cr, x + halfWidth(t) * 0.3, y);
     }
     cairo_close_path(cr);
-    setColour(cr, {1, 1, 1});
-    cairo_fill_preserve(cr);
-    stroke(cr, {0.8, 0.8, 0.82}, 2);
+    setColour(cr, light);
+    cairo_fill(cr);
+    // A few hair lines along the lock, in the darker tone.
     for (int k = -1; k <= 1; ++k) {
         cairo_new_path(cr);
-        for (int i = 2; i <= steps - 4; ++i) {
+        for (int i = 3; i <= steps - 6; ++i) {
             double t = i / double(steps), x, y;
             centre(t, x, y);
-            (i > 2 ? cairo_line_to : cairo_move_to)(cr, x + k * halfWidth(t) * 0.45, y);
+            (i > 3 ? cairo_line_to : cairo_move_to)(cr, x + (k * 0.42 - 0.2) * halfWidth(t), y);
         }
-        stroke(cr, {0.86, 0.86, 0.88}, 1.6);
+        stroke(cr, shade, 1.3, 0.8);
     }
+    cairo_restore(cr);
 }
 
 // The dye bottle in three layers: the body (white, the game tints it), the cap and the label

@@ -126,23 +126,82 @@ void kindClockHand(Canvas& c) {
 // ---- the bowl ----------------------------------------------------------------------------------
 
 // The soaking bowl, seen a little from above: its rim near the top, the fingertips hang into it.
+// Its water is a separate image that the game grows from its own centre, so both are drawn from
+// one geometry of the bowl, in the bowl's image space.
+struct BowlGeometry {
+    double W, H;
+    double rimY() const { return H * 0.16; }
+    double rimRy() const { return H * 0.13; }
+    // The water stands a little under the rim, inside the walls, down to just above the bottom.
+    double surfaceY() const { return rimY() + H * 0.06; }
+    double wall() const { return 14; }
+};
+
 void kindBowl(Canvas& c) {
     cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
+    const BowlGeometry g{double(c.w), double(c.h)};
+    const double W = g.W, H = g.H;
     const Rgb f = c.recipe->colour("fill", "aqua");
-    const double rimY = H * 0.16, rimRy = H * 0.13;
-    // A wide basin down to the image's lower edge: the soak's water fills it to its flat bottom.
-    shape(cr, [&](cairo_t* c2) { basinPath(c2, W, 6, rimY, H - 4); }, f, {3, 0.35, 0.3});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY, W / 2 - 6, rimRy); }, lighter(f, 0.7),
+    shape(cr, [&](cairo_t* c2) { basinPath(c2, W, 6, g.rimY(), H - 4); }, f, {3, 0.35, 0.3});
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, g.rimY(), W / 2 - 6, g.rimRy()); }, lighter(f, 0.7),
           {4, 0.1, 0});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY + 6, W / 2 - 30, rimRy - 12); },
-          lighter(f, 0.45), {2, 0.1, 0});
+    // The inside: the far wall in shade, so that the water and what hangs into it read as inside.
+    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, g.rimY() + 6, W / 2 - 30, g.rimRy() - 12); },
+          lighter(f, 0.25), {2, 0.1, 0});
     for (int k = 0; k < 5; ++k) {
         cairo_new_path(cr);
-        heartPath(cr, W * (0.2 + 0.15 * k), H * 0.7 + 10 * std::sin(k), 28);
+        heartPath(cr, W * (0.2 + 0.15 * k), H * 0.78 + 10 * std::sin(k), 28);
         setColour(cr, kWhite, 0.6);
         cairo_fill(cr);
     }
+}
+
+// The bowl's water. The game stands it at `at` and grows it to `full` about its centre while the
+// bowl (of size `bowl`, centred at `bowl_at`) is filled, so at full size it must be the bowl's
+// inside: it is drawn in the bowl's image space, mapped into this image through that placement.
+// Light and thin, so that the skin under it stays skin.
+void kindBowlWater(Canvas& c) {
+    const Recipe& r = *c.recipe;
+    cairo_t* cr = c.cr;
+    double bw = 0, bh = 0, bx = 0, by = 0, ax = 0, ay = 0;
+    if (!r.vec("bowl", bw, bh) || !r.vec("bowl_at", bx, by) || !r.vec("at", ax, ay))
+        throw RecipeError("bowl water needs bowl=W,H bowl_at=X,Y at=X,Y");
+    const double full = r.num("full", 1.0);
+    const BowlGeometry g{bw, bh};
+    cairo_save(cr);
+    // Layer point P lies at this image's (W/2 + (P.x - at.x) / full, H/2 - (P.y - at.y) / full);
+    // the bowl's image point B lies at layer (bowl_at.x - bw/2 + B.x, bowl_at.y + bh/2 - B.y).
+    cairo_translate(cr, c.w / 2.0, c.h / 2.0);
+    cairo_scale(cr, 1 / full, 1 / full);
+    cairo_translate(cr, bx - bw / 2 - ax, ay - by - bh / 2);
+    const double top = g.surfaceY(), bottom = bh - 4 - g.wall(), inset = 6 + g.wall();
+    const Rgb water = r.colour("fill", "sky");
+    shape(cr, [&](cairo_t* c2) { basinPath(c2, bw, inset, top, bottom); }, water,
+          {0, 0.25, 0, r.num("alpha", 0.3)});
+    // The surface: a faint ellipse with a bright waterline along its front edge and a few glints,
+    // which is what says "water" while the skin under it keeps its colour.
+    const double rx = bw / 2 - inset - 4, ry = g.rimRy() - 18;
+    cairo_new_path(cr);
+    ellipsePath(cr, bw / 2, top, rx, ry);
+    setColour(cr, lighter(water, 0.6), 0.18);
+    cairo_fill(cr);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, bw / 2, top);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0.08 * M_PI, 0.92 * M_PI);
+    cairo_restore(cr);
+    setColour(cr, kWhite, 0.8);
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    for (int i = 0; i < 4; ++i) {
+        cairo_new_path(cr);
+        ellipsePath(cr, bw * (0.3 + 0.14 * i), top - ry * 0.3 + ry * 0.35 * (i % 2), bw * 0.06, 4);
+        setColour(cr, kWhite, 0.65);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
 }
 
 } // namespace
@@ -152,6 +211,7 @@ void registerPropKinds(KindTable& t) {
     t["alarmclock"] = kindAlarmClock;
     t["clockhand"] = kindClockHand;
     t["bowl"] = kindBowl;
+    t["bowlwater"] = kindBowlWater;
 }
 
 } // namespace artgen
