@@ -127,15 +127,16 @@ void bgStudio(Bg& b) {
     cairo_close_path(cr);
     setColour(cr, lighter(col("lavender"), 0.3));
     cairo_fill(cr);
-    // Two soft boxes and their light.
+    // Two soft boxes and their light, whole in the portrait view too (x -384..384 of the centre),
+    // beside her arms and below the buttons down the left side.
     for (int side = -1; side <= 1; side += 2) {
-        double x = b.px(side * 470), y = b.py(330);
-        softSpot(cr, x, y + 80, 360, kWhite, 0.35);
+        double x = b.px(side * 300), y = b.py(110);
+        softSpot(cr, x, y + 80, 300, kWhite, 0.35);
         shape(
-            cr, [&](cairo_t* c2) { roundRect(c2, x - 90, y - 70, 180, 140, 16); }, col("silver"));
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 72, y - 54, 144, 108, 10); }, kWhite, {1.5, 0.1, 0});
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 68, y - 56, 136, 112, 14); }, col("silver"));
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 54, y - 42, 108, 84, 9); }, kWhite, {1.5, 0.1, 0});
         shape(
-            cr, [&](cairo_t* c2) { roundRect(c2, x - 6, y + 70, 12, 520, 6); }, col("slate"));
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 5, y + 56, 10, 520, 5); }, col("slate"));
     }
     sparkleField(cr, b.W, b.H, 23, 40, 0.7, 14);
 }
