@@ -379,8 +379,8 @@ void kindCream(Canvas& c) {
     for (int i = 0; i <= n; ++i) {
         const double a = 2 * M_PI * i / n, k = 1 + 0.025 * std::sin(a * 7) + 0.015 * std::sin(a * 11 + 1);
         const double ca = std::cos(a), sa = std::sin(a);
-        const double ex = std::copysign(std::pow(std::abs(ca), 0.6), ca),
-                     ey = std::copysign(std::pow(std::abs(sa), 0.6), sa);
+        const double ex = std::copysign(std::pow(std::abs(ca), 0.4), ca),
+                     ey = std::copysign(std::pow(std::abs(sa), 0.4), sa);
         (i ? cairo_line_to : cairo_move_to)(cr, cx + ex * rx * k, cy + ey * ry * k);
     }
     cairo_close_path(cr);
