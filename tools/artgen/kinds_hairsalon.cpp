@@ -10,14 +10,6 @@ namespace artgen {
 
 namespace {
 
-void stroke(cairo_t* cr, const Rgb& c, double w, double a = 1) {
-    setColour(cr, c, a);
-    cairo_set_line_width(cr, w);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 // ---- hair strands --------------------------------------------------------------------------------
 
 // One strand, white and light grey so that the game's tint gives its colour in two tones, pointing
@@ -54,11 +46,11 @@ void kindStrand(Canvas& c) {
             }
         };
         spring(0);
-        stroke(cr, line, W * 0.24);
+        strokeRound(cr, line, W * 0.24);
         spring(0);
-        stroke(cr, shade, W * 0.19);
+        strokeRound(cr, shade, W * 0.19);
         spring(-1.2);
-        stroke(cr, light, W * 0.1);
+        strokeRound(cr, light, W * 0.1);
         // The root's cap, so the crown is covered here as with straight hair.
         shape(cr, [&](cairo_t* c2) { ellipsePath(c2, rootX, rootY - 2, W * 0.36, 12); }, shade,
               {1.5, 0.3, 0});
@@ -67,64 +59,54 @@ void kindStrand(Canvas& c) {
     const double body = style == "soft" ? 0.3 : 0.4; // a waved lock is slimmer, so its bends show
     auto halfWidth = [&](double t) { return W * body * (1 - 0.62 * t); };
     const int steps = 64;
-    // The lock's outline: up the left edge, round the tip, down the right edge, round the root.
-    auto lockPath = [&](cairo_t* c2, double scale) {
-        cairo_new_sub_path(c2);
-        for (int i = 0; i <= steps; ++i) {
+    // A run of points along the lock, from step `from` to step `to` (either way), at `k` half
+    // widths across the centre line plus `add`; the first point starts a new path when `fresh`.
+    auto along = [&](cairo_t* c2, double k, double add, int from, int to, bool fresh) {
+        const int dir = to >= from ? 1 : -1;
+        for (int i = from;; i += dir) {
             double t = i / double(steps), x, y;
             centre(t, x, y);
-            (i ? cairo_line_to : cairo_move_to)(c2, x - halfWidth(t) * scale, y);
+            ((fresh && i == from) ? cairo_move_to : cairo_line_to)(c2, x + k * halfWidth(t) + add, y);
+            if (i == to) break;
         }
+    };
+    // The lock's outline: up the left edge, round the tip, down the right edge, round the root.
+    auto lockPath = [&](cairo_t* c2) {
+        cairo_new_sub_path(c2);
+        along(c2, -1, 0, 0, steps, true);
         double tx, ty;
         centre(1, tx, ty);
-        const double tipR = halfWidth(1) * scale;
-        cairo_arc(c2, tx, ty, tipR, M_PI, 2 * M_PI);
-        for (int i = steps; i >= 0; --i) {
-            double t = i / double(steps), x, y;
-            centre(t, x, y);
-            cairo_line_to(c2, x + halfWidth(t) * scale, y);
-        }
+        cairo_arc(c2, tx, ty, halfWidth(1), M_PI, 2 * M_PI);
+        along(c2, 1, 0, steps, 0, false);
         // The root cap: half an ellipse below the root point.
         cairo_save(c2);
         cairo_translate(c2, rootX, rootY);
-        cairo_scale(c2, halfWidth(0) * scale * 1.08, std::min(H - rootY - 1, 13.0));
+        cairo_scale(c2, halfWidth(0) * 1.08, std::min(H - rootY - 1, 13.0));
         cairo_arc(c2, 0, 0, 1, 0, M_PI);
         cairo_restore(c2);
         cairo_close_path(c2);
     };
     // Two tones: the lock in the darker tone, its lit left two thirds in the light one.
     cairo_new_path(cr);
-    lockPath(cr, 1);
+    lockPath(cr);
     setColour(cr, shade);
     cairo_fill_preserve(cr);
-    stroke(cr, line, 1.6);
+    strokeRound(cr, line, 1.6);
     cairo_save(cr);
     cairo_new_path(cr);
-    lockPath(cr, 1);
+    lockPath(cr);
     cairo_clip(cr);
     cairo_new_path(cr);
-    for (int i = 0; i <= steps; ++i) {
-        double t = i / double(steps), x, y;
-        centre(t, x, y);
-        (i ? cairo_line_to : cairo_move_to)(cr, x - halfWidth(t) - 2, y);
-    }
-    for (int i = steps; i >= 0; --i) {
-        double t = i / double(steps), x, y;
-        centre(t, x, y);
-        cairo_line_to(cr, x + halfWidth(t) * 0.3, y);
-    }
+    along(cr, -1, -2, 0, steps, true);
+    along(cr, 0.3, 0, steps, 0, false);
     cairo_close_path(cr);
     setColour(cr, light);
     cairo_fill(cr);
     // A few hair lines along the lock, in the darker tone.
     for (int k = -1; k <= 1; ++k) {
         cairo_new_path(cr);
-        for (int i = 3; i <= steps - 6; ++i) {
-            double t = i / double(steps), x, y;
-            centre(t, x, y);
-            (i > 3 ? cairo_line_to : cairo_move_to)(cr, x + (k * 0.42 - 0.2) * halfWidth(t), y);
-        }
-        stroke(cr, shade, 1.3, 0.8);
+        along(cr, k * 0.42 - 0.2, 0, 3, steps - 6, true);
+        strokeRound(cr, shade, 1.3, 0.8);
     }
     cairo_restore(cr);
 }

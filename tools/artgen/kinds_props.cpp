@@ -14,14 +14,6 @@ Rgb col(const char* n) {
     return parseColour(n);
 }
 
-void stroke(cairo_t* cr, const Rgb& c, double w, double a = 1) {
-    setColour(cr, c, a);
-    cairo_set_line_width(cr, w);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 // A quilt or towel that covers the body from below; its folded hem is along the top.
 void kindBlanket(Canvas& c) {
     const Recipe& r = *c.recipe;
@@ -75,7 +67,7 @@ void kindAlarmClock(Canvas& c) {
         cairo_new_path(cr);
         cairo_move_to(cr, fx + side * 40, fy + 50);
         cairo_line_to(cr, fx + side * 52, H - 4);
-        stroke(cr, darker(body, 0.3), 9);
+        strokeRound(cr, darker(body, 0.3), 9);
     }
     for (int side = -1; side <= 1; side += 2)
         shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx + side * 46, fy - R - 8, 30, 24); }, bells,
@@ -83,7 +75,7 @@ void kindAlarmClock(Canvas& c) {
     cairo_new_path(cr);
     cairo_move_to(cr, fx, fy - R);
     cairo_line_to(cr, fx, fy - R - 26);
-    stroke(cr, darker(bells, 0.3), 6);
+    strokeRound(cr, darker(bells, 0.3), 6);
     shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx, fy, R + 10, R + 10); }, body, {3, 0.4, 0.4});
     shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx, fy, R - 4, R - 4); }, kWhite, {2, 0.05, 0});
     for (int k = 0; k < 12; ++k) {
@@ -92,13 +84,13 @@ void kindAlarmClock(Canvas& c) {
         cairo_move_to(cr, fx + std::cos(a) * (R - 12), fy + std::sin(a) * (R - 12));
         cairo_line_to(cr, fx + std::cos(a) * (R - (k % 3 ? 18 : 24)),
                       fy + std::sin(a) * (R - (k % 3 ? 18 : 24)));
-        stroke(cr, col("ink"), k % 3 ? 2.5 : 4);
+        strokeRound(cr, col("ink"), k % 3 ? 2.5 : 4);
     }
     // The hour hand is part of the face; the minute hand is the separate sprite that spins.
     cairo_new_path(cr);
     cairo_move_to(cr, fx, fy);
     cairo_line_to(cr, fx + 26, fy + 14);
-    stroke(cr, col("ink"), 6);
+    strokeRound(cr, col("ink"), 6);
     (void)W;
 }
 
@@ -109,7 +101,7 @@ void kindClockHand(Canvas& c) {
     cairo_new_path(cr);
     cairo_move_to(cr, px, py);
     cairo_line_to(cr, px, 6);
-    stroke(cr, c.recipe->colour("fill", "ink"), 5);
+    strokeRound(cr, c.recipe->colour("fill", "ink"), 5);
     cairo_new_path(cr);
     cairo_move_to(cr, px - 7, 16);
     cairo_line_to(cr, px, 2);
@@ -191,10 +183,7 @@ void kindBowlWater(Canvas& c) {
     cairo_scale(cr, rx, ry);
     cairo_arc(cr, 0, 0, 1, 0.08 * M_PI, 0.92 * M_PI);
     cairo_restore(cr);
-    setColour(cr, kWhite, 0.8);
-    cairo_set_line_width(cr, 4);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
+    strokeRound(cr, kWhite, 4, 0.8);
     for (int i = 0; i < 4; ++i) {
         cairo_new_path(cr);
         ellipsePath(cr, bw * (0.3 + 0.14 * i), top - ry * 0.3 + ry * 0.35 * (i % 2), bw * 0.06, 4);
