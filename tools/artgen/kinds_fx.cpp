@@ -411,7 +411,7 @@ void kindPowder(Canvas& c) {
         for (int i = 0; i < 70; ++i) {
             const double x = rng.range(W * 0.08, W * 0.92), y = rng.range(H * 0.08, H * 0.92);
             const double edge = std::max(std::abs(x / W - 0.5) * 2, std::abs(y / H - 0.5) * 2);
-            softSpot(cr, x, y, rng.range(28, 52), fill, 0.34 * (1.1 - edge), 0.1);
+            softSpot(cr, x, y, rng.range(28, 52), fill, 0.5 * (1.1 - edge), 0.1);
         }
         for (int i = 0; i < 26; ++i) {
             cairo_new_path(cr);
