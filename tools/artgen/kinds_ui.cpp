@@ -312,9 +312,10 @@ void bgMassage(Bg& b) {
     shape(cr, [&](cairo_t* c2) { roundRect(c2, b.px(-66) - 270, b.py(590), 540, 1240, 100); },
           lighter(col("mint"), 0.3), {2, 0.2, 0});
     // Candles and a bowl of stones in the corners. The candles stand between the table and the
-    // portrait view's right edge (x 384 from the centre), glow and all, so none is cut there.
+    // portrait view's right edge (x 384 from the centre), glow and all, so none is cut there,
+    // and above the towel in both orientations (its top at layer y 245), so they stand whole.
     for (int k = 0; k < 3; ++k) {
-        double x = b.px(264 + k * 42), y = b.py(-360 + (k % 2) * 30);
+        double x = b.px(264 + k * 42), y = b.py(-100 + (k % 2) * 24);
         shape(
             cr, [&](cairo_t* c2) { roundRect(c2, x - 15, y - 56, 30, 64, 8); }, col("ivory"));
         softSpot(cr, x, y - 66, 26, col("sun"), 0.8, 0.3);
