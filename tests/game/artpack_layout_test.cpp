@@ -1,7 +1,8 @@
 // The generated pack's images where the layouts stand them: what lies on her skin stays on it, the
 // bowl's water is the bowl's inside, the cream reaches every place the brush is sent to, what
 // spans the screen spans it, the drawers' cards stay inside the screen, a gauge's name is clear of
-// its bar, the names of lockable tools are clear of their Video badge, and strands end round.
+// its bar, panel items stay under the tray's rim and beside each other, the names of lockable
+// tools are clear of their Video badge, and strands end round.
 // Positions are layer units (y up), as the scenes place the sprites.
 #include "brio/render.h"
 #include "brio_sdl/image_codec.h"
@@ -40,8 +41,9 @@ double alphaAt(const brio::Image& img, const Placed& p, double lx, double ly) {
     return img.at(x, y).a / 255.0;
 }
 
-// The share of `top`'s alpha that lies where `base` is (nearly) transparent.
-double shareOff(const Placed& top, const Placed& base) {
+// The share of `top`'s alpha that lies where `base` is (nearly) transparent, or, with `on`, where
+// it is (mostly) opaque.
+double shareOff(const Placed& top, const Placed& base, bool on = false) {
     const brio::Image t = load(top.name), b = load(base.name);
     double all = 0, off = 0;
     for (int y = 0; y < t.height; ++y)
@@ -51,7 +53,7 @@ double shareOff(const Placed& top, const Placed& base) {
             const double lx = top.x + (x + 0.5 - t.width / 2.0) * top.scale;
             const double ly = top.y - (y + 0.5 - t.height / 2.0) * top.scale;
             all += a;
-            if (alphaAt(b, base, lx, ly) < 0.5) off += a;
+            if ((alphaAt(b, base, lx, ly) < 0.5) != on) off += a;
         }
     return all > 0 ? off / all : 1;
 }
@@ -149,6 +151,40 @@ TEST(ArtPackLayout, TheGaugesNameIsClearOfItsBar) {
     EXPECT_EQ(marked, 0);
 }
 
+// Whether a pixel is the ink of a name's pill (#3F2E48, a little see-through).
+bool isInk(brio::Color4B c) {
+    return c.a >= 200 && std::abs(c.r - 0x3F) + std::abs(c.g - 0x2E) + std::abs(c.b - 0x48) <= 24;
+}
+
+// The bottom panel's tray: its rim runs from layer y 202 to its top at 220.
+TEST(ArtPackLayout, PanelItemsStayUnderTheTraysRimAndBesideEachOther) {
+    // Nothing of a brush above the rim, where the panels stand it (its image's top at 220).
+    for (const char* name : {"SV_SpaBrush1_Panel.png", "SV_SpaBrush2_Panel.png"}) {
+        const brio::Image img = load(name);
+        int top = 0;
+        for (bool found = false; top < img.height && !found; ++top)
+            for (int x = 0; x < img.width && !found; ++x)
+                found = img.at(x, top).a > 64;
+        EXPECT_GE(top - 1, 20) << name;
+    }
+    // The powders' names (compacts at y 160, tops at 210) under the rim.
+    for (const char* name : {"SV_PowderPanel.png", "SV_Shinerpanel.png"}) {
+        const brio::Image img = load(name);
+        int inked = 0, onRim = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (isInk(img.at(x, y))) {
+                    ++inked;
+                    if (y < 12) ++onRim;
+                }
+        EXPECT_GT(inked, 40) << name << " carries its name";
+        EXPECT_EQ(onRim, 0) << name;
+    }
+    // The back spa's cream brush beside its bottle (both children of the panel), so that the brush,
+    // dimmed once used, does not lie over the bottle.
+    EXPECT_LT(shareOff({"SV_MaskBottle1.png", 140, 120}, {"SV_SpaBrush1_Panel.png", 168, 145}, true), 0.02);
+}
+
 TEST(ArtPackLayout, ALockableToolsNameIsClearOfItsVideoBadge) {
     // The badge (84x34) is centred 20 above an item's bottom edge; the name is a pill in "ink"
     // (#3F2E48, a little see-through) with white letters.
@@ -159,9 +195,7 @@ TEST(ArtPackLayout, ALockableToolsNameIsClearOfItsVideoBadge) {
         int ink = 0, anywhere = 0;
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x) {
-                const brio::Color4B c = img.at(x, y);
-                if (c.a < 200 || std::abs(c.r - 0x3F) + std::abs(c.g - 0x2E) + std::abs(c.b - 0x48) > 24)
-                    continue;
+                if (!isInk(img.at(x, y))) continue;
                 ++anywhere;
                 if (y >= img.height - 20 - badge.height / 2 && std::abs(x - img.width / 2) <= badge.width / 2)
                     ++ink;
