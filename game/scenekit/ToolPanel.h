@@ -92,6 +92,8 @@ class ToolPanel {
 
     brio::Sprite* item(int i) const { return at(panelItems, i); }
     brio::Sprite* use(int i) const { return at(useItems, i); }
+    // The use image of the tool in the hand; null when the hand is empty or the tool has no use
+    // image (a panel whose tools are chosen by a tap): callers check it.
     brio::Sprite* held() const { return use(currentTool); }
     int size() const { return int(panelItems.size()); }
 
