@@ -1,5 +1,5 @@
-// Hands, the leg, the back, the arm in bed, the alarm clock, the main menu's girls, the full figure
-// with its clothes and accessories, hair strands and the dye bottle.
+// Hands, the leg, the back, the arm in bed, the main menu's girls, the full figure with its clothes
+// and accessories.
 //
 // Drawings tied to a scene's layout use a "scene frame" (layer coordinates, y up) with an anchor
 // (the scene point at the image's centre), like the face parts: the nails then land on the
@@ -425,107 +425,6 @@ void kindArm(Canvas& c) {
     cairo_restore(cr);
 }
 
-// A quilt or towel that covers the body from below; its folded hem is along the top.
-void kindBlanket(Canvas& c) {
-    const Recipe& r = *c.recipe;
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const Rgb fill = r.colour("fill", "sky"), hem = r.colour("hem", "white");
-    const double hemH = r.num("hem_height", 60);
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, -40, hemH * 0.5, W + 80, H + 40, 40); }, fill, {3, 0.25, 0});
-    const std::string pattern = r.str("pattern", "hearts");
-    Rng rng(hashName(r.name));
-    if (pattern == "hearts") {
-        for (double y = hemH + 50; y < H; y += 110)
-            for (double x = 40 + std::fmod(y, 220) / 2; x < W; x += 140) {
-                cairo_new_path(cr);
-                heartPath(cr, x, y, 40);
-                setColour(cr, kWhite, 0.45);
-                cairo_fill(cr);
-            }
-    } else if (pattern == "stripes") {
-        for (double y = hemH + 30; y < H; y += 44) {
-            cairo_new_path(cr);
-            cairo_rectangle(cr, 0, y, W, 16);
-            setColour(cr, kWhite, 0.5);
-            cairo_fill(cr);
-        }
-    }
-    // The folded hem with a soft wave.
-    cairo_new_path(cr);
-    cairo_move_to(cr, -10, hemH * 0.25);
-    for (double x = -10; x <= W + 10; x += 20)
-        cairo_line_to(cr, x, hemH * 0.25 + 6 * std::sin(x / 60));
-    cairo_line_to(cr, W + 10, hemH);
-    for (double x = W + 10; x >= -10; x -= 20)
-        cairo_line_to(cr, x, hemH + 6 * std::sin(x / 60 + 1));
-    cairo_close_path(cr);
-    cairo_path_t* hp = cairo_copy_path(cr);
-    shape(cr, [&](cairo_t* c2) { cairo_append_path(c2, hp); }, hem, {2.5, 0.1, 0.2});
-    cairo_path_destroy(hp);
-}
-
-// ---- the alarm clock -------------------------------------------------------------------------------
-
-// The clock's face is centred at (80, 83) from the bottom left, where the game pins its minute
-// hand; the ringing marks stand above the bells at (78, 220.5).
-void kindAlarmClock(Canvas& c) {
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const Rgb body = c.recipe->colour("fill", "coral"), bells = c.recipe->colour("accent", "gold");
-    const double fx = 80, fy = H - 83, R = 64;
-    for (int side = -1; side <= 1; side += 2) {
-        cairo_new_path(cr);
-        cairo_move_to(cr, fx + side * 40, fy + 50);
-        cairo_line_to(cr, fx + side * 52, H - 4);
-        stroke(cr, darker(body, 0.3), 9);
-    }
-    for (int side = -1; side <= 1; side += 2)
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx + side * 46, fy - R - 8, 30, 24); }, bells,
-              {3, 0.45, 0.45});
-    cairo_new_path(cr);
-    cairo_move_to(cr, fx, fy - R);
-    cairo_line_to(cr, fx, fy - R - 26);
-    stroke(cr, darker(bells, 0.3), 6);
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx, fy, R + 10, R + 10); }, body, {3, 0.4, 0.4});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx, fy, R - 4, R - 4); }, kWhite, {2, 0.05, 0});
-    for (int k = 0; k < 12; ++k) {
-        double a = k * M_PI / 6;
-        cairo_new_path(cr);
-        cairo_move_to(cr, fx + std::cos(a) * (R - 12), fy + std::sin(a) * (R - 12));
-        cairo_line_to(cr, fx + std::cos(a) * (R - (k % 3 ? 18 : 24)),
-                      fy + std::sin(a) * (R - (k % 3 ? 18 : 24)));
-        stroke(cr, col("ink"), k % 3 ? 2.5 : 4);
-    }
-    // The hour hand is part of the face; the minute hand is the separate sprite that spins.
-    cairo_new_path(cr);
-    cairo_move_to(cr, fx, fy);
-    cairo_line_to(cr, fx + 26, fy + 14);
-    stroke(cr, col("ink"), 6);
-    (void)W;
-}
-
-// The minute hand: it turns about (0.42, 0.13) of its size and points up.
-void kindClockHand(Canvas& c) {
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h, px = W * 0.42, py = H * (1 - 0.13);
-    cairo_new_path(cr);
-    cairo_move_to(cr, px, py);
-    cairo_line_to(cr, px, 6);
-    stroke(cr, c.recipe->colour("fill", "ink"), 5);
-    cairo_new_path(cr);
-    cairo_move_to(cr, px - 7, 16);
-    cairo_line_to(cr, px, 2);
-    cairo_line_to(cr, px + 7, 16);
-    cairo_close_path(cr);
-    setColour(cr, c.recipe->colour("fill", "ink"));
-    cairo_fill(cr);
-    cairo_new_path(cr);
-    cairo_arc(cr, px, py, 6, 0, 2 * M_PI);
-    setColour(cr, col("coral"));
-    cairo_fill(cr);
-}
-
 // ---- the main menu's girls -----------------------------------------------------------------------
 
 void portrait(cairo_t* cr, double px, double py, double s, int hair, const Rgb& top, int lens,
@@ -937,122 +836,6 @@ void kindWearThumb(Canvas& c) {
     cairo_restore(cr);
 }
 
-// ---- hair strands --------------------------------------------------------------------------------
-
-// One strand, white so that the game's tint gives its colour, pointing up from its root at
-// (0.48, 0.04) of the image. Frame 2 is the blower's flutter: the same lock bent aside.
-void kindStrand(Canvas& c) {
-    const Recipe& r = *c.recipe;
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const std::string style = r.str("style", "straight");
-    const bool flutter = r.integer("frame", 1) == 2;
-    const double rootX = W * 0.48, rootY = H * (1 - 0.04);
-    const int steps = 48;
-    auto centre = [&](double t, double& x, double& y) {
-        y = rootY - t * (rootY - 6);
-        double bend = flutter ? 7 * t * t : 0;
-        double wave = 0;
-        // Soft curls: a deep, even wave (three bends), wide enough to read among straight hair.
-        if (style == "soft") wave = 10 * std::sin(t * 6 * M_PI) * (0.35 + 0.65 * t);
-        x = rootX + bend + wave;
-    };
-    const double body = style == "soft" ? 0.26 : 0.36; // a waved lock is slimmer, so its bends show
-    auto halfWidth = [&](double t) { return (W * body) * (1 - 0.75 * t); };
-    if (style == "curl") {
-        // A spring of loops growing smaller towards the tip.
-        const Rgb base{0.97, 0.97, 0.97};
-        cairo_new_path(cr);
-        for (int i = 0; i <= 200; ++i) {
-            double t = i / 200.0, x, y;
-            centre(t, x, y);
-            double a = t * 9 * 2 * M_PI, rad = halfWidth(t) * 0.95;
-            double px = x + std::cos(a) * rad, py = y + std::sin(a) * rad * 0.45;
-            (i ? cairo_line_to : cairo_move_to)(cr, px, py);
-        }
-        stroke(cr, {0.78, 0.78, 0.8}, W * 0.2);
-        cairo_new_path(cr);
-        for (int i = 0; i <= 200; ++i) {
-            double t = i / 200.0, x, y;
-            centre(t, x, y);
-            double a = t * 9 * 2 * M_PI, rad = halfWidth(t) * 0.95;
-            (i ? cairo_line_to : cairo_move_to)(cr, x + std::cos(a) * rad, y + std::sin(a) * rad * 0.45);
-        }
-        stroke(cr, base, W * 0.14);
-        return;
-    }
-    // A tapering lock: the outline in light grey, the fill white, a few light grey hair lines.
-    cairo_new_path(cr);
-    for (int i = 0; i <= steps; ++i) {
-        double t = i / double(steps), x, y;
-        centre(t, x, y);
-        (i ? cairo_line_to : cairo_move_to)(cr, x - halfWidth(t), y);
-    }
-    for (int i = steps; i >= 0; --i) {
-        double t = i / double(steps), x, y;
-        centre(t, x, y);
-        cairo_line_to(cr, x + halfWidth(t), y);
-    }
-    cairo_close_path(cr);
-    setColour(cr, {1, 1, 1});
-    cairo_fill_preserve(cr);
-    stroke(cr, {0.8, 0.8, 0.82}, 2);
-    for (int k = -1; k <= 1; ++k) {
-        cairo_new_path(cr);
-        for (int i = 2; i <= steps - 4; ++i) {
-            double t = i / double(steps), x, y;
-            centre(t, x, y);
-            (i > 2 ? cairo_line_to : cairo_move_to)(cr, x + k * halfWidth(t) * 0.45, y);
-        }
-        stroke(cr, {0.86, 0.86, 0.88}, 1.6);
-    }
-}
-
-// The dye bottle in three layers: the body (white, the game tints it), the cap and the label
-// (their own colours, children of the body at its centre).
-void kindDyeBottle(Canvas& c) {
-    const Recipe& r = *c.recipe;
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const std::string part = r.str("part", "body");
-    if (part == "body") {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.34, H * 0.14, W * 0.32, H * 0.16, 6); },
-              {0.96, 0.96, 0.97}, {2.5, 0.05, 0});
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.1, H * 0.26, W * 0.8, H * 0.72, W * 0.24); },
-              {0.98, 0.98, 0.98}, {2.5, 0.05, 0.55});
-    } else if (part == "cap") {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.3, H * 0.02, W * 0.4, H * 0.16, 7); },
-              r.colour("fill", "plum"), {2.5, 0.4, 0.4});
-    } else if (part == "text") {
-        labelPill(cr, r.str("label", "Dye"), W / 2, H / 2, W - 2, H - 2, r.colour("fill", "ivory"),
-                  r.colour("ink", "ink"));
-    } else {
-        throw RecipeError("unknown dye bottle part '" + part + "'");
-    }
-}
-
-// ---- the bowl ----------------------------------------------------------------------------------
-
-// The soaking bowl, seen a little from above: its rim near the top, the fingertips hang into it.
-void kindBowl(Canvas& c) {
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const Rgb f = c.recipe->colour("fill", "aqua");
-    const double rimY = H * 0.16, rimRy = H * 0.13;
-    // A wide basin down to the image's lower edge: the soak's water fills it to its flat bottom.
-    shape(cr, [&](cairo_t* c2) { basinPath(c2, W, 6, rimY, H - 4); }, f, {3, 0.35, 0.3});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY, W / 2 - 6, rimRy); }, lighter(f, 0.7),
-          {4, 0.1, 0});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY + 6, W / 2 - 30, rimRy - 12); },
-          lighter(f, 0.45), {2, 0.1, 0});
-    for (int k = 0; k < 5; ++k) {
-        cairo_new_path(cr);
-        heartPath(cr, W * (0.2 + 0.15 * k), H * 0.7 + 10 * std::sin(k), 28);
-        setColour(cr, kWhite, 0.6);
-        cairo_fill(cr);
-    }
-}
-
 } // namespace
 
 void registerFigureKinds(KindTable& t) {
@@ -1062,16 +845,10 @@ void registerFigureKinds(KindTable& t) {
     t["leg"] = kindLeg;
     t["backbody"] = kindBackBody;
     t["arm"] = kindArm;
-    t["blanket"] = kindBlanket;
-    t["alarmclock"] = kindAlarmClock;
-    t["clockhand"] = kindClockHand;
     t["girls"] = kindGirls;
     t["figure"] = kindFigure;
     t["wear"] = kindWear;
     t["wearthumb"] = kindWearThumb;
-    t["strand"] = kindStrand;
-    t["dyebottle"] = kindDyeBottle;
-    t["bowl"] = kindBowl;
 }
 
 } // namespace artgen
