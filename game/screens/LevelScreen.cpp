@@ -58,8 +58,8 @@ bool LevelScreen::init() {
     // Open on the card of the level the player is at.
     if (whichLevel != 0) currentCard = whichLevel - 1;
     if (brio::Sprite* card = shownCard()) card->setScale(1.0f);
-    if (currentCard == 0 && previousArrow) previousArrow->setOpacity(kDimmed);
-    if (currentCard >= kCards - 1 && nextArrow) nextArrow->setOpacity(kDimmed);
+    if (currentCard == 0 && previousArrow) previousArrow->setOpacity(kOpacityArrowOff);
+    if (currentCard >= kCards - 1 && nextArrow) nextArrow->setOpacity(kOpacityArrowOff);
 
     scheduleTouchRegister();
     return true;
@@ -71,8 +71,8 @@ void LevelScreen::NextPreviousMethod() {
         card->stopAllActions();
         card->setScale(0);
     }
-    if (nextArrow) nextArrow->setOpacity(currentCard == kCards - 1 ? kDimmed : kArmed);
-    if (previousArrow) previousArrow->setOpacity(currentCard == 0 ? kDimmed : kArmed);
+    if (nextArrow) nextArrow->setOpacity(currentCard == kCards - 1 ? kOpacityArrowOff : kOpacityUsable);
+    if (previousArrow) previousArrow->setOpacity(currentCard == 0 ? kOpacityArrowOff : kOpacityUsable);
     if (brio::Sprite* card = shownCard()) card->runAction(elasticOut(scaleTo(1.0f, 1.0f), 1.0f));
 }
 
@@ -81,21 +81,21 @@ void LevelScreen::LevelRedirect() {
 }
 
 bool LevelScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
-    if (!homeButton || homeButton->opacity() != kArmed) return true;
+    if (!homeButton || homeButton->opacity() != kOpacityUsable) return true;
     auto hit = [this](brio::Node* n) { return n && n->boundingBox().contains(touchPoint); };
     brio::Sprite* card = shownCard();
 
     if (hit(homeButton)) {
         TapButton();
-        homeButton->setOpacity(kPressed);
+        homeButton->setOpacity(kOpacityPressed);
         homeButton->runAction(
             sequence({scaleTo(0.2f, 0.9f), scaleTo(0.2f, 1.0f), call([this] { goHome(); })}));
-    } else if (hit(nextArrow) && nextArrow->opacity() == kArmed) {
+    } else if (hit(nextArrow) && nextArrow->opacity() == kOpacityUsable) {
         page(nextArrow, +1);
-    } else if (hit(previousArrow) && previousArrow->opacity() == kArmed) {
+    } else if (hit(previousArrow) && previousArrow->opacity() == kOpacityUsable) {
         page(previousArrow, -1);
     } else if (hit(card) && kCardPicture.contains(card->toNodeSpace(toWorldSpace(touchPoint)))) {
-        homeButton->setOpacity(kPressed); // blocked from now on
+        homeButton->setOpacity(kOpacityPressed); // blocked from now on
         setParticle(this, card->position(), false);
         whichLevel = currentCard + 1;
         scheduleOnce([this](float) { LevelRedirect(); }, kRedirectKey, 1.0f);
@@ -110,7 +110,7 @@ brio::Sprite* LevelScreen::shownCard() const {
 
 void LevelScreen::page(brio::Sprite* arrow, int step) {
     TapButton();
-    homeButton->setOpacity(kPressed);
+    homeButton->setOpacity(kOpacityPressed);
     homeButton->runAction(fadeIn(1.0f));
     arrow->runAction(bounce());
     currentCard += step;
@@ -123,7 +123,7 @@ void LevelScreen::goHome() {
 
 void LevelScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
-    if (!homeButton || homeButton->opacity() != kArmed) return;
-    homeButton->setOpacity(kPressed);
+    if (!homeButton || homeButton->opacity() != kOpacityUsable) return;
+    homeButton->setOpacity(kOpacityPressed);
     goHome();
 }

@@ -105,12 +105,12 @@ void MainScreen::buildSideButtons() {
 }
 
 bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
-    if (!playButton || playButton->opacity() != 255) return true;
+    if (!playButton || playButton->opacity() != kOpacityUsable) return true;
     auto hit = [this](brio::Sprite* s) { return s && s->boundingBox().contains(touchPoint); };
 
     if (hit(playButton)) {
         TapButton();
-        playButton->setOpacity(254); // left for good
+        playButton->setOpacity(kOpacityPressed); // left for good
         setParticle(this, playButton->position(), false);
         playButton->runAction(sequence(
             {scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360), call([] {
@@ -132,8 +132,8 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
         BridgeClass::shareImage();
     } else if (hit(soundButton)) {
         toggleSound();
-    } else if (hit(title) && title->opacity() == 255) {
-        title->setOpacity(254);
+    } else if (hit(title) && title->opacity() == kOpacityUsable) {
+        title->setOpacity(kOpacityPressed);
         playSound("Sparkle9.mp3");
         title->runAction(fadeIn(3.0f)); // re-arms the title once its trails are over
         startStarTrails();
@@ -143,7 +143,7 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
 
 void MainScreen::pressSideButton(brio::Sprite* button) {
     TapButton();
-    playButton->setOpacity(254);
+    playButton->setOpacity(kOpacityPressed);
     playButton->runAction(fadeIn(1.0f));
     button->runAction(bounce());
 }
@@ -187,8 +187,8 @@ void MainScreen::startStarTrails() {
 
 void MainScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
-    if (!playButton || playButton->opacity() != 255) return;
-    playButton->setOpacity(254);
+    if (!playButton || playButton->opacity() != kOpacityUsable) return;
+    playButton->setOpacity(kOpacityPressed);
     playButton->runAction(fadeIn(1.0f));
     BridgeClass::exitGameAdPopup();
 }

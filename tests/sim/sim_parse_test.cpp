@@ -97,7 +97,6 @@ const Malformed kMalformed[] = {
     {"level 11\nexpect depth == 7\n", 1, "not '11'"},
     {"level two\nexpect depth == 7\n", 1, "not 'two'"},
     {"level\nexpect depth == 7\n", 1, "expected: level N"},
-    {"launch\nexpect depth == 7\nlevel 2\n", 3, "in place of 'launch'"},
     // Opacities by name are the kit's names only.
     {"launch\nexpect depth == 7\nexpect node menuButton opacity == faint\n", 3, "unknown opacity 'faint'"},
     {"launch\nexpect depth == 7\nexpect node menuButton x == usable\n", 3, "malformed number 'usable'"},

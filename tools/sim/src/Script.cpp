@@ -692,7 +692,6 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
                 if (tokens[1].quoted || !parseLong(tokens[1].text, level) || level < kFirstLevel ||
                     level > kLastLevel)
                     throw ParseError{"expected: level N, with N from 1 to 10, not '" + tokens[1].text + "'"};
-                if (launched) throw ParseError{"'level' launches the game: it stands in place of 'launch'"};
                 launched = true;
                 for (const std::string& step : levelWalk(int(level))) {
                     std::vector<Token> stepTokens;
