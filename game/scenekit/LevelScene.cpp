@@ -1,10 +1,9 @@
 #include "scenekit/LevelScene.h"
 
 #include "app/Globals.h"
-#include "screens/LoadingScreen.h"
+#include "scenekit/Navigation.h"
 
 #include <brio/action.h>
-#include <brio/director.h>
 
 bool LevelScene::onTouchesBegan(brio::Touch*, brio::Event*) {
     handleMenuAndNext();
@@ -44,13 +43,12 @@ bool LevelScene::handleMenuAndNext() {
 }
 
 void LevelScene::goToLevelMap() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::LevelMap, true));
+    goToScene(SceneId::LevelMap, true);
 }
 
 void LevelScene::goToNextLevel() {
     whichLevel = nextLevel();
-    brio::Director::instance().replaceScene(
-        LoadingScreen::createScene(sceneOfLevel(whichLevel), nextShowsAd()));
+    goToScene(sceneOfLevel(whichLevel), nextShowsAd());
 }
 
 void LevelScene::leaveByBackKey() {

@@ -1,8 +1,5 @@
 #include "scenekit/ToolLocks.h"
 
-#include "screens/LoadingVideo.h"
-
-#include <brio/director.h>
 #include <brio/store.h>
 
 #include <cstdio>
@@ -38,8 +35,4 @@ void unlockTool(const ToolLockRules& rules, int n) {
     auto& store = brio::Store::instance();
     store.setBool(rules.keyFor(n), false);
     store.flush();
-}
-
-void pushRewardedVideoScreen() {
-    brio::Director::instance().pushScene(LoadingVideo::createScene(LoadingVideo::kPopBack, true));
 }

@@ -1,10 +1,9 @@
 #include "screens/LevelScreen.h"
 
 #include "app/Globals.h"
-#include "screens/LoadingScreen.h"
+#include "scenekit/Navigation.h"
 
 #include <brio/action.h>
-#include <brio/director.h>
 
 #include <cstdio>
 
@@ -77,7 +76,7 @@ void LevelScreen::NextPreviousMethod() {
 }
 
 void LevelScreen::LevelRedirect() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(sceneOfLevel(whichLevel), false));
+    goToScene(sceneOfLevel(whichLevel), false);
 }
 
 bool LevelScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
@@ -118,7 +117,7 @@ void LevelScreen::page(brio::Sprite* arrow, int step) {
 }
 
 void LevelScreen::goHome() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::MainMenu, false));
+    goToScene(SceneId::MainMenu, false);
 }
 
 void LevelScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {

@@ -3,12 +3,11 @@
 #include "app/GameApplication.h"
 #include "app/Globals.h"
 #include "bridge/BridgeClass.h"
+#include "scenekit/Navigation.h"
 #include "scenekit/SceneCapture.h"
-#include "screens/LoadingScreen.h"
 
 #include <brio/action.h>
 #include <brio/audio.h>
-#include <brio/director.h>
 #include <brio/particle.h>
 
 #include <cstdio>
@@ -112,10 +111,8 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
         TapButton();
         playButton->setOpacity(kOpacityPressed); // left for good
         setParticle(this, playButton->position(), false);
-        playButton->runAction(sequence(
-            {scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360), call([] {
-                 brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::LevelMap, true));
-             })}));
+        playButton->runAction(sequence({scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360),
+                                        call([] { goToScene(SceneId::LevelMap, true); })}));
     } else if (hit(moreAppsButton)) {
         pressSideButton(moreAppsButton);
         BridgeClass::moreApps();

@@ -15,11 +15,9 @@
 
 #include <array>
 
-namespace {
-
 // One row a screen: its id, the class name its layer reports, how it is made, and the families of
 // art/atlases.txt it shows (loaded by the loading screen while it waits). A new level is a row.
-const std::array<ScreenRow, 12>& screenRows() {
+std::span<const ScreenRow> screenRows() {
     static const std::array<ScreenRow, 12> kRows{{
         {SceneId::MainMenu, "MainScreen", &MainScreen::createScene, {"buttons", "backdrop", "menu"}},
         {SceneId::WakeUp,
@@ -33,11 +31,13 @@ const std::array<ScreenRow, 12>& screenRows() {
         {SceneId::HandSpa,
          "HandSpa",
          &HandSpa::createScene,
-         {"buttons", "morning", "spatools", "nailtools", "hands", "handnails", "clock", "particles"}},
+         {"buttons", "morning", "spatools", "nailtools", "hands", "handnails", "clock", "particles"},
+         LockedScene::HandSpa},
         {SceneId::LegSpa,
          "LegSpa",
          &LegSpa::createScene,
-         {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"}},
+         {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"},
+         LockedScene::LegSpa},
         {SceneId::BackSpa,
          "BackSpa",
          &BackSpa::createScene,
@@ -46,21 +46,25 @@ const std::array<ScreenRow, 12>& screenRows() {
         {SceneId::HairSalon,
          "hairSalon",
          &hairSalon::createScene,
-         {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"}},
+         {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"},
+         LockedScene::HairSalon},
         {SceneId::FaceSpa,
          "SpaView",
          &SpaView::createScene,
-         {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
+         {"buttons", "morning", "brushing", "spatools", "facespa", "particles"},
+         LockedScene::SpaView},
         // The photo backgrounds are one of four: loaded as shown. The look's pages have a place
         // for each worn item, written as she puts it on; the close-up shows no body below the neck.
         {SceneId::Makeup,
          "MakeupView",
          &MakeupView::createScene,
-         {"buttons", "morning", "makeupbg", "lookhead", "styling", "particles"}},
+         {"buttons", "morning", "makeupbg", "lookhead", "styling", "particles"},
+         LockedScene::MakeupView},
         {SceneId::DressUp,
          "DressupView",
          &DressupView::createScene,
-         {"buttons", "morning", "dressupbg", "lookhead", "lookwear", "styling", "particles"}},
+         {"buttons", "morning", "dressupbg", "lookhead", "lookwear", "styling", "particles"},
+         LockedScene::DressupView},
         {SceneId::PhotoShoot,
          "PhotoShoot",
          &PhotoShoot::createScene,
@@ -69,8 +73,6 @@ const std::array<ScreenRow, 12>& screenRows() {
     }};
     return kRows;
 }
-
-} // namespace
 
 const ScreenRow* screenRowFor(SceneId sceneId) {
     for (const ScreenRow& row : screenRows())

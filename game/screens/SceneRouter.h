@@ -2,19 +2,26 @@
 // and the scenario runner's `level N` are derived.
 #pragma once
 
+#include "app/PersistentKeys.h"
 #include "scenekit/SceneId.h"
 
 #include <brio/node.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 struct ScreenRow {
     SceneId id;
-    const char* sceneName;                // the class name of its layer, as `until scene` reads it
-    brio::Ptr<brio::Scene> (*create)();   // a new scene, ready for replaceScene
-    std::vector<std::string> artFamilies; // atlases of the pack the screen shows
+    const char* sceneName;                 // the class name of its layer, as `until scene` reads it
+    brio::Ptr<brio::Scene> (*create)();    // a new scene, ready for replaceScene
+    std::vector<std::string> artFamilies;  // atlases of the pack the screen shows
+    std::optional<LockedScene> locks = {}; // its items locked behind a rewarded video, if any
 };
+
+// Every screen's row, the menu first, then the ten levels in their order, then the map.
+std::span<const ScreenRow> screenRows();
 
 // The row of an id; null for an id without a screen.
 const ScreenRow* screenRowFor(SceneId sceneId);
