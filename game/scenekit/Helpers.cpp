@@ -50,6 +50,13 @@ brio::Sprite* createSprite(brio::Node* parent, const std::string& file, brio::Ve
     return parent ? sprite.get() : nullptr;
 }
 
+brio::ProgressBar* addProgressBar(brio::Node* parent, const std::string& file, int z, std::string name) {
+    brio::Ptr<brio::ProgressBar> bar = brio::ProgressBar::create(brio::Sprite::create(file).get());
+    bar->setName(std::move(name));
+    parent->addChild(bar, z);
+    return bar.get();
+}
+
 unsigned playSound(const std::string& file) {
     return brio::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }

@@ -5,6 +5,7 @@
 #include <brio/action.h>
 #include <brio/node.h>
 #include <brio/particle.h>
+#include <brio/progress.h>
 
 #include <cstdint>
 
@@ -66,6 +67,10 @@ using SpriteList = std::vector<brio::Ptr<brio::Sprite>>;
 // scaled; anchor, opacity and rotation stay at their defaults. The parent owns it.
 brio::Sprite* createSprite(brio::Node* parent, const std::string& file, brio::Vec2 position, unsigned z,
                            float scaleX, float scaleY);
+
+// A progress bar showing `file`, added to `parent` with z-order `z` and named `name`; the parent
+// owns it. Neither a sprite nor a bar is ever null: a missing image gives an empty one.
+brio::ProgressBar* addProgressBar(brio::Node* parent, const std::string& file, int z, std::string name);
 
 // One effect, once, at pitch 1, pan 0, gain 1; overlaps freely. Returns the effect id.
 unsigned playSound(const std::string& file);
