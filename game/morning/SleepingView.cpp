@@ -9,6 +9,19 @@ namespace {
 
 const char* const kLipsKey = "LipsAnimation";
 
+// Held sideways the screen is only 768 high: she and her blanket lie lower (and she moves to the
+// middle of the bed), so that her whole face is seen above the blanket while she wakes.
+const LPPoint kBedShift{Vec2{58, -340}, Vec2{0, 0}};
+Vec2 inBed(Vec2 portrait) {
+    return portrait + kBedShift.get();
+}
+
+// The clock bounces in from the left to the blanket beside her, and leaves the same way; off the
+// screen it is wholly off, also where the layer's sideways squeeze brings the edge in.
+const LPPoint kClockAway{Vec2{-250, 240}, Vec2{-137, 512}};
+const LPPoint kClockOnBed{Vec2{230, 240}, Vec2{384, 452}};
+const LPPoint kClockGone{Vec2{-250, 240}, Vec2{-150, 452}};
+
 } // namespace
 
 SleepingView::SleepingView()
@@ -23,7 +36,7 @@ bool SleepingView::init() {
     if (alarmClock)
         alarmClock->runAction(sequence({
             delay(2.0f),
-            elasticOut(moveTo(0.8f, LP(Vec2{512, 324}, Vec2{384, 452})), 0.8f),
+            elasticOut(moveTo(0.8f, kClockOnBed.get()), 0.8f),
             call([this] {
                 if (clockHand)
                     clockHand->runAction(sequence({rotateBy(3.0f, 360), call([this] { ClockEffect(); })}));
@@ -38,7 +51,7 @@ bool SleepingView::init() {
 }
 
 void SleepingView::createCharacter() {
-    named(createSprite(this, "Sleep_HairBack.png", {340.8f, 842.32f}, 0, 1, 1), "backHair");
+    named(createSprite(this, "Sleep_HairBack.png", inBed({340.8f, 842.32f}), 0, 1, 1), "backHair");
 
     // Index 4 is never seen; it keeps the indices of the other parts where the scene uses them.
     struct Part {
@@ -53,21 +66,20 @@ void SleepingView::createCharacter() {
         {"Sleep_Hair.png", {388.8f, 710.49f}},
     };
     for (const Part& part : parts) {
-        brio::Sprite* sprite = createSprite(this, part.image, part.position, 0, 0.7f, 0.7f);
+        brio::Sprite* sprite = createSprite(this, part.image, inBed(part.position), 0, 0.7f, 0.7f);
         characterParts.emplace_back(named(sprite, memberName("characterParts", int(characterParts.size()))));
     }
 
-    hand = named(createSprite(this, "Sleep_hand.png", {657, 350}, 0, 1, 1), "hand");
+    hand = named(createSprite(this, "Sleep_hand.png", inBed({657, 350}), 0, 1, 1), "hand");
     if (hand) {
         hand->setAnchorPoint({0, 0});
         hand->setRotation(-90);
     }
-    blanket = named(createSprite(this, "Sleep_blanket.png", LP(Vec2{512, -150}, Vec2{384, -150}), 0, 1, 1),
+    blanket = named(createSprite(this, "Sleep_blanket.png", LP(Vec2{512, -490}, Vec2{384, -150}), 0, 1, 1),
                     "blanket");
     if (blanket) blanket->setAnchorPoint({0.5f, 0});
 
-    alarmClock = named(createSprite(this, "Sleep_Clock.png", LP(Vec2{-137, 384}, Vec2{-137, 512}), 0, 1, 1),
-                       "alarmClock");
+    alarmClock = named(createSprite(this, "Sleep_Clock.png", kClockAway.get(), 0, 1, 1), "alarmClock");
     if (!alarmClock) return;
     alarmClock->setTag(kClockArriving);
     clockHand = named(createSprite(alarmClock, "Sleep_ClockKato.png", {80, 83}, 0, 1, 1), "clockHand");
@@ -104,14 +116,14 @@ void SleepingView::silenceClock() {
         clockVibration->stopAllActions();
         clockVibration->setOpacity(0);
     }
-    alarmClock->runAction(elasticIn(moveTo(0.8f, LP(Vec2{-150, 324}, Vec2{-150, 452})), 0.8f));
+    alarmClock->runAction(elasticIn(moveTo(0.8f, kClockGone.get()), 0.8f));
 
     if (hand)
         hand->runAction(sequence({
-            moveTo(1.0f, {657, 491}),
+            moveTo(1.0f, inBed({657, 491})),
             rotateBy(0.5f, 5),
             rotateBy(0.5f, -5),
-            spawn({moveTo(1.0f, {706, 516}), rotateTo(1.0f, -20)}),
+            spawn({moveTo(1.0f, inBed({706, 516})), rotateTo(1.0f, -20)}),
         }));
 
     if (brio::Sprite* closedEyes = characterParts.size() > 6 ? characterParts[6].get() : nullptr)
