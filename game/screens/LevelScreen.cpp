@@ -14,6 +14,15 @@ using namespace brio::act;
 
 const char* const kRedirectKey = "LevelRedirect";
 
+// The card shown, and the arrows beside it. Held sideways the screen is only 646 high above the
+// band: the card is drawn at 0.75 in the middle of that, its arrows close beside its edges.
+const LPPoint kCardPosition{Vec2{512, 445}, Vec2{384, 480}};
+float cardScale() {
+    return LP(0.75f, 1.0f);
+}
+const LPPoint kNextArrowPosition{Vec2{852, 445}, Vec2{696, 512}};
+const LPPoint kPreviousArrowPosition{Vec2{172, 445}, Vec2{72, 512}};
+
 } // namespace
 
 LevelScreen::LevelScreen()
@@ -30,18 +39,16 @@ bool LevelScreen::init() {
         std::snprintf(image, sizeof image, "Level%d.png", i + 1);
         brio::Sprite* card =
             named(createSprite(this, image, screenCenter(), 0, 1, 1), memberName("levelCards", i));
-        if (card) {
-            card->setPosition(384, 480);
-            card->setScale(0); // hidden until it is the card shown
-        }
-        levelCards.emplace_back(card); // kept in place even when missing, so index i stays level i + 1
+        card->setPosition(kCardPosition.get());
+        card->setScale(0); // hidden until it is the card shown
+        levelCards.emplace_back(card);
     }
 
-    nextArrow = named(createSprite(this, "Setting_Next.png", LP(Vec2{952, 512}, Vec2{696, 512}), 0, 1, 1),
-                      "nextArrow");
+    nextArrow = named(createSprite(this, "Setting_Next.png", kNextArrowPosition.get(), 0, 1, 1), "nextArrow");
     if (nextArrow)
         nextArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 1.0f), scaleTo(0.5f, 0.9f, 0.9f)})));
-    previousArrow = named(createSprite(this, "Setting_Next.png", {72, 512}, 0, 1, 1), "previousArrow");
+    previousArrow =
+        named(createSprite(this, "Setting_Next.png", kPreviousArrowPosition.get(), 0, 1, 1), "previousArrow");
     if (previousArrow) {
         previousArrow->setFlippedX(true);
         previousArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 0.9f), scaleTo(0.5f, 0.9f, 1.0f)})));
@@ -56,7 +63,7 @@ bool LevelScreen::init() {
 
     // Open on the card of the level the player is at.
     if (whichLevel != 0) currentCard = whichLevel - 1;
-    if (brio::Sprite* card = shownCard()) card->setScale(1.0f);
+    if (brio::Sprite* card = shownCard()) card->setScale(cardScale());
     if (currentCard == 0 && previousArrow) previousArrow->setOpacity(kOpacityArrowOff);
     if (currentCard >= kCards - 1 && nextArrow) nextArrow->setOpacity(kOpacityArrowOff);
 
@@ -72,7 +79,7 @@ void LevelScreen::NextPreviousMethod() {
     }
     if (nextArrow) nextArrow->setOpacity(currentCard == kCards - 1 ? kOpacityArrowOff : kOpacityUsable);
     if (previousArrow) previousArrow->setOpacity(currentCard == 0 ? kOpacityArrowOff : kOpacityUsable);
-    if (brio::Sprite* card = shownCard()) card->runAction(elasticOut(scaleTo(1.0f, 1.0f), 1.0f));
+    if (brio::Sprite* card = shownCard()) card->runAction(elasticOut(scaleTo(1.0f, cardScale()), 1.0f));
 }
 
 void LevelScreen::LevelRedirect() {

@@ -43,6 +43,10 @@ brio::Ptr<brio::Action> twinkle() {
 const std::vector<Vec2> kLoopRoundTitle{{246, 67}, {18, 67}, {18, 174}, {475, 174}, {475, 67}, {246, 67}};
 const std::vector<Vec2> kArcOverTitle{{132, 197}, {173, 250}, {250, 277}, {327, 250}, {370, 197}};
 
+// Play, below and left of the column of round buttons; held sideways the column reaches down to
+// Sound (398), so Play stands clear below it.
+const LPPoint kPlayPosition{Vec2{904, 250}, Vec2{648, 421}};
+
 } // namespace
 
 MainScreen::MainScreen()
@@ -76,7 +80,7 @@ void MainScreen::buildTitleAndPlay() {
     }
     playButton = named(createSprite(this, "MS_play.png", {373, -1222}, 7, 1, 1), "playButton");
     if (playButton) {
-        playButton->runAction(elasticOut(jumpTo(0.8f, LP(Vec2{904, 421}, Vec2{648, 421}), 50, 1), 0.8f));
+        playButton->runAction(elasticOut(jumpTo(0.8f, kPlayPosition.get(), 50, 1), 0.8f));
         playButton->runAction(forever(sequence({scaleTo(0.2f, 1.1f), scaleTo(0.2f, 1.0f), scaleTo(0.2f, 1.1f),
                                                 scaleTo(0.2f, 1.0f), rotateTo(0.2f, -15), rotateTo(0.2f, 15),
                                                 rotateTo(0.2f, 0), delay(5.0f + 3.0f * brio::random01())})));
