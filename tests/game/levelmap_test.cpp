@@ -91,7 +91,8 @@ TEST_F(LevelMapTest, OnlyTheCardPictureStartsTheLevel) {
             // A card bigger than the picture on every side, whatever art is installed.
             card->setContentSize({720, 900});
             advance(1.05);
-            ASSERT_EQ(card->scaleX(), 1.0f);
+            // Grown in to its full size: smaller held sideways, where it must fit above the band.
+            ASSERT_EQ(card->scaleX(), f.w > f.h ? 0.75f : 1.0f);
             const int sparklesBefore = particleSystems(map);
 
             tap(card->toWorldSpace(t.inCard));
