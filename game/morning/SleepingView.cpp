@@ -8,6 +8,7 @@ using namespace brio::act;
 namespace {
 
 const char* const kLipsKey = "LipsAnimation";
+constexpr size_t kClosedEyes = 6, kMouth = 7;
 
 // Held sideways the screen is only 768 high: she and her blanket lie lower (and she moves to the
 // middle of the bed), so that her whole face is seen above the blanket while she wakes.
@@ -25,7 +26,9 @@ const LPPoint kClockGone{Vec2{-250, 240}, Vec2{-150, 452}};
 } // namespace
 
 SleepingView::SleepingView()
-    : GameScene({.level = 1, .touchDelay = 0.2f, .touchScope = TouchScope::Listener}) {}
+    : GameScene({.level = 1, .touchDelay = 0.2f, .touchScope = TouchScope::Listener}) {
+    expose("clock", clock);
+}
 
 bool SleepingView::init() {
     if (!initScene()) return false;
@@ -33,17 +36,13 @@ bool SleepingView::init() {
     createCharacter();
 
     // The clock waits, bounces in from the left, and its hand goes round once before it rings.
-    if (alarmClock)
-        alarmClock->runAction(sequence({
-            delay(2.0f),
-            elasticOut(moveTo(0.8f, kClockOnBed.get()), 0.8f),
-            call([this] {
-                if (clockHand)
-                    clockHand->runAction(sequence({rotateBy(3.0f, 360), call([this] { ClockEffect(); })}));
-                else
-                    ClockEffect();
-            }),
-        }));
+    alarmClock->runAction(sequence({
+        delay(2.0f),
+        elasticOut(moveTo(0.8f, kClockOnBed.get()), 0.8f),
+        call([this] {
+            clockHand->runAction(sequence({rotateBy(3.0f, 360), call([this] { ringClock(); })}));
+        }),
+    }));
 
     addNavigationButtons();
     scheduleTouchRegister();
@@ -71,37 +70,30 @@ void SleepingView::createCharacter() {
     }
 
     hand = named(createSprite(this, "Sleep_hand.png", inBed({657, 350}), 0, 1, 1), "hand");
-    if (hand) {
-        hand->setAnchorPoint({0, 0});
-        hand->setRotation(-90);
-    }
+    hand->setAnchorPoint({0, 0});
+    hand->setRotation(-90);
     blanket = named(createSprite(this, "Sleep_blanket.png", LP(Vec2{512, -490}, Vec2{384, -150}), 0, 1, 1),
                     "blanket");
-    if (blanket) blanket->setAnchorPoint({0.5f, 0});
+    blanket->setAnchorPoint({0.5f, 0});
 
     alarmClock = named(createSprite(this, "Sleep_Clock.png", kClockAway.get(), 0, 1, 1), "alarmClock");
-    if (!alarmClock) return;
-    alarmClock->setTag(kClockArriving);
     clockHand = named(createSprite(alarmClock, "Sleep_ClockKato.png", {80, 83}, 0, 1, 1), "clockHand");
-    if (clockHand) clockHand->setAnchorPoint({0.42f, 0.13f});
+    clockHand->setAnchorPoint({0.42f, 0.13f});
     clockVibration =
         named(createSprite(alarmClock, "Sleep_ClockVibration.png", {78, 220.5f}, 0, 0, 0), "clockVibration");
 }
 
-void SleepingView::ClockEffect() {
-    if (!alarmClock) return;
-    alarmClock->setTag(kClockRinging);
+void SleepingView::ringClock() {
+    clock = Clock::kRinging;
     // Each start cuts the previous ring off, so the alarm never piles up.
     alarmClock->runAction(forever(sequence({call([] { playSFX("Alram.mp3"); }), delay(2.0f)})));
     alarmClock->runAction(forever(sequence({scaleTo(0.2f, 1.1f), scaleTo(0.2f, 1.0f)})));
-    if (clockVibration)
-        clockVibration->runAction(forever(sequence({scaleTo(0.2f, 1.0f), scaleTo(0.2f, 0.0f)})));
+    clockVibration->runAction(forever(sequence({scaleTo(0.2f, 1.0f), scaleTo(0.2f, 0.0f)})));
 }
 
 bool SleepingView::onTouchesBegan(brio::Touch*, brio::Event*) {
     if (handleMenuAndNext()) return true;
-    if (alarmClock && alarmClock->tag() == kClockRinging && alarmClock->boundingBox().contains(touchPoint))
-        silenceClock();
+    if (clock == Clock::kRinging && alarmClock->boundingBox().contains(touchPoint)) silenceClock();
     return true;
 }
 
@@ -110,40 +102,31 @@ void SleepingView::silenceClock() {
     TapItem();
     playSFX(""); // the ring that is playing now stops at once
 
-    alarmClock->setTag(kClockSilenced);
+    clock = Clock::kSilenced;
     alarmClock->stopAllActions();
-    if (clockVibration) {
-        clockVibration->stopAllActions();
-        clockVibration->setOpacity(0);
-    }
+    clockVibration->stopAllActions();
+    clockVibration->setOpacity(kOpacityHidden);
     alarmClock->runAction(elasticIn(moveTo(0.8f, kClockGone.get()), 0.8f));
 
-    if (hand)
-        hand->runAction(sequence({
-            moveTo(1.0f, inBed({657, 491})),
-            rotateBy(0.5f, 5),
-            rotateBy(0.5f, -5),
-            spawn({moveTo(1.0f, inBed({706, 516})), rotateTo(1.0f, -20)}),
-        }));
+    hand->runAction(sequence({
+        moveTo(1.0f, inBed({657, 491})),
+        rotateBy(0.5f, 5),
+        rotateBy(0.5f, -5),
+        spawn({moveTo(1.0f, inBed({706, 516})), rotateTo(1.0f, -20)}),
+    }));
 
-    if (brio::Sprite* closedEyes = characterParts.size() > 6 ? characterParts[6].get() : nullptr)
-        closedEyes->runAction(sequence({
-            delay(1.0f),
-            fadeTo(0, 0), // eyes open
-            delay(3.0f),
-            call([this] { LevelComplete(); }),
-            // Awake from now on: a short blink every 3.1 s.
-            forever(sequence({fadeTo(0, 255), delay(0.1f), fadeTo(0, 0), delay(3.0f)})),
-        }));
+    characterParts[kClosedEyes]->runAction(sequence({
+        delay(1.0f),
+        fadeTo(0, 0), // eyes open
+        delay(3.0f),
+        call([this] { showLevelComplete(); }),
+        // Awake from now on: a short blink every 3.1 s.
+        forever(sequence({fadeTo(0, 255), delay(0.1f), fadeTo(0, 0), delay(3.0f)})),
+    }));
 
-    scheduleOnce([this](float) { LipsAnimation(); }, kLipsKey, 1.25f);
+    scheduleOnce([this](float) { openMouth(); }, kLipsKey, 1.25f);
 }
 
-void SleepingView::LipsAnimation() {
-    if (characterParts.size() > 7 && characterParts[7])
-        characterParts[7]->runAction(animate({"Brush_Lips3.png", "Brush_Lips2.png"}, 1.0f));
-}
-
-void SleepingView::LevelComplete() {
-    showLevelComplete();
+void SleepingView::openMouth() {
+    characterParts[kMouth]->runAction(animate({"Brush_Lips3.png", "Brush_Lips2.png"}, 1.0f));
 }

@@ -42,7 +42,6 @@ brio::Vec2 convertPoint(const brio::Node* from, const brio::Node* to, brio::Vec2
 brio::Sprite* createSprite(brio::Node* parent, const std::string& file, brio::Vec2 position, unsigned z,
                            float scaleX, float scaleY) {
     brio::Ptr<brio::Sprite> sprite = brio::Sprite::create(file);
-    if (!sprite) return nullptr;
     if (parent) parent->addChild(sprite, int(z));
     sprite->setPosition(position);
     sprite->setScale(scaleX, scaleY);
@@ -100,7 +99,6 @@ brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool 
     if (phaseComplete) {
         playSound("Sparkle9.mp3");
         particle = brio::ParticleSystem::create("PhaseCompleteParticle.plist");
-        if (!particle || !parent) return nullptr;
         particle->setName("phaseCompleteParticle");
         parent->addChild(particle, 1000);
         // Upside down and above the top edge, so the stars fall across the whole screen.
@@ -111,7 +109,6 @@ brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool 
         std::snprintf(sound, sizeof sound, "Sparkle%u.mp3", 1 + brio::random32() % 3);
         playSound(sound);
         particle = brio::ParticleSystem::create("ToolCompleteParticle.plist");
-        if (!particle || !parent) return nullptr;
         particle->setName("toolCompleteParticle");
         parent->addChild(particle, 1000);
         particle->setPosition(position);
@@ -121,7 +118,6 @@ brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool 
 
 brio::LayerColor* AddBlackPartAtBottom(brio::Layer* layer) {
     brio::Ptr<brio::LayerColor> band = brio::LayerColor::create(brio::Color4B{0, 0, 0, 255});
-    if (!band || !layer) return nullptr;
     band->setName("blackPart");
     layer->addChild(band);
     band->setGlobalZOrder(10000);

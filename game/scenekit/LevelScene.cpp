@@ -25,7 +25,6 @@ void LevelScene::addNavigationButtons(float nextScale) {
 }
 
 bool LevelScene::handleMenuAndNext() {
-    if (!menuButton) return false;
     if (menuButton->opacity() != kOpacityUsable) return true; // being left
     // A press blocks the scene for good, and the button shrinks and grows before it acts.
     auto press = [this](brio::Sprite* button, void (LevelScene::*then)()) {
@@ -37,8 +36,7 @@ bool LevelScene::handleMenuAndNext() {
     };
     if (menuButton->boundingBox().contains(touchPoint)) return press(menuButton, &LevelScene::goToLevelMap);
     // At scale 0 Next has an empty box and cannot be hit.
-    if (nextButton && nextButton->boundingBox().contains(touchPoint))
-        return press(nextButton, &LevelScene::goToNextLevel);
+    if (nextButton->boundingBox().contains(touchPoint)) return press(nextButton, &LevelScene::goToNextLevel);
     return false;
 }
 
@@ -52,13 +50,12 @@ void LevelScene::goToNextLevel() {
 }
 
 void LevelScene::leaveByBackKey() {
-    if (!menuButton || menuButton->opacity() != kOpacityUsable) return;
+    if (menuButton->opacity() != kOpacityUsable) return;
     menuButton->setOpacity(kOpacityPressed);
     goToLevelMap();
 }
 
 void LevelScene::pulseNextButton() {
-    if (!nextButton) return;
     nextButton->runAction(pulse());
 }
 

@@ -19,9 +19,7 @@ int ToolLockRules::numberOf(int category, int item) const {
 }
 
 brio::Sprite* createLockBadge(brio::Node* item, int n, bool locked) {
-    if (!item) return nullptr;
     brio::Sprite* badge = createSprite(item, "VideoLock.png", {item->contentSize().width / 2, 20}, 0, 1, 1);
-    if (!badge) return nullptr;
     badge->setName(memberName("toolLocks", n));
     badge->setVisible(locked);
     return badge;

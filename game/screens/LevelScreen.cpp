@@ -45,49 +45,44 @@ bool LevelScreen::init() {
     }
 
     nextArrow = named(createSprite(this, "Setting_Next.png", kNextArrowPosition.get(), 0, 1, 1), "nextArrow");
-    if (nextArrow)
-        nextArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 1.0f), scaleTo(0.5f, 0.9f, 0.9f)})));
+    nextArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 1.0f), scaleTo(0.5f, 0.9f, 0.9f)})));
     previousArrow =
         named(createSprite(this, "Setting_Next.png", kPreviousArrowPosition.get(), 0, 1, 1), "previousArrow");
-    if (previousArrow) {
-        previousArrow->setFlippedX(true);
-        previousArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 0.9f), scaleTo(0.5f, 0.9f, 1.0f)})));
-    }
-    homeButton = named(createSprite(this, "Setting_Home.png", screenCenter(), 0, 1, 1), "homeButton");
-    if (homeButton) {
-        homeButton->setPosition(LP(Vec2{55, 713}, Vec2{55, 969}));
-        const float left = 1 + 4 * brio::random01(), leftTime = 1 + brio::random01();
-        const float right = 1 + 4 * brio::random01(), rightTime = 1 + brio::random01();
-        homeButton->runAction(forever(sequence({rotateTo(leftTime, left), rotateTo(rightTime, -right)})));
-    }
+    previousArrow->setFlippedX(true);
+    previousArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 0.9f), scaleTo(0.5f, 0.9f, 1.0f)})));
+    homeButton = named(createSprite(this, "Setting_Home.png", LP(Vec2{55, 713}, Vec2{55, 969}), 0, 1, 1),
+                       "homeButton");
+    const float left = 1 + 4 * brio::random01(), leftTime = 1 + brio::random01();
+    const float right = 1 + 4 * brio::random01(), rightTime = 1 + brio::random01();
+    homeButton->runAction(forever(sequence({rotateTo(leftTime, left), rotateTo(rightTime, -right)})));
 
     // Open on the card of the level the player is at.
     if (whichLevel != 0) currentCard = whichLevel - 1;
     if (brio::Sprite* card = shownCard()) card->setScale(cardScale());
-    if (currentCard == 0 && previousArrow) previousArrow->setOpacity(kOpacityArrowOff);
-    if (currentCard >= kCards - 1 && nextArrow) nextArrow->setOpacity(kOpacityArrowOff);
+    if (currentCard == 0) previousArrow->setOpacity(kOpacityArrowOff);
+    if (currentCard >= kCards - 1) nextArrow->setOpacity(kOpacityArrowOff);
 
     scheduleTouchRegister();
     return true;
 }
 
-void LevelScreen::NextPreviousMethod() {
+void LevelScreen::showCurrentCard() {
     for (const auto& card : levelCards) {
-        if (!card) continue;
         card->stopAllActions();
         card->setScale(0);
     }
-    if (nextArrow) nextArrow->setOpacity(currentCard == kCards - 1 ? kOpacityArrowOff : kOpacityUsable);
-    if (previousArrow) previousArrow->setOpacity(currentCard == 0 ? kOpacityArrowOff : kOpacityUsable);
+    nextArrow->setOpacity(currentCard == kCards - 1 ? kOpacityArrowOff : kOpacityUsable);
+    previousArrow->setOpacity(currentCard == 0 ? kOpacityArrowOff : kOpacityUsable);
     if (brio::Sprite* card = shownCard()) card->runAction(elasticOut(scaleTo(1.0f, cardScale()), 1.0f));
 }
 
-void LevelScreen::LevelRedirect() {
+void LevelScreen::startChosenLevel() {
     goToScene(sceneOfLevel(whichLevel), false);
 }
 
 bool LevelScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
-    if (!homeButton || homeButton->opacity() != kOpacityUsable) return true;
+    if (homeButton->opacity() != kOpacityUsable) return true;
+    // No card is shown while whichLevel names no level.
     auto hit = [this](brio::Node* n) { return n && n->boundingBox().contains(touchPoint); };
     brio::Sprite* card = shownCard();
 
@@ -104,7 +99,7 @@ bool LevelScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
         homeButton->setOpacity(kOpacityPressed); // blocked from now on
         setParticle(this, card->position(), false);
         whichLevel = currentCard + 1;
-        scheduleOnce([this](float) { LevelRedirect(); }, kRedirectKey, 1.0f);
+        scheduleOnce([this](float) { startChosenLevel(); }, kRedirectKey, 1.0f);
     }
     return true;
 }
@@ -120,7 +115,7 @@ void LevelScreen::page(brio::Sprite* arrow, int step) {
     homeButton->runAction(fadeIn(1.0f));
     arrow->runAction(bounce());
     currentCard += step;
-    NextPreviousMethod();
+    showCurrentCard();
 }
 
 void LevelScreen::goHome() {
@@ -129,7 +124,7 @@ void LevelScreen::goHome() {
 
 void LevelScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
-    if (!homeButton || homeButton->opacity() != kOpacityUsable) return;
+    if (homeButton->opacity() != kOpacityUsable) return;
     homeButton->setOpacity(kOpacityPressed);
     goHome();
 }

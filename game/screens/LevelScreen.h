@@ -15,9 +15,9 @@ class LevelScreen : public GameScene<LevelScreen> {
     void onKeyReleased(brio::KeyCode key, brio::Event* event) override;
 
     // Shows the card currentCard (it grows in) and dims the arrows at either end.
-    void NextPreviousMethod();
+    void showCurrentCard();
     // Off to the level in whichLevel, through the loading screen, without an advertisement.
-    void LevelRedirect();
+    void startChosenLevel();
 
     // Where a card's picture is, in the card's own space; only a touch inside it starts the level.
     static constexpr brio::Rect kCardPicture{132, 135, 440, 633};

@@ -32,7 +32,7 @@ LoadingArt addLoadingArt(SceneBase& layer) {
         brio::Sprite* dot =
             createSprite(&layer, "LoadingTextDot.png", firstDot + brio::Vec2{15.0f * i, 0}, 0, 1, 1);
         art.loadingDots[i] = named(dot, memberName("loadingDots", i));
-        if (dot) dot->runAction(dotCycle(float(i + 1)));
+        dot->runAction(dotCycle(float(i + 1)));
     }
     return art;
 }

@@ -59,12 +59,8 @@ bool MainScreen::init() {
     addBackground("PhotoShootBkg3.png");
     named(createSprite(this, "MS_Girls.png", {405, 368.38f}, 0, 1, 1), "girls");
     buildTitleAndPlay();
-    if (brio::Sprite* glitter =
-            named(createSprite(this, "MS_Gilter_1.png", screenCenter(), 0, 1, 1), "glitter1"))
-        glitter->runAction(twinkle());
-    if (brio::Sprite* glitter =
-            named(createSprite(this, "MS_Gilter_2.png", {364, 292.73f}, 0, 1, 1), "glitter2"))
-        glitter->runAction(twinkle());
+    named(createSprite(this, "MS_Gilter_1.png", screenCenter(), 0, 1, 1), "glitter1")->runAction(twinkle());
+    named(createSprite(this, "MS_Gilter_2.png", {364, 292.73f}, 0, 1, 1), "glitter2")->runAction(twinkle());
     buildSideButtons();
     scheduleTouchRegister();
     return true;
@@ -73,18 +69,14 @@ bool MainScreen::init() {
 void MainScreen::buildTitleAndPlay() {
     // Both drop in from off screen while they already pulse.
     title = named(createSprite(this, "Ms_title.png", {60, 1866}, 1, 1, 1), "title");
-    if (title) {
-        title->runAction(elasticOut(jumpTo(0.8f, {402, 200}, 50, 1), 0.8f));
-        title->runAction(forever(sequence({scaleTo(1.0f, 1.0f), scaleTo(1.0f, 1.2f), scaleTo(1.0f, 0.9f),
-                                           scaleTo(0.2f, 1.0f), delay(5.0f + 3.0f * brio::random01())})));
-    }
+    title->runAction(elasticOut(jumpTo(0.8f, {402, 200}, 50, 1), 0.8f));
+    title->runAction(forever(sequence({scaleTo(1.0f, 1.0f), scaleTo(1.0f, 1.2f), scaleTo(1.0f, 0.9f),
+                                       scaleTo(0.2f, 1.0f), delay(5.0f + 3.0f * brio::random01())})));
     playButton = named(createSprite(this, "MS_play.png", {373, -1222}, 7, 1, 1), "playButton");
-    if (playButton) {
-        playButton->runAction(elasticOut(jumpTo(0.8f, kPlayPosition.get(), 50, 1), 0.8f));
-        playButton->runAction(forever(sequence({scaleTo(0.2f, 1.1f), scaleTo(0.2f, 1.0f), scaleTo(0.2f, 1.1f),
-                                                scaleTo(0.2f, 1.0f), rotateTo(0.2f, -15), rotateTo(0.2f, 15),
-                                                rotateTo(0.2f, 0), delay(5.0f + 3.0f * brio::random01())})));
-    }
+    playButton->runAction(elasticOut(jumpTo(0.8f, kPlayPosition.get(), 50, 1), 0.8f));
+    playButton->runAction(forever(sequence({scaleTo(0.2f, 1.1f), scaleTo(0.2f, 1.0f), scaleTo(0.2f, 1.1f),
+                                            scaleTo(0.2f, 1.0f), rotateTo(0.2f, -15), rotateTo(0.2f, 15),
+                                            rotateTo(0.2f, 0), delay(5.0f + 3.0f * brio::random01())})));
 }
 
 void MainScreen::buildSideButtons() {
@@ -103,13 +95,13 @@ void MainScreen::buildSideButtons() {
     };
     for (const Button& b : buttons) {
         *b.member = named(createSprite(this, b.image, LP(b.landscape, b.portrait), 5, 1, 1), b.name);
-        if (*b.member) (*b.member)->runAction(breathe(b.acrossFirst));
+        (*b.member)->runAction(breathe(b.acrossFirst));
     }
 }
 
 bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
-    if (!playButton || playButton->opacity() != kOpacityUsable) return true;
-    auto hit = [this](brio::Sprite* s) { return s && s->boundingBox().contains(touchPoint); };
+    if (playButton->opacity() != kOpacityUsable) return true;
+    auto hit = [this](brio::Sprite* s) { return s->boundingBox().contains(touchPoint); };
 
     if (hit(playButton)) {
         TapButton();
@@ -166,7 +158,6 @@ void MainScreen::startStarTrails() {
     for (int i = 0; i < 2; ++i) {
         const std::vector<Vec2>* path = paths[i];
         brio::Ptr<brio::ParticleSystem> stars = brio::ParticleSystem::createSun(100);
-        if (!stars) continue;
         stars->setName(memberName("starTrails", i));
         title->addChild(stars, 1000);
         stars->setPosition(path->front());
@@ -188,7 +179,7 @@ void MainScreen::startStarTrails() {
 
 void MainScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
-    if (!playButton || playButton->opacity() != kOpacityUsable) return;
+    if (playButton->opacity() != kOpacityUsable) return;
     playButton->setOpacity(kOpacityPressed);
     playButton->runAction(fadeIn(1.0f));
     BridgeClass::exitGameAdPopup();

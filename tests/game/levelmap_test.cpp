@@ -86,7 +86,7 @@ TEST_F(LevelMapTest, OnlyTheCardPictureStartsTheLevel) {
             ASSERT_NE(map, nullptr);
             // Paged on to card 7, which has grown in after 1.0 s.
             map->currentCard = 6;
-            map->NextPreviousMethod();
+            map->showCurrentCard();
             brio::Sprite* card = map->levelCards[6].get();
             // A card bigger than the picture on every side, whatever art is installed.
             card->setContentSize({720, 900});
