@@ -151,7 +151,7 @@ TEST_F(LoadingScreenTest, DotsAppearOneBySecondAndVanishTogether) {
     for (int i = 0; i < 3; ++i) {
         dots[i] = screen->childByName(memberName("loadingDots", i));
         ASSERT_NE(dots[i], nullptr) << i;
-        EXPECT_EQ(dots[i], screen->loadingDots[i]);
+        EXPECT_EQ(dots[i], screen->art.loadingDots[i]);
     }
     EXPECT_EQ(dots[0]->position(), brio::Vec2(597, 247));
     EXPECT_EQ(dots[2]->position(), brio::Vec2(627, 247));
@@ -173,10 +173,10 @@ TEST_F(LoadingScreenTest, PortraitLayout) {
     useFrame(768, 1024);
     LoadingScreen* screen = open(987, false);
     EXPECT_EQ(screen->background->position(), brio::Vec2(384, 512));
-    EXPECT_EQ(screen->loadingText->position(), brio::Vec2(359, 341));
-    EXPECT_EQ(screen->loadingDots[0]->position(), brio::Vec2(469, 332));
-    EXPECT_EQ(screen->loadingDots[1]->position(), brio::Vec2(484, 332));
-    EXPECT_EQ(screen->loadingDots[2]->position(), brio::Vec2(499, 332));
+    EXPECT_EQ(screen->art.loadingText->position(), brio::Vec2(359, 341));
+    EXPECT_EQ(screen->art.loadingDots[0]->position(), brio::Vec2(469, 332));
+    EXPECT_EQ(screen->art.loadingDots[1]->position(), brio::Vec2(484, 332));
+    EXPECT_EQ(screen->art.loadingDots[2]->position(), brio::Vec2(499, 332));
 }
 
 TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
