@@ -1,6 +1,7 @@
 #include "morning/BrushView.h"
 
 #include "scenekit/EyeBlink.h"
+#include "scenekit/PictureFit.h"
 
 #include <brio/action.h>
 
@@ -46,13 +47,12 @@ constexpr Vec2 kTubeSlide{0, 50};
 
 // Held sideways the screen is only 768 high: her face and all that sits on it shrink about her
 // mouth and move down (and across, into the mirror), so that her head is whole above the panel.
-constexpr Vec2 kFacePivot{377, 428};
-const LPPoint kFaceShift{Vec2{64, -102}, Vec2{0, 0}};
-float faceScale() {
-    return LP(0.88f, 1.0f);
-}
+constexpr PictureFit kFaceFit{.scale = 0.88f, .from = {377, 428}, .to = {441, 326}};
 Vec2 onFace(Vec2 portrait) {
-    return kFacePivot + (portrait - kFacePivot) * faceScale() + kFaceShift.get();
+    return kFaceFit.place(portrait);
+}
+float faceScale() {
+    return kFaceFit.scaleNow();
 }
 
 // Where the glass waits once the teeth are clean, where it snaps back to when let go, and where

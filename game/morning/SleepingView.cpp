@@ -1,5 +1,7 @@
 #include "morning/SleepingView.h"
 
+#include "scenekit/PictureFit.h"
+
 #include <brio/action.h>
 
 using brio::Vec2;
@@ -12,9 +14,9 @@ constexpr size_t kClosedEyes = 6, kMouth = 7;
 
 // Held sideways the screen is only 768 high: she and her blanket lie lower (and she moves to the
 // middle of the bed), so that her whole face is seen above the blanket while she wakes.
-const LPPoint kBedShift{Vec2{58, -340}, Vec2{0, 0}};
+constexpr PictureFit kBedFit{.scale = 1, .from = {0, 0}, .to = {58, -340}};
 Vec2 inBed(Vec2 portrait) {
-    return portrait + kBedShift.get();
+    return kBedFit.place(portrait);
 }
 
 // The clock bounces in from the left to the blanket beside her, and leaves the same way; off the
