@@ -170,12 +170,8 @@ void BackSpa::createAll() {
     }
     cream = named(place("BS_Cream.png", {421, 413}, 0), "cream");
     cream->setOpacity(kOpacityHidden);
-    // A soft white cover over the powder's area, stretched from its image to the area's size.
-    powderCover = named(place("particle_puff.png", kPowderArea.center(), 4), "powderCover");
-    const brio::Size puff = powderCover->contentSize();
-    if (puff.width > 0 && puff.height > 0)
-        powderCover->setScale(kPowderArea.size.width / puff.width * 1.2f * stageScale(),
-                              kPowderArea.size.height / puff.height * 1.2f * stageScale());
+    // The powder drawn on her back over the area the hand rubs, shown as much as has been rubbed in.
+    powderCover = named(place("BS_Powder.png", kPowderArea.center(), 4), "powderCover");
     powderCover->setOpacity(kOpacityHidden);
     std::vector<Vec2> homes;
     for (Vec2 home : kCheckpointHomes)
