@@ -1,8 +1,5 @@
 #include "scenekit/ToolLocks.h"
 
-#include "screens/LoadingVideo.h"
-
-#include <brio/director.h>
 #include <brio/store.h>
 
 #include <cstdio>
@@ -22,9 +19,7 @@ int ToolLockRules::numberOf(int category, int item) const {
 }
 
 brio::Sprite* createLockBadge(brio::Node* item, int n, bool locked) {
-    if (!item) return nullptr;
     brio::Sprite* badge = createSprite(item, "VideoLock.png", {item->contentSize().width / 2, 20}, 0, 1, 1);
-    if (!badge) return nullptr;
     badge->setName(memberName("toolLocks", n));
     badge->setVisible(locked);
     return badge;
@@ -59,8 +54,4 @@ void unlockTool(const ToolLockRules& rules, int n) {
     store.setBool(rules.keyFor(n), false);
     store.flush();
     watchUnlockSaved();
-}
-
-void pushRewardedVideoScreen() {
-    brio::Director::instance().pushScene(LoadingVideo::createScene(LoadingVideo::kPopBack, true));
 }

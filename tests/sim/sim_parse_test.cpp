@@ -96,6 +96,14 @@ const Malformed kMalformed[] = {
     // The renderer cannot make a window this large; without it the size is only numbers.
     {"window 14000 14000\nrender\nlaunch\nexpect depth == 7\n", 1, "at most 8192 pixels"},
     {"window 768 9000\nlaunch\nexpect depth == 7\nshot a.png\n", 1, "at most 8192 pixels"},
+    // The walk to a level launches the game itself, to one of the ten levels.
+    {"level 0\nexpect depth == 7\n", 1, "level N, with N from 1 to 10, not '0'"},
+    {"level 11\nexpect depth == 7\n", 1, "not '11'"},
+    {"level two\nexpect depth == 7\n", 1, "not 'two'"},
+    {"level\nexpect depth == 7\n", 1, "expected: level N"},
+    // Opacities by name are the kit's names only.
+    {"launch\nexpect depth == 7\nexpect node menuButton opacity == faint\n", 3, "unknown opacity 'faint'"},
+    {"launch\nexpect depth == 7\nexpect node menuButton x == usable\n", 3, "malformed number 'usable'"},
 };
 
 TEST(SimParse, MalformedFilesExitWithTwoBeforeAnythingRuns) {
@@ -234,6 +242,50 @@ expect time > 0
     EXPECT_NE(r.out.find("forms.scn:31: background class="), std::string::npos) << r.out;
 }
 
+// `level N` stands for the walk from launch to the level's card: its lines carry the line of
+// `level N`, the map is paged once per level after the first, and it ends on the level's scene.
+TEST(SimParse, LevelStandsForTheWalkToItsCard) {
+    sim::Script script;
+    std::string error;
+    ASSERT_TRUE(sim::parseScript("l.scn", "# the third level\nhost interstitial after 0.5\nlevel 3\nwait 1\n",
+                                 script, error))
+        << error;
+    ASSERT_GE(script.lines.size(), 4u);
+    EXPECT_EQ(script.lines[1].cmd, sim::Cmd::Launch);
+    int arrows = 0;
+    for (size_t i = 1; i + 1 < script.lines.size(); ++i) {
+        EXPECT_EQ(script.lines[i].number, 3);
+        EXPECT_EQ(script.lines[i].text.rfind("level 3 (", 0), 0u) << script.lines[i].text;
+        arrows += script.lines[i].text == "level 3 (tap @nextArrow)";
+    }
+    EXPECT_EQ(arrows, 2);
+    const sim::Line& last = script.lines[script.lines.size() - 2];
+    EXPECT_EQ(last.cmd, sim::Cmd::Until);
+    EXPECT_EQ(last.check.kind, sim::CheckKind::Scene);
+    EXPECT_EQ(last.check.name, "HandSpa");
+    EXPECT_EQ(script.lines.back().number, 4);
+}
+
+TEST(SimParse, NamedOpacitiesAreTheKitsValues) {
+    struct Case {
+        const char* word;
+        double value;
+    };
+    const Case cases[] = {{"dimmed", 100}, {"usable", 255}, {"pressed", 254}, {"used", 254}, {"37", 37}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        sim::Script script;
+        std::string error;
+        const std::string text = std::string("launch\nuntil node panelItems[2] opacity >= ") + c.word +
+                                 "\nexpect node panelItems[2] opacity != " + c.word + "\n";
+        ASSERT_TRUE(sim::parseScript("o.scn", text, script, error)) << error;
+        ASSERT_EQ(script.lines.size(), 3u);
+        EXPECT_EQ(script.lines[1].check.value.number, c.value);
+        EXPECT_EQ(script.lines[1].check.op, sim::Op::Ge);
+        EXPECT_EQ(script.lines[2].check.value.number, c.value);
+    }
+}
+
 // What editors on other systems leave in a file: a byte-order mark before the first line, and a
 // window too large for the renderer is fine while the renderer is off.
 TEST(SimParse, AByteOrderMarkIsNoCommand) {
@@ -265,6 +317,22 @@ TEST(SimRun, FailuresNameTheLineAndWhatWasFound) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(lastLine(r.out), "1 passed, 3 failed");
+}
+
+// The walk played: the first level and the last (nine pages of the map) are reached, with the
+// card's level chosen; a named opacity is checked and reported by its number.
+TEST(SimRun, LevelWalksToTheLevelsScene) {
+    Result r = run("w.scn", "host interstitial after 0.5\nlevel 1\nexpect global whichLevel == 1\n"
+                            "until touch true timeout 3\nexpect node menuButton opacity == usable\n"
+                            "expect node menuButton opacity == dimmed\n");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("w.scn:6: expect node menuButton opacity == dimmed -- actual: 255\n"),
+              std::string::npos)
+        << r.out;
+    // launch, the menu, the map, the level's scene, then four checks of which one fails.
+    EXPECT_EQ(lastLine(r.out), "6 passed, 1 failed");
+    r = run("w.scn", "level 10\nexpect scene PhotoShoot\nexpect global whichLevel == 10\n");
+    EXPECT_EQ(r.code, 0) << r.out;
 }
 
 TEST(SimRun, UntilAdvancesExactlyToTheFirstFrameThatHolds) {
