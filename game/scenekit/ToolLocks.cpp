@@ -1,5 +1,6 @@
 #include "scenekit/ToolLocks.h"
 
+#include <brio/director.h>
 #include <brio/store.h>
 
 #include <cstdio>
