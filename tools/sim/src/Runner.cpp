@@ -329,7 +329,9 @@ struct Runner::Impl {
         storePath = files.writablePath() + kStoreFile;
         auto& store = brio::Store::instance();
         // Written at each flush, on the game's thread: a run repeats exactly, store file included.
+        // A simulated device loses no power, so the writes need not wait for the disk.
         store.setWriteMode(brio::Store::WriteMode::Immediate);
+        store.setSyncToDisk(false);
         store.open(storePath);
         if (!pendingStore.empty()) {
             for (const auto& v : pendingStore) {
@@ -380,6 +382,7 @@ struct Runner::Impl {
             resetProgramGlobals();
             brio::resetLogOnce();
             brio::Store::instance().close();
+            brio::Store::instance().setSyncToDisk(true); // as the process had it, for what runs after
             setHostActivity(nullptr);
             host.reset();
             running = false;
