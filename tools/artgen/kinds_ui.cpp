@@ -343,7 +343,7 @@ void bgHandSpa(Bg& b) {
     }
     cairo_restore(cr);
     for (int k = 0; k < 5; ++k) {
-        double x = b.px(520), y = b.py(420 - k * 24);
+        double x = b.px(520), y = b.py(300 - k * 24); // whole below the landscape top edge
         const Rgb fl = k % 2 ? col("pink") : col("lemon");
         shape(
             cr, [&](cairo_t* c2) { ellipsePath(c2, x + 40 * std::cos(k * 1.3), y, 30, 30); }, fl);
