@@ -320,7 +320,8 @@ void bgMassage(Bg& b) {
             cr, [&](cairo_t* c2) { roundRect(c2, x - 15, y - 56, 30, 64, 8); }, col("ivory"));
         softSpot(cr, x, y - 66, 26, col("sun"), 0.8, 0.3);
     }
-    plant(cr, b.px(-560), b.py(-380), 200);
+    // Low enough that no leaf tip peeks over the landscape panel's top as a stray speck.
+    plant(cr, b.px(-560), b.py(-460), 200);
     drawShape(cr, "stones", b.px(420), b.py(520), 180, 130, {col("stone"), col("stone")});
 }
 
