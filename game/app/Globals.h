@@ -20,7 +20,8 @@ extern int WhichHairTouch, WhichBlushTouch, WhichEyeShadowTouch, WhichEyeLashTou
 // A named view of one global or member, for tools that read state by name (the scenario runner,
 // dumps). Reading through it never changes the game.
 struct NamedValue {
-    enum class Type { Bool, AtomicBool, Int, UInt, Float } type;
+    // Enum: an enumeration whose underlying type is int, read as its number.
+    enum class Type { Bool, AtomicBool, Int, UInt, Float, Enum } type;
     const char* name;
     void* ptr;
     double number() const;

@@ -157,6 +157,22 @@ class RenderTest : public ::testing::Test {
         fs::remove_all(dir_);
     }
     Renderer& renderer() { return *Director::instance().renderer(); }
+    // A user folder before the pack with its own 8x8 `own`: that file wins over the page, and
+    // `packed` still comes from the page.
+    void expectAFolderBeforeThePackWins(const std::string& own, const std::string& packed) {
+        const fs::path user = dir_ / "user";
+        fs::create_directories(user);
+        std::ofstream(user / own) << "8 8";
+        FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
+        TextureCache& cache = TextureCache::instance();
+        Texture* mine = cache.get(own);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->page(), nullptr);
+        EXPECT_EQ(mine->width(), 8);
+        Texture* fromPage = cache.get(packed);
+        ASSERT_NE(fromPage, nullptr);
+        EXPECT_NE(fromPage->page(), nullptr);
+    }
     SpyDevice spy_; // outlives the director's renderer, which is dropped in TearDown
     fs::path dir_;
     ImageCodec* previousCodec_ = nullptr;
@@ -365,8 +381,6 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     std::ofstream(dir_ / "big.png") << "2000 10";
     std::ofstream(dir_ / "atlases.txt") << "# index\nfamily fam\nalone big.png\npage atlas_fam_0.png 100 50\n"
                                            "a.png 0 0 20 10\nb.png 22 0 30 40\n";
-    const fs::path user = dir_ / "user";
-    fs::create_directories(user);
 
     TextureCache& cache = TextureCache::instance();
     const std::vector<std::string> steps = cache.preloadSteps("fam");
@@ -427,15 +441,7 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     EXPECT_EQ(dev.destroyed, 2) << "the page and the alone image given back to the device";
 
     // The user's own a.png wins over the page; b still comes from it.
-    std::ofstream(user / "a.png") << "8 8";
-    FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
-    Texture* own = cache.get("a.png");
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->page(), nullptr);
-    EXPECT_EQ(own->width(), 8);
-    Texture* packed = cache.get("b.png");
-    ASSERT_NE(packed, nullptr);
-    EXPECT_NE(packed->page(), nullptr);
+    expectAFolderBeforeThePackWins("a.png", "b.png");
 }
 
 // A pack that leaves out the own files of the images on its pages (as the web page ships it):
@@ -458,17 +464,7 @@ TEST_F(RenderTest, AnImageOnAPageNeedsNoFileOfItsOwn) {
     EXPECT_EQ(cache.get("nowhere.png"), nullptr);
     EXPECT_EQ(cache.get("c.png"), nullptr) << "its page is not there";
 
-    const fs::path user = dir_ / "user";
-    fs::create_directories(user);
-    std::ofstream(user / "b.png") << "8 8";
-    FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
-    Texture* own = cache.get("b.png");
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->page(), nullptr);
-    EXPECT_EQ(own->width(), 8);
-    Texture* packed = cache.get("a.png");
-    ASSERT_NE(packed, nullptr);
-    EXPECT_NE(packed->page(), nullptr);
+    expectAFolderBeforeThePackWins("b.png", "a.png");
 }
 
 // A family "look" of one page: body.png packed, v1.png (20 x 10) and v2.png (16 x 10) sharing
