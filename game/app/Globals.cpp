@@ -29,6 +29,10 @@ double NamedValue::number() const {
         return *static_cast<const unsigned*>(ptr);
     case Type::Float:
         return *static_cast<const float*>(ptr);
+    case Type::Bit: {
+        const auto* ref = static_cast<const BitRef*>(ptr);
+        return (*ref->bits & ref->mask) != 0 ? 1.0 : 0.0;
+    }
     }
     return 0;
 }

@@ -19,12 +19,19 @@ extern int WhichHairTouch, WhichBlushTouch, WhichEyeShadowTouch, WhichEyeLashTou
 
 // A named view of one global or member, for tools that read state by name (the scenario runner,
 // dumps). Reading through it never changes the game.
+// One flag of a set of flags kept as bits: true when any bit of `mask` is set in `*bits` (a mask of
+// 0 reads false for ever).
+struct BitRef {
+    const unsigned* bits;
+    unsigned mask;
+};
+
 struct NamedValue {
-    enum class Type { Bool, AtomicBool, Int, UInt, Float } type;
+    enum class Type { Bool, AtomicBool, Int, UInt, Float, Bit } type;
     const char* name;
-    void* ptr;
+    void* ptr; // Bit: a BitRef
     double number() const;
-    bool isBool() const { return type == Type::Bool || type == Type::AtomicBool; }
+    bool isBool() const { return type == Type::Bool || type == Type::AtomicBool || type == Type::Bit; }
 };
 
 const std::vector<NamedValue>& programGlobals();

@@ -3,8 +3,14 @@
 // with the towel), the steamer, the nose strip, cucumber slices on the eyes and two powders. The
 // steamer and the pink powder are locked behind a rewarded video. When all eight are done the
 // large sparkle plays and Next pulses.
+//
+// The strip between the page arrows shows which pages are done and which are still to do; the
+// tools that work by being held over her face show a gauge that fills while the hold counts.
 #pragma once
 
+#include "facespa/HoldGauge.h"
+#include "facespa/PageMarks.h"
+#include "facespa/Treatments.h"
 #include "scenekit/Checkpoints.h"
 #include "scenekit/Pager.h"
 #include "scenekit/ScrubCanvas.h"
@@ -25,8 +31,8 @@ class SpaView : public LockableScene<SpaView> {
         kShowerB,
         kTowelB,
         kSteamer,
-        kPimpleRemover, // never seen: waits at the parking position
-        kSpareSteamer,  // never seen: waits at the parking position
+        kPimpleRemover, // never shown: waits at the parking position
+        kSpareSteamer,  // never shown: waits at the parking position
         kSoap,
         kShowerSoap,
         kTowelSoap,
@@ -50,9 +56,9 @@ class SpaView : public LockableScene<SpaView> {
         kPageCount
     };
     enum Part : int { kOpenEyes = 6, kClosedEyes = 8, kPartCount = 11 };
-    // The treatments' done flags; the level is complete when the flags the treatments set (17 of
-    // them) are all up, and then kLevelDoneFlag goes up too, so the completion runs once.
-    static constexpr int kFlagCount = 25, kLevelDoneFlag = 20, kTreatmentFlags = 17;
+    // The progress as scenarios of an earlier numbering read it: `stepDone[0]` to `stepDone[24]`,
+    // several slots to a treatment, slot 20 the level's end and some slots never set.
+    static constexpr int kLegacySlots = 25;
 
     SpaView();
     const char* className() const override { return "SpaView"; }
@@ -74,8 +80,10 @@ class SpaView : public LockableScene<SpaView> {
     // Where the tool image sits relative to the finger.
     brio::Vec2 adjustPosition() const;
     // The scrub canvas: the face as it is now into the cover; a stroke along the last move.
-    void reSetDraw();
-    void drawTexture(brio::Vec2 offset);
+    void bakeCover();
+    void eraseStroke(brio::Vec2 offset);
+    // Whether every treatment of page p is done.
+    bool pageDone(int page) const;
 
     brio::Sprite* soundTimer = nullptr;
     SpriteList characterParts;
@@ -91,11 +99,14 @@ class SpaView : public LockableScene<SpaView> {
     ScrubCanvas canvas;
     ToolPanel panel;
     Pager pager;
+    PageMarks pageMarks;
+    HoldGauge holdGauge;
     brio::ParticleSystem* waterParticle = nullptr;
     brio::ParticleSystem* steamParticle = nullptr;
     brio::ParticleSystem* yellowLight = nullptr;
     brio::ParticleSystem* pinkLight = nullptr;
-    std::array<bool, kFlagCount> stepDone{};
+    TreatmentSet done;
+    bool levelDone = false; // the completion ran (once, after the last treatment)
 
     // A page's chain of tools (the table is in the source).
     struct Chain;
@@ -106,19 +117,22 @@ class SpaView : public LockableScene<SpaView> {
   private:
     void pickUp(int tool);
     void peelStrip();
-    void brushMask(const Chain& chain);
-    void soap(const Chain& chain);
-    void shower(const Chain& chain);
-    void towel(const Chain& chain);
-    void holdOverFace(int tool, float wait, int flag);
-    void layStrip();
-    void laySlice();
+    void brushMask(const Chain& chain, brio::Sprite& brush);
+    void soap(const Chain& chain, brio::Sprite& soap);
+    void shower(const Chain& chain, brio::Sprite& shower);
+    void towel(const Chain& chain, brio::Sprite& towel);
+    void holdOverFace(int tool, brio::Sprite& use);
+    void layStrip(brio::Sprite& strip);
+    void laySlice(brio::Sprite& slice);
     // The end of a tool that finishes by itself: the tool back, then input held off for 1 s.
     void finishTool();
     // `background` runs the page's next step after the pause between two tools.
     void afterStepDelay(std::function<void()> then);
-    void setFlags(std::initializer_list<int> flags);
+    void markDone(Treatment t);
     brio::ParticleSystem* particleOf(int tool) const;
     brio::Sprite* maskOf(int which) const;
     const Chain* chainOf(int tool) const;
+
+    std::array<BitRef, kLegacySlots> legacySlots_{};
+    std::array<BitRef, size_t(Treatment::Count)> treatmentFlags_{};
 };

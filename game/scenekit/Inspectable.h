@@ -22,6 +22,8 @@ class InspectableLayer : public brio::Layer {
     void expose(const char* name, int& v) { members_.push_back({NamedValue::Type::Int, name, &v}); }
     void expose(const char* name, unsigned& v) { members_.push_back({NamedValue::Type::UInt, name, &v}); }
     void expose(const char* name, float& v) { members_.push_back({NamedValue::Type::Float, name, &v}); }
+    // A flag kept as a bit; `ref` must live as long as the layer.
+    void expose(const char* name, BitRef& ref) { members_.push_back({NamedValue::Type::Bit, name, &ref}); }
 
   private:
     std::vector<NamedValue> members_;
