@@ -251,6 +251,7 @@ constexpr float kCucumberShowerReach = 100;
 constexpr int kSliceOnEye = 10, kSlicesLaid = -1;
 // The nose strip's tag: lying on the nose; elsewhere.
 constexpr int kStripOnNose = 1, kStripAway = -1;
+constexpr float kStripPulse = 0.9f, kStripPulseTime = 0.45f;
 
 } // namespace
 
@@ -760,6 +761,8 @@ void SpaView::layStrip(brio::Sprite& strip) {
     strip.setPosition(nose);
     strip.setScale(faceScale());
     strip.setTag(kStripOnNose);
+    // It breathes while it lies there, so that a player sees it is to be touched again (peeled).
+    strip.runAction(pulse(kStripPulse * faceScale(), kStripPulseTime, faceScale()));
     panel.currentTool = kNoTool; // the strip stays on the nose when the finger lifts
 }
 
