@@ -24,6 +24,9 @@ struct ToolEntry {
     const char* panelImage = "";
     LPPoint home{brio::Vec2{}}; // in the panel's space (in the layer's when items are not on the panel)
     const char* useImage = "";  // "": the tool has no use item (useItems holds null for it)
+    // Where the use image sits from the finger while the tool is held (the level adds it to the
+    // touch point), so that the finger does not hide the tool or its working tip is under it.
+    brio::Vec2 holdOffset{};
 };
 
 struct PanelExtra {
@@ -90,8 +93,14 @@ class ToolPanel {
     // After `delay` seconds on `timer`, item `from` dims and item `to` becomes usable.
     void handOver(brio::Node* timer, float delay, int from, int to);
 
+    // What may be null: item(i) and use(i) for an i that is no tool (kNoTool among them), use(i)
+    // for a tool without a use image (chosen by a tap, not carried), and so held() whenever the
+    // hand is empty or holds such a tool: a caller checks held() before using it. The sprites of
+    // the lists themselves are never null.
     brio::Sprite* item(int i) const { return at(panelItems, i); }
     brio::Sprite* use(int i) const { return at(useItems, i); }
+    // The use image of the tool in the hand; null when the hand is empty or the tool has no use
+    // image (a panel whose tools are chosen by a tap): callers check it.
     brio::Sprite* held() const { return use(currentTool); }
     int size() const { return int(panelItems.size()); }
 

@@ -157,6 +157,22 @@ class RenderTest : public ::testing::Test {
         fs::remove_all(dir_);
     }
     Renderer& renderer() { return *Director::instance().renderer(); }
+    // A user folder before the pack with its own 8x8 `own`: that file wins over the page, and
+    // `packed` still comes from the page.
+    void expectAFolderBeforeThePackWins(const std::string& own, const std::string& packed) {
+        const fs::path user = dir_ / "user";
+        fs::create_directories(user);
+        std::ofstream(user / own) << "8 8";
+        FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
+        TextureCache& cache = TextureCache::instance();
+        Texture* mine = cache.get(own);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->page(), nullptr);
+        EXPECT_EQ(mine->width(), 8);
+        Texture* fromPage = cache.get(packed);
+        ASSERT_NE(fromPage, nullptr);
+        EXPECT_NE(fromPage->page(), nullptr);
+    }
     SpyDevice spy_; // outlives the director's renderer, which is dropped in TearDown
     fs::path dir_;
     ImageCodec* previousCodec_ = nullptr;
@@ -365,8 +381,6 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     std::ofstream(dir_ / "big.png") << "2000 10";
     std::ofstream(dir_ / "atlases.txt") << "# index\nfamily fam\nalone big.png\npage atlas_fam_0.png 100 50\n"
                                            "a.png 0 0 20 10\nb.png 22 0 30 40\n";
-    const fs::path user = dir_ / "user";
-    fs::create_directories(user);
 
     TextureCache& cache = TextureCache::instance();
     const std::vector<std::string> steps = cache.preloadSteps("fam");
@@ -427,15 +441,30 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     EXPECT_EQ(dev.destroyed, 2) << "the page and the alone image given back to the device";
 
     // The user's own a.png wins over the page; b still comes from it.
-    std::ofstream(user / "a.png") << "8 8";
-    FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
-    Texture* own = cache.get("a.png");
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->page(), nullptr);
-    EXPECT_EQ(own->width(), 8);
-    Texture* packed = cache.get("b.png");
-    ASSERT_NE(packed, nullptr);
-    EXPECT_NE(packed->page(), nullptr);
+    expectAFolderBeforeThePackWins("a.png", "b.png");
+}
+
+// A pack that leaves out the own files of the images on its pages (as the web page ships it):
+// those names are still found on their page, a user folder's own file still wins, and a name on
+// no page and in no folder, or one whose page cannot be read, is missing.
+TEST_F(RenderTest, AnImageOnAPageNeedsNoFileOfItsOwn) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    SpyDevice& dev = spy_;
+    dev.drawing = true;
+    Director::instance().setRenderDevice(&dev);
+    std::ofstream(dir_ / "atlas_fam_0.png") << "100 50";
+    std::ofstream(dir_ / "atlases.txt") << "family fam\npage atlas_fam_0.png 100 50\na.png 0 0 20 10\n"
+                                           "b.png 22 0 30 40\npage atlas_fam_1.png 10 10\nc.png 0 0 4 4\n";
+    TextureCache& cache = TextureCache::instance();
+    Texture* a = cache.get("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->page(), nullptr);
+    EXPECT_EQ(a->width(), 20);
+    EXPECT_EQ(cache.get("nowhere.png"), nullptr);
+    EXPECT_EQ(cache.get("c.png"), nullptr) << "its page is not there";
+
+    expectAFolderBeforeThePackWins("b.png", "a.png");
 }
 
 // A family "look" of one page: body.png packed, v1.png (20 x 10) and v2.png (16 x 10) sharing

@@ -708,8 +708,9 @@ Ptr<Texture> SdlRenderDevice::createTarget(int w, int h) {
 
 bool SdlRenderDevice::updateTexture(Texture& t, int x, int y, const Image& img) {
     TexData* d = dataOf(&t);
-    if (!d || !d->tex || d->target || !img.valid() || x < 0 || y < 0 || x + img.width > d->w ||
-        y + img.height > d->h)
+    // Compared without sums, which could wrap for numbers near the largest int.
+    if (!d || !d->tex || d->target || !img.valid() || x < 0 || y < 0 || img.width > d->w ||
+        img.height > d->h || x > d->w - img.width || y > d->h - img.height)
         return false;
     const SDL_Rect rect{x, y, img.width, img.height};
     if (!impl_->upload(d->tex, img, &rect)) {

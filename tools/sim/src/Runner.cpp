@@ -30,7 +30,11 @@
 #include <limits>
 #include <sstream>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +64,10 @@ std::string valueText(double v, bool isBool) {
 
 std::string namedText(const NamedValue& v) {
     return valueText(v.number(), v.isBool());
+}
+
+std::string namedJson(const NamedValue& v) {
+    return v.isBool() ? boolText(v.number() != 0) : jsonNumber(v.number());
 }
 
 std::string storeText(const brio::Store::Value& v) {
@@ -97,11 +105,24 @@ bool makeTempDir(std::string& out) {
 bool writeText(const std::string& path, const std::string& text) {
     std::error_code ec;
     fs::path p(path);
+    // Its folder is inside the places the file may write (checked before the file ran).
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return false;
     f << text;
     return bool(f.flush());
+}
+
+// A path as it would be reached: `..` taken and every symlink of the part that exists followed.
+fs::path reached(const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+    return ec ? fs::absolute(p, ec).lexically_normal() : r;
+}
+
+bool within(const fs::path& root, const fs::path& p) {
+    const fs::path rel = p.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
 }
 
 // Bilinear resampling of the screen to the design size.
@@ -142,7 +163,7 @@ std::string stateDump(const DumpInput& in) {
         s += "\":";
     };
     key("time");
-    s += formatNumber(in.time) + ",";
+    s += jsonNumber(in.time) + ",";
     key("frame");
     s += std::to_string(in.frame) + ",";
     key("orientation");
@@ -157,7 +178,7 @@ std::string stateDump(const DumpInput& in) {
         for (size_t i = 0; i < list.size(); ++i) {
             if (i) s += ',';
             jsonString(s, list[i].name);
-            s += ':' + namedText(list[i]);
+            s += ':' + namedJson(list[i]);
         }
         s += "},";
     };
@@ -176,7 +197,8 @@ std::string stateDump(const DumpInput& in) {
         for (size_t i = 0; i < entries.size(); ++i) {
             if (i) s += ',';
             jsonString(s, entries[i].first);
-            s += ':' + storeText(entries[i].second);
+            s += ':' + (entries[i].second.type == 'b' ? boolText(entries[i].second.number != 0)
+                                                      : jsonNumber(entries[i].second.number));
         }
         s += "},";
     }
@@ -186,7 +208,7 @@ std::string stateDump(const DumpInput& in) {
         if (i) s += ',';
         s += "{\"method\":";
         jsonString(s, in.host[i].method);
-        s += ",\"time\":" + formatNumber(in.host[i].time) + "}";
+        s += ",\"time\":" + jsonNumber(in.host[i].time) + "}";
     }
     s += "],";
     key("audio");
@@ -194,8 +216,8 @@ std::string stateDump(const DumpInput& in) {
         auto& a = brio::Audio::instance();
         s += "{\"music\":\"";
         s += musicText(a.musicState());
-        s += "\",\"volumes\":{\"music\":" + formatNumber(a.backgroundMusicVolume()) +
-             ",\"effects\":" + formatNumber(a.effectsVolume()) + "}";
+        s += "\",\"volumes\":{\"music\":" + jsonNumber(a.backgroundMusicVolume()) +
+             ",\"effects\":" + jsonNumber(a.effectsVolume()) + "}";
         if (brio::RecordingAudio* r = recorder()) {
             s += ",\"musicName\":";
             jsonString(s, r->musicName);
@@ -205,13 +227,13 @@ std::string stateDump(const DumpInput& in) {
                 if (i) s += ',';
                 s += "{\"id\":" + std::to_string(e.id) + ",\"name\":";
                 jsonString(s, e.name);
-                s += ",\"loop\":" + boolText(e.loop) + ",\"time\":" + formatNumber(e.time) +
+                s += ",\"loop\":" + boolText(e.loop) + ",\"time\":" + jsonNumber(e.time) +
                      ",\"stopped\":" + boolText(e.stopped) + "}";
             }
             s += "],\"events\":[";
             for (size_t i = 0; i < r->events.size(); ++i) {
                 if (i) s += ',';
-                s += "{\"time\":" + formatNumber(r->events[i].time) + ",\"what\":";
+                s += "{\"time\":" + jsonNumber(r->events[i].time) + ",\"what\":";
                 jsonString(s, r->events[i].what);
                 s += '}';
             }
@@ -291,7 +313,7 @@ struct Runner::Impl {
         if (running) teardown(false);
         if (!persistDir.empty()) {
             std::error_code ec;
-            fs::create_directories(persistDir, ec);
+            fs::create_directories(persistDir, ec); // the store's flush says when this failed
             writable = fs::absolute(persistDir, ec).string();
             tempDir = false;
         } else if (writable.empty()) {
@@ -306,6 +328,8 @@ struct Runner::Impl {
 
         storePath = files.writablePath() + kStoreFile;
         auto& store = brio::Store::instance();
+        // Written at each flush, on the game's thread: a run repeats exactly, store file included.
+        store.setWriteMode(brio::Store::WriteMode::Immediate);
         store.open(storePath);
         if (!pendingStore.empty()) {
             for (const auto& v : pendingStore) {
@@ -634,7 +658,7 @@ struct Runner::Impl {
             pendingStore.push_back({l.word, l.storeType, l.number2});
             break;
         case Cmd::Persist:
-            persistDir = l.word;
+            persistDir = shotPath(l.word);
             break;
         case Cmd::Render:
             break; // decided before the file started
@@ -654,6 +678,10 @@ struct Runner::Impl {
         case Cmd::Launch:
         case Cmd::Relaunch:
             launch();
+            // The launch flushes the store: a folder it cannot write in fails the line, rather than
+            // a run that seems to keep a device's life and keeps nothing.
+            if (running && brio::Store::instance().saveState() != brio::Store::SaveState::Saved)
+                check(l, false, "the store cannot be written in " + writable);
             break;
         case Cmd::Wait:
             advance(framesFor(l.seconds));
@@ -757,7 +785,7 @@ struct Runner::Impl {
             if (l.callback == Callback::BackOnKeyBack) step();
             break;
         case Cmd::Dump:
-            if (!writeText(l.word, dumpJson())) check(l, false, "cannot write " + l.word);
+            if (!writeText(shotPath(l.word), dumpJson())) check(l, false, "cannot write " + shotPath(l.word));
             break;
         case Cmd::Shot: {
             std::string path = shotPath(l.word);
@@ -781,6 +809,29 @@ struct Runner::Impl {
         }
     }
 
+    // A scenario is often someone else's (a bug report to replay): what it writes stays in its
+    // own folder or the shots folder, unless the runner was told otherwise. Each line that would
+    // write elsewhere is named; the file then does not run.
+    bool writesInPlace(const std::string& name, const Script& s) {
+        if (options.allowPaths) return true;
+        std::error_code ec;
+        const fs::path scenarioDir =
+            reached(name == "-" ? fs::current_path(ec) : fs::absolute(name, ec).parent_path());
+        const fs::path shots = reached(options.shotsDir);
+        bool ok = true;
+        for (const Line& l : s.lines) {
+            if (l.cmd != Cmd::Dump && l.cmd != Cmd::Shot && l.cmd != Cmd::Persist) continue;
+            const fs::path target = reached(shotPath(l.word));
+            if (within(scenarioDir, target) || within(shots, target)) continue;
+            out << s.file << ':' << l.number << ": " << l.text << " -- refused: " << target.string()
+                << " is outside the scenario's folder " << scenarioDir.string() << " and the shots folder "
+                << shots.string() << " (--allow-paths lets a scenario write anywhere)\n"
+                << std::flush;
+            ok = false;
+        }
+        return ok;
+    }
+
     void runFile(const Script& s) {
         script = &s;
         width = 768;
@@ -794,7 +845,8 @@ struct Runner::Impl {
         violation.clear();
         for (const Line& l : s.lines) {
             exec(l);
-            if (options.checkAfterLine && running && !exited && violation.empty()) violation = options.checkAfterLine();
+            if (options.checkAfterLine && running && !exited && violation.empty())
+                violation = options.checkAfterLine();
             if (!violation.empty()) {
                 check(l, false, violation);
                 break;
@@ -838,7 +890,8 @@ int Runner::run(const std::vector<ScenarioSource>& files) {
     bool bad = false;
     for (const ScenarioSource& f : files) {
         if (!f.readable) {
-            m.out << f.name << ": cannot read the file\n" << std::flush;
+            m.out << f.name << ": cannot read the file" << (f.why.empty() ? "" : ": " + f.why) << '\n'
+                  << std::flush;
             bad = true;
             continue;
         }
@@ -846,6 +899,15 @@ int Runner::run(const std::vector<ScenarioSource>& files) {
         std::string error;
         if (!parseScript(f.name, f.text, script, error)) {
             m.out << error << '\n' << std::flush;
+            bad = true;
+            continue;
+        }
+        if (script.lines.empty()) {
+            m.out << f.name << ": no lines to run (an empty scenario checks nothing)\n" << std::flush;
+            bad = true;
+            continue;
+        }
+        if (!m.writesInPlace(f.name, script)) {
             bad = true;
             continue;
         }
@@ -864,18 +926,78 @@ std::string builtInArtDir() {
 #endif
 }
 
+bool readScenario(const std::string& name, std::string& text, std::string& why) {
+    text.clear();
+    char buf[65536];
+    if (name == "-") {
+        while (std::cin.read(buf, sizeof buf) || std::cin.gcount() > 0) {
+            text.append(buf, size_t(std::cin.gcount()));
+            if (long(text.size()) > kMaxScenarioBytes) {
+                why = "more than " + std::to_string(kMaxScenarioBytes >> 20) + " MB on standard input";
+                return false;
+            }
+        }
+        return true;
+    }
+    // Opened without blocking and looked at before a byte is read: a pipe with no writer would
+    // hang the run, and a device such as /dev/zero never ends.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a directory" : "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > kMaxScenarioBytes) {
+        why = "it is " + std::to_string(st.st_size >> 20) + " MB, more than a scenario may be (" +
+              std::to_string(kMaxScenarioBytes >> 20) + " MB)";
+        ::close(fd);
+        return false;
+    }
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        if (long(text.size()) > kMaxScenarioBytes) {
+            why = "it grew past " + std::to_string(kMaxScenarioBytes >> 20) + " MB while it was read";
+            break;
+        }
+    }
+    ::close(fd);
+    return why.empty();
+}
+
 int runnerMain(int argc, char** argv) {
     RunnerOptions options;
     std::vector<std::string> names;
     auto usage = [] {
         std::cerr
-            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] FILE.scn... ('-' reads standard "
-               "input)\n";
+            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--allow-paths] [--log] FILE.scn... ('-' "
+               "reads\n"
+               "standard input)\n"
+               "  --shots DIR     where shot, dump and persist put relative names (default: here)\n"
+               "  --art DIR       an art folder searched before the default pack (more than one: in order)\n"
+               "  --allow-paths   let dump, shot and persist write anywhere; without it they write only\n"
+               "                  inside the scenario file's folder or the --shots folder\n"
+               "  --log           the engine's log lines on standard error\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--shots" || a == "--art") && i + 1 < argc) {
             (a == "--shots" ? options.shotsDir : options.artDirs.emplace_back()) = argv[++i];
+            std::error_code ec;
+            if (a == "--art" && !fs::is_directory(options.artDirs.back(), ec)) {
+                std::cerr << "lumivale-sim: --art " << options.artDirs.back() << ": no such folder\n";
+                return 2;
+            }
+        } else if (a == "--allow-paths") {
+            options.allowPaths = true;
         } else if (a == "--log") {
             options.log = true;
         } else if (a == "--help" || a == "-h") {
@@ -897,20 +1019,7 @@ int runnerMain(int argc, char** argv) {
     for (const std::string& n : names) {
         ScenarioSource s;
         s.name = n;
-        if (n == "-") {
-            s.text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        } else {
-            std::error_code ec;
-            std::ifstream f(n, std::ios::binary);
-            // A directory opens as a stream of nothing on some systems: it is no scenario.
-            if (f && !fs::is_directory(n, ec)) {
-                std::ostringstream ss;
-                ss << f.rdbuf();
-                s.text = ss.str();
-            } else {
-                s.readable = false;
-            }
-        }
+        s.readable = readScenario(n, s.text, s.why);
         sources.push_back(std::move(s));
     }
     Runner runner(options, std::cout);
