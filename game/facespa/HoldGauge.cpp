@@ -17,10 +17,7 @@ brio::Vec2 besideTool(const brio::Sprite& tool, const brio::Sprite& gauge) {
 void HoldGauge::create(brio::Node* layer, int z) {
     holdGauge =
         named(createSprite(layer, "SV_HoldGauge.png", kParkingPosition, unsigned(z), 1, 1), "holdGauge");
-    brio::Ptr<brio::Sprite> fillImage = brio::Sprite::create("SV_HoldBar.png");
-    brio::Ptr<brio::ProgressBar> bar = brio::ProgressBar::create(fillImage.get());
-    holdBar = named(bar.get(), "holdBar");
-    holdGauge->addChild(holdBar, 1);
+    holdBar = addProgressBar(holdGauge, "SV_HoldBar.png", 1, "holdBar");
     const brio::Size size = holdGauge->contentSize();
     holdBar->setPosition(size.width / 2, size.height / 2);
     holdBar->setMidpoint({0.5f, 0});

@@ -2,8 +2,7 @@
 
 #include "app/PersistentKeys.h"
 #include "scenekit/EyeBlink.h"
-#include "scenekit/Steps.h"
-#include "scenekit/Washing.h"
+#include "scenekit/PictureFit.h"
 
 #include <brio/action.h>
 #include <brio/audio.h>
@@ -25,17 +24,14 @@ using Tool = SpaView::Tool;
 // y 122..768 and the panel takes the lowest 220 of that: the face is drawn smaller there, from
 // the top of her hair (912) down, so that her whole head, hair to chin, stands between the page
 // strip and the top edge; and a little right, in the middle of the mirror.
-constexpr Vec2 kFaceTop{374, 912};
-constexpr Vec2 kLandscapeFaceTop{437, 762};
-constexpr float kLandscapeFaceScale = 0.66f;
+constexpr PictureFit kFaceFit{.scale = 0.66f, .from = {374, 912}, .to = {437, 762}};
 
 float faceScale() {
-    return LP(kLandscapeFaceScale, 1.0f);
+    return kFaceFit.scaleNow();
 }
 // A point of the face's portrait layout, where it stands on this screen.
 Vec2 onFace(Vec2 portrait) {
-    if (!isLandscape()) return portrait;
-    return kLandscapeFaceTop + (portrait - kFaceTop) * kLandscapeFaceScale;
+    return kFaceFit.place(portrait);
 }
 
 // The panel is 768 wide in portrait. In landscape a wide one spans the whole screen (1280 of the
@@ -100,20 +96,22 @@ constexpr float kSpareSteamerTilt = 30;
 // In landscape the black band covers the layer below y 122: the panel stands on the band there,
 // or its tools would lie under it, out of sight.
 PanelLayout panelLayout() {
-    return {.image = isLandscape() ? "SV_BottomPanelWide.png" : "BottomPanel.png",
+    return {.image = isLandscape() ? "BottomPanelWide.png" : "BottomPanel.png",
             .position = {Vec2{512, 122}, Vec2{384, 0}}};
 }
 // The page arrows: above the panel's ends in portrait; in landscape inside the wide panel's ends,
-// clear of its tools, where above it they would stand over her shoulders and the counter.
-constexpr float kArrowInset = 50, kArrowRise = 50, kLandscapeArrowInset = 90;
-Vec2 arrowAt(brio::Size panel, bool next) {
-    const float inset = LP(kLandscapeArrowInset, kArrowInset);
-    const float y = LP(panel.height / 2, panel.height + kArrowRise);
-    return {next ? panel.width - inset : inset, y};
-}
+// clear of its tools, where above it they would stand over her shoulders and the counter. Their
+// places are offsets from the panel's top corners, inwards.
+const PageArrowsLayout kArrows{
+    .previousAt = {Vec2{90, -110}, Vec2{50, 50}},
+    .nextAt = {Vec2{90, -110}, Vec2{50, 50}},
+    .besidePanelTop = true,
+    .z = 8,
+    .rules = {.ends = PageEnds::Wrap, .bounceScale = 1.1f, .bounceTime = 0.2f},
+};
 // The page strip stands on the panel's top edge, between the arrows in portrait.
 Vec2 pageStripAt(brio::Size panel) {
-    return {panel.width / 2, LP(panel.height + 24, panel.height + kArrowRise)};
+    return {panel.width / 2, panel.height + LP(24.0f, 50.0f)};
 }
 
 enum Extra : int { kMaskBottleA, kMaskBottleB, kSoapBox, kPlate, kPowderBox, kShinerBox };
@@ -125,42 +123,37 @@ const PanelExtra kExtras[] = {
 
 // ---- the pages -------------------------------------------------------------------------------
 
-// What each page offers (a chain starts with its first tool usable and the others dimmed) and
-// the treatments that are done when the page is.
-struct PageRow {
-    StepOffer offer;
-    TreatmentSet treatments;
-};
-const PageRow& pageRow(int page) {
-    static const PageRow kPages[SpaView::kPageCount] = {
-        {{{{Tool::kSoap, kOpacityUsable},
-           {Tool::kShowerSoap, kOpacityDimmed},
-           {Tool::kTowelSoap, kOpacityDimmed}},
-          {kSoapBox}},
-         {Treatment::SoapWash}},
-        {{{{Tool::kMaskBrushA, kOpacityUsable},
-           {Tool::kShowerA, kOpacityDimmed},
-           {Tool::kTowelA, kOpacityDimmed}},
-          {kMaskBottleA}},
-         {Treatment::MaskA}},
-        {{{{Tool::kSteamer, kOpacityUsable}}, {}}, {Treatment::Steamer}},
-        {{{{Tool::kNoseStrip, kOpacityUsable}}, {}}, {Treatment::NoseStrip}},
-        {{{{Tool::kCucumberLeft},
-           {Tool::kCucumberRight},
-           {Tool::kShowerCucumber, kOpacityDimmed},
-           {Tool::kTowelCucumber, kOpacityDimmed}},
-          {kPlate}},
-         {Treatment::Cucumbers}},
-        {{{{Tool::kPinkPowder}, {Tool::kYellowPowder}}, {kPowderBox, kShinerBox}},
-         {Treatment::PinkPowder, Treatment::YellowPowder}},
-        {{{{Tool::kMaskBrushB, kOpacityUsable},
-           {Tool::kShowerB, kOpacityDimmed},
-           {Tool::kTowelB, kOpacityDimmed}},
-          {kMaskBottleB}},
-         {Treatment::MaskB}},
+// What each page offers (a chain starts with its first tool usable and the others dimmed).
+std::vector<PanelPage> pageTable() {
+    return {
+        {{{Tool::kSoap, kOpacityUsable},
+          {Tool::kShowerSoap, kOpacityDimmed},
+          {Tool::kTowelSoap, kOpacityDimmed}},
+         {kSoapBox}},
+        {{{Tool::kMaskBrushA, kOpacityUsable},
+          {Tool::kShowerA, kOpacityDimmed},
+          {Tool::kTowelA, kOpacityDimmed}},
+         {kMaskBottleA}},
+        {{{Tool::kSteamer, kOpacityUsable}}, {}},
+        {{{Tool::kNoseStrip, kOpacityUsable}}, {}},
+        {{{Tool::kCucumberLeft},
+          {Tool::kCucumberRight},
+          {Tool::kShowerCucumber, kOpacityDimmed},
+          {Tool::kTowelCucumber, kOpacityDimmed}},
+         {kPlate}},
+        {{{Tool::kPinkPowder}, {Tool::kYellowPowder}}, {kPowderBox, kShinerBox}},
+        {{{Tool::kMaskBrushB, kOpacityUsable},
+          {Tool::kShowerB, kOpacityDimmed},
+          {Tool::kTowelB, kOpacityDimmed}},
+         {kMaskBottleB}},
     };
-    return kPages[page];
 }
+// The treatments that are done when a page is.
+const TreatmentSet kPageTreatments[SpaView::kPageCount] = {
+    {Treatment::SoapWash},  {Treatment::MaskA},     {Treatment::Steamer},
+    {Treatment::NoseStrip}, {Treatment::Cucumbers}, {Treatment::PinkPowder, Treatment::YellowPowder},
+    {Treatment::MaskB},
+};
 
 // The slots of the earlier numbering, each the treatment that set it; kNoSlot was never set and
 // kLevelSlot is the level's end.
@@ -212,9 +205,6 @@ const char* slotName(int i) {
 
 // ---- how the tools work ----------------------------------------------------------------------
 
-enum Mask : int { kMaskA, kMaskB, kMaskC, kNoMask };
-enum Wipe : int { kWipeNothing, kWipeDust, kWipeBlackDots };
-
 // How a tool image is held: at the finger, up and to the left of it (the tools whose working end
 // is their top-left corner), the spare steamer's tilt, or 100 above the finger.
 enum class Hold { AtFinger, Corner, Tilted, Above };
@@ -243,8 +233,7 @@ const HeldTool* heldToolOf(int tool) {
 }
 
 constexpr PutBack kPutBack{.fly = 0.5f, .reappear = 0.49f, .hold = 0.5f};
-constexpr float kStepDelay = 0.6f;
-constexpr float kSoapSoundEvery = 0.52f, kTowelSoundEvery = 0.79f;
+constexpr float kStepDelay = WashChain::kHandOverDelay;
 constexpr int kWipeStep = 2;
 constexpr float kCucumberShowerReach = 100;
 // An eye patch's tag: a slice lies on it; both slices were laid (the chain goes on to the rinse).
@@ -255,66 +244,61 @@ constexpr float kStripPulse = 0.9f, kStripPulseTime = 0.45f;
 
 } // namespace
 
-// A page's chain of tools: the first tool (the soap or a mask brush, or the two cucumber slices),
-// the shower that rinses and the towel that dries; the treatment that is done when the towel is.
+// A page's chain of washing tools: the kit's chain (the soap or a mask brush, the shower that
+// rinses, the towel that dries), or on the cucumbers' page the two slices laid on the eyes before
+// the rinse; the treatment that is done when the towel is.
 struct SpaView::Chain {
     int page;
-    int first, second; // second: the other slice (kNoTool elsewhere)
-    int shower, towel;
-    int mask;  // the mask the first tool shows and the shower fades (kNoMask: none)
-    int wipes; // what the towel fades with each checkpoint it dries
+    WashChainRow wash;
+    std::array<int, 2> slices; // the cucumbers' first tools (kNoTool elsewhere)
     Treatment treatment;
     float eraserInset; // the mask brushes' eraser, in from the brush image's left edge
-    const char* rubSound;
-    float rubEvery;
 };
 
 namespace {
 const SpaView::Chain kChains[] = {
     {.page = SpaView::kSoapPage,
-     .first = Tool::kSoap,
-     .second = kNoTool,
-     .shower = Tool::kShowerSoap,
-     .towel = Tool::kTowelSoap,
-     .mask = kMaskC,
-     .wipes = kWipeNothing,
+     .wash = {.first = Tool::kSoap,
+              .shower = Tool::kShowerSoap,
+              .towel = Tool::kTowelSoap,
+              .how = FirstTool::Lather,
+              .rubSound = "cream put.mp3",
+              .rubEvery = rubInterval::kSoap,
+              .rinses = SpaView::kPartMaskC},
+     .slices = {kNoTool, kNoTool},
      .treatment = Treatment::SoapWash,
-     .eraserInset = 0,
-     .rubSound = "cream put.mp3",
-     .rubEvery = kSoapSoundEvery},
+     .eraserInset = 0},
     {.page = SpaView::kMaskAPage,
-     .first = Tool::kMaskBrushA,
-     .second = kNoTool,
-     .shower = Tool::kShowerA,
-     .towel = Tool::kTowelA,
-     .mask = kMaskA,
-     .wipes = kWipeDust,
+     .wash = {.first = Tool::kMaskBrushA,
+              .shower = Tool::kShowerA,
+              .towel = Tool::kTowelA,
+              .how = FirstTool::Rub,
+              .rubSound = "wax liquid rub.mp3",
+              .rubEvery = rubInterval::kCream,
+              .rinses = SpaView::kPartMaskA,
+              .wipes = SpaView::kPartDust,
+              .wipeStep = kWipeStep},
+     .slices = {kNoTool, kNoTool},
      .treatment = Treatment::MaskA,
-     .eraserInset = 25,
-     .rubSound = "wax liquid rub.mp3",
-     .rubEvery = 1.1f},
+     .eraserInset = 25},
     {.page = SpaView::kMaskBPage,
-     .first = Tool::kMaskBrushB,
-     .second = kNoTool,
-     .shower = Tool::kShowerB,
-     .towel = Tool::kTowelB,
-     .mask = kMaskB,
-     .wipes = kWipeBlackDots,
+     .wash = {.first = Tool::kMaskBrushB,
+              .shower = Tool::kShowerB,
+              .towel = Tool::kTowelB,
+              .how = FirstTool::Rub,
+              .rubSound = "applying_mask.mp3",
+              .rubEvery = rubInterval::kMask,
+              .rinses = SpaView::kPartMaskB,
+              .wipes = SpaView::kPartBlackDots,
+              .wipeStep = kWipeStep},
+     .slices = {kNoTool, kNoTool},
      .treatment = Treatment::MaskB,
-     .eraserInset = 35,
-     .rubSound = "applying_mask.mp3",
-     .rubEvery = 0.87f},
+     .eraserInset = 35},
     {.page = SpaView::kCucumberPage,
-     .first = Tool::kCucumberLeft,
-     .second = Tool::kCucumberRight,
-     .shower = Tool::kShowerCucumber,
-     .towel = Tool::kTowelCucumber,
-     .mask = kNoMask,
-     .wipes = kWipeNothing,
+     .wash = {.shower = Tool::kShowerCucumber, .towel = Tool::kTowelCucumber},
+     .slices = {Tool::kCucumberLeft, Tool::kCucumberRight},
      .treatment = Treatment::Cucumbers,
-     .eraserInset = 0,
-     .rubSound = "",
-     .rubEvery = 0},
+     .eraserInset = 0},
 };
 } // namespace
 
@@ -346,7 +330,6 @@ bool SpaView::init() {
     if (!initScene()) return false;
     brio::Audio::instance().stopAllEffects();
     showAdOnNext = true;
-    soundTimer = named(createSprite(this, "SV_bg.png", kParkingPosition, 0, 1, 1), "soundTimer");
     addBackground("SV_bg.png");
     createCharacter();
     createPanel();
@@ -389,20 +372,10 @@ void SpaView::createCharacter() {
 }
 
 void SpaView::createPanel() {
-    panel.build(*this, panelLayout(), kTools);
-    panel.addExtras(kExtras);
+    pagedPanel.build(*this, panelLayout(), kTools, kArrows, pageTable(), {}, kExtras);
+    pagedPanel.pages.onShow = [this] { resetForPage(); };
     panel.use(kSpareSteamer)->setRotation(kSpareSteamerTilt);
-
-    brio::Sprite* bar = panel.bottomPanel;
-    const brio::Size size = bar->contentSize();
-    brio::Sprite* left =
-        named(createSprite(bar, "Next.png", arrowAt(size, false), 8, 1, 1), "panelLeftArrow");
-    left->setFlippedX(true);
-    brio::Sprite* right =
-        named(createSprite(bar, "Next.png", arrowAt(size, true), 8, 1, 1), "panelRightArrow");
-    pager.attach(left, right,
-                 {.pages = kPageCount, .ends = PageEnds::Wrap, .bounceScale = 1.1f, .bounceTime = 0.2f});
-    pageMarks.create(bar, pageStripAt(size), kPageCount, 9);
+    pageMarks.create(panel.bottomPanel, pageStripAt(panel.bottomPanel->contentSize()), kPageCount, 9);
 
     auto particle = [this](const char* file, const char* name, int z) {
         brio::Ptr<brio::ParticleSystem> system = brio::ParticleSystem::create(file);
@@ -411,28 +384,28 @@ void SpaView::createPanel() {
         p->stop();
         return p;
     };
-    waterParticle = particle("water1.plist", "waterParticle", 11);
-    brio::ParticleConfig& water = waterParticle->config();
-    water.angleVar = 70;
-    water.startSize = 10;
-    water.speedVar = 100;
-    water.gravity = {-500, -500};
-    water.posVar = {20, 20};
+    spray.create(this, 11, SprayLook::Fine);
     steamParticle = particle("steam.plist", "steamParticle", 11);
     yellowLight = particle("yellowlight1.plist", "yellowLight", 9);
     pinkLight = particle("pinklight1.plist", "pinkLight", 9);
     holdGauge.create(this, 12);
+    wash.attach(
+        *this, panel, checkpoints, rubSounds, spray, [this] { toolTouchEnd(); },
+        [this](int part) { return std::vector<brio::Sprite*>{partOf(part)}; });
 
     addToolLock(panel.item(kSteamer), 1);
     addToolLock(panel.item(kPinkPowder), 2);
-    pager.setPage(kSoapPage);
 }
 
 bool SpaView::pageDone(int page) const {
-    return done.covers(pageRow(page).treatments);
+    return done.covers(kPageTreatments[page]);
 }
 
 void SpaView::setPanel() {
+    pagedPanel.showPage();
+}
+
+void SpaView::resetForPage() {
     HoldTouchOFF(1.0f);
     canvas.clear();
     for (brio::Sprite* mask : {maskA, maskB, maskC})
@@ -453,10 +426,7 @@ void SpaView::setPanel() {
             panel.setOpacity(slice, kOpacityUsable);
         }
     }
-
     checkpoints.reset();
-    const StepOffer& page = pageRow(pager.page).offer;
-    panel.show(page.items, page.extras);
 
     brio::Sprite* strip = panel.use(kNoseStrip);
     strip->stopAllActions();
@@ -509,20 +479,28 @@ void SpaView::eraseStroke(Vec2 offset) {
 }
 
 const SpaView::Chain* SpaView::chainOf(int tool) const {
-    for (const Chain& chain : kChains)
-        if (tool == chain.first || tool == chain.second || tool == chain.shower || tool == chain.towel)
+    if (tool == kNoTool) return nullptr;
+    for (const Chain& chain : kChains) {
+        const WashChainRow& w = chain.wash;
+        if (tool == w.first || tool == w.shower || tool == w.towel || tool == chain.slices[0] ||
+            tool == chain.slices[1])
             return &chain;
+    }
     return nullptr;
 }
 
-brio::Sprite* SpaView::maskOf(int which) const {
-    switch (which) {
-    case kMaskA:
+brio::Sprite* SpaView::partOf(int part) const {
+    switch (part) {
+    case kPartMaskA:
         return maskA;
-    case kMaskB:
+    case kPartMaskB:
         return maskB;
-    case kMaskC:
+    case kPartMaskC:
         return maskC;
+    case kPartDust:
+        return dust;
+    case kPartBlackDots:
+        return blackDots;
     default:
         return nullptr;
     }
@@ -530,11 +508,6 @@ brio::Sprite* SpaView::maskOf(int which) const {
 
 brio::ParticleSystem* SpaView::particleOf(int tool) const {
     switch (tool) {
-    case kShowerA:
-    case kShowerB:
-    case kShowerSoap:
-    case kShowerCucumber:
-        return waterParticle;
     case kSteamer:
         return steamParticle;
     case kPinkPowder:
@@ -548,12 +521,8 @@ brio::ParticleSystem* SpaView::particleOf(int tool) const {
 
 bool SpaView::onTouchesBegan(brio::Touch*, brio::Event*) {
     if (handleMenuAndNext()) return true;
-    soundTimer->stopAllActions(); // the next rub starts its sound at once
-    if (const PageTurn turn = pager.arrowAt(panel.toItemSpace(touchPoint)); turn != PageTurn::None) {
-        pager.turn(turn);
-        setPanel();
-        return true;
-    }
+    rubSounds.reset(); // the next rub starts its sound at once
+    if (pagedPanel.turnAt(touchPoint)) return true;
     if (panel.currentTool == kNoTool) {
         if (const int tool = panel.itemAt(touchPoint); tool != kNoTool) {
             TapItem();
@@ -571,21 +540,20 @@ void SpaView::pickUp(int tool) {
     panel.take(tool, touchPoint + adjustPosition());
     brio::Sprite* use = panel.held();
     use->setScale(1); // a slice or a strip laid on her face earlier was drawn at the face's scale
-    if (const Chain* chain = chainOf(tool); chain && tool == chain->first) {
-        brio::Sprite* mask = maskOf(chain->mask);
-        if (mask && mask->opacity() < kOpacityUsable) {
-            mask->setOpacity(kOpacityUsable);
-            bakeCover();
+    if (const Chain* chain = chainOf(tool)) {
+        if (tool == chain->wash.first) {
+            // The mask (or the soap's foam) goes on under the cover, which the first tool rubs away.
+            brio::Sprite* mask = partOf(chain->wash.rinses);
+            if (mask && mask->opacity() < kOpacityUsable) {
+                mask->setOpacity(kOpacityUsable);
+                bakeCover();
+            }
         }
+        wash.taken(chain->wash, tool, use->position());
+        return;
     }
     const char* loop = "";
     switch (tool) {
-    case kShowerA:
-    case kShowerB:
-    case kShowerSoap:
-    case kShowerCucumber:
-        loop = "Shower.mp3";
-        break;
     case kSteamer:
         loop = "blower.mp3";
         break;
@@ -597,10 +565,9 @@ void SpaView::pickUp(int tool) {
         return;
     }
     loopSFX(loop);
-    if (brio::ParticleSystem* p = particleOf(tool)) {
-        p->setPosition(p == waterParticle ? use->position() + Vec2{-25, 75} : use->position());
-        p->reset();
-    }
+    brio::ParticleSystem* p = particleOf(tool);
+    p->setPosition(use->position());
+    p->reset();
 }
 
 void SpaView::peelStrip() {
@@ -630,92 +597,57 @@ void SpaView::onTouchesMoved(brio::Touch*, brio::Event*) {
     }
     const Chain* chain = chainOf(tool);
     if (!chain) return;
-    if (tool == chain->shower)
-        shower(*chain, *use);
-    else if (tool == chain->towel)
-        towel(*chain, *use);
-    else if (tool == kSoap)
-        soap(*chain, *use);
-    else if (chain->mask != kNoMask)
-        brushMask(*chain, *use);
-    else
+    if (tool == chain->slices[0] || tool == chain->slices[1])
         laySlice(*use);
+    else
+        washWith(*chain, tool, *use);
 }
 
-void SpaView::brushMask(const Chain& chain, brio::Sprite& brush) {
-    eraseStroke(eraserOffset(brush.contentSize(), chain.eraserInset));
-    if (checkpoints.mark(canvas.stampBox(), kCheckpointReached) > 0)
-        playThrottled(soundTimer, chain.rubSound, chain.rubEvery);
-    if (!checkpoints.allTagged(kCheckpointReached)) return;
-    playSFX("");
-    setParticle(this, screenCenter(), false);
-    toolTouchEnd();
-    canvas.clear();
-    HoldTouchOFF(1.0f);
-    afterStepDelay([] { brio::Audio::instance().stopEffect(SFX); });
-    panel.handOver(background, kStepDelay, chain.first, chain.shower);
-}
-
-void SpaView::soap(const Chain& chain, brio::Sprite& soap) {
-    const brio::Rect box = soap.boundingBox();
-    bool soaped = false;
-    for (int i = 0; i < checkpoints.size(); ++i) {
-        brio::Sprite* spot = checkpoints.at(i);
-        if (spot->opacity() != kOpacityHidden || !spot->boundingBox().intersects(box)) continue;
-        checkpoints.raiseBubble(i);
-        spot->setTag(kCheckpointReached);
-        soaped = true;
+void SpaView::washWith(const Chain& chain, int tool, brio::Sprite& use) {
+    const WashChainRow& row = chain.wash;
+    brio::Rect area = use.boundingBox(); // the soap's
+    if (tool == row.first && row.how == FirstTool::Rub) {
+        eraseStroke(eraserOffset(use.contentSize(), chain.eraserInset));
+        area = canvas.stampBox();
     }
-    if (soaped) playThrottled(soundTimer, chain.rubSound, chain.rubEvery);
-    if (!checkpoints.allTagged(kCheckpointReached)) return;
-    playSFX("");
-    setParticle(this, screenCenter(), false);
-    finishTool();
-    panel.handOver(background, kStepDelay, chain.first, chain.shower);
+    WashLink link = wash.moved(row, tool, use.position(), area);
+    // The cucumbers' rinse is done as soon as the finger comes near the middle of her face.
+    if (link == WashLink::None && tool == row.shower && chain.page == kCucumberPage &&
+        (touchPoint - onFace(kFaceCentre)).length() < kCucumberShowerReach * faceScale()) {
+        wash.handOver(row, WashLink::Shower);
+        link = WashLink::Shower;
+    }
+    switch (link) {
+    case WashLink::First:
+        canvas.clear();
+        break;
+    case WashLink::Shower:
+        if (chain.page == kCucumberPage) {
+            startEyeBlink();
+            for (int slice : chain.slices)
+                panel.use(slice)->runAction(moveBy(0.7f, {0, -1500}));
+        }
+        break;
+    case WashLink::Towel:
+        endChain(chain);
+        break;
+    case WashLink::None:
+        break;
+    }
 }
 
-void SpaView::shower(const Chain& chain, brio::Sprite& shower) {
-    const Vec2 at = shower.position();
-    waterParticle->setPosition(at + kShowerSprayOffset);
-    rinseUnder(checkpoints, at, maskOf(chain.mask));
-    const bool rinsed = checkpoints.allTagged(kCheckpointWet) ||
-                        (chain.page == kCucumberPage &&
-                         (touchPoint - onFace(kFaceCentre)).length() < kCucumberShowerReach * faceScale());
-    if (!rinsed) return;
-    playSFX("");
-    for (brio::Sprite* m : {maskA, maskB, maskC})
-        m->setOpacity(kOpacityHidden);
+void SpaView::endChain(const Chain& chain) {
+    const WashChainRow& row = chain.wash;
     setParticle(this, screenCenter(), false);
-    panel.handOver(background, kStepDelay, chain.shower, chain.towel);
-    if (chain.page == kCucumberPage) {
-        startEyeBlink();
-        for (int slice : {chain.first, chain.second})
-            panel.use(slice)->runAction(moveBy(0.7f, {0, -1500}));
-    }
-    finishTool();
-}
-
-void SpaView::towel(const Chain& chain, brio::Sprite& towel) {
-    brio::Sprite* wiped = chain.wipes == kWipeDust        ? dust
-                          : chain.wipes == kWipeBlackDots ? blackDots
-                                                          : nullptr;
-    if (const int dried = dryUnder(checkpoints, towel.position()); dried > 0) {
-        if (wiped) wiped->setOpacity(uint8_t(std::max(0, int(wiped->opacity()) - kWipeStep * dried)));
-        playThrottled(soundTimer, "towel RUB.mp3", kTowelSoundEvery);
-    }
-    if (!checkpoints.noneWithOpacity(kOpacityUsable)) return;
-    playSFX("");
-    setParticle(this, screenCenter(), false);
-    if (wiped) wiped->setOpacity(kOpacityHidden);
     if (chain.page == kCucumberPage)
         for (auto& patch : eyePatches)
             patch->setTag(kCheckpointFresh);
     markDone(chain.treatment);
     // The page starts over: its first tools usable again, the rinse and the towel dimmed.
-    afterStepDelay([this, &chain] {
-        panel.setOpacity(chain.shower, kOpacityDimmed);
-        panel.setOpacity(chain.towel, kOpacityDimmed);
-        for (int first : {chain.first, chain.second})
+    afterStepDelay([this, &chain, &row] {
+        panel.setOpacity(row.shower, kOpacityDimmed);
+        panel.setOpacity(row.towel, kOpacityDimmed);
+        for (int first : {row.first, chain.slices[0], chain.slices[1]})
             if (first != kNoTool) panel.setOpacity(first, kOpacityUsable);
     });
     finishTool();
@@ -794,7 +726,7 @@ void SpaView::laySlice(brio::Sprite& slice) {
 
 void SpaView::finishTool() {
     toolTouchEnd();
-    HoldTouchOFF(1.0f);
+    HoldTouchOFF(WashChain::kRest);
 }
 
 void SpaView::afterStepDelay(std::function<void()> then) {
@@ -821,4 +753,5 @@ void SpaView::toolTouchEnd() {
     if (heldToolOf(tool)) holdGauge.drop();
     panel.putBack(kPutBack);
     if (brio::ParticleSystem* p = particleOf(tool)) p->stop();
+    wash.released();
 }

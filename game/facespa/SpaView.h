@@ -12,10 +12,11 @@
 #include "facespa/PageMarks.h"
 #include "facespa/Treatments.h"
 #include "scenekit/Checkpoints.h"
-#include "scenekit/Pager.h"
+#include "scenekit/PagedToolPanel.h"
 #include "scenekit/ScrubCanvas.h"
+#include "scenekit/SoundThrottle.h"
 #include "scenekit/ToolLocks.h"
-#include "scenekit/ToolPanel.h"
+#include "scenekit/WashChain.h"
 
 #include <brio/particle.h>
 
@@ -70,8 +71,7 @@ class SpaView : public LockableScene<SpaView> {
 
     void createCharacter();
     void createPanel();
-    // Shows the current page's tools and restarts its chain (the cover, the masks, the slices,
-    // the checkpoints and the nose strip go back to where a page starts).
+    // Shows the current page's tools; the page's chain starts again (resetForPage).
     void setPanel();
     void startEyeBlink();
     void stopEyeBlink(bool open);
@@ -85,7 +85,6 @@ class SpaView : public LockableScene<SpaView> {
     // Whether every treatment of page p is done.
     bool pageDone(int page) const;
 
-    brio::Sprite* soundTimer = nullptr;
     SpriteList characterParts;
     brio::Sprite* dust = nullptr;
     brio::Sprite* blackDots = nullptr;
@@ -97,30 +96,36 @@ class SpaView : public LockableScene<SpaView> {
     brio::Sprite* maskB = nullptr;
     brio::Sprite* maskC = nullptr;
     ScrubCanvas canvas;
-    ToolPanel panel;
-    Pager pager;
+    PagedToolPanel pagedPanel;
+    ToolPanel& panel = pagedPanel.tools;   // bottomPanel, panelItems, useItems, currentTool
+    Pager& pager = pagedPanel.pages.pager; // panelLeftArrow, panelRightArrow; panelPage
     PageMarks pageMarks;
     HoldGauge holdGauge;
-    brio::ParticleSystem* waterParticle = nullptr;
+    WaterSpray spray; // waterParticle
+    WashChain wash;
+    SoundThrottle rubSounds;
     brio::ParticleSystem* steamParticle = nullptr;
     brio::ParticleSystem* yellowLight = nullptr;
     brio::ParticleSystem* pinkLight = nullptr;
     TreatmentSet done;
     bool levelDone = false; // the completion ran (once, after the last treatment)
 
-    // A page's chain of tools (the table is in the source).
+    // A page's chain of washing tools (the table is in the source).
     struct Chain;
+    enum WashPart : int { kPartMaskA, kPartMaskB, kPartMaskC, kPartDust, kPartBlackDots };
 
   protected:
     bool nextShowsAd() const override { return showAdOnNext; }
 
   private:
+    // The cover, the masks, the slices, the checkpoints and the nose strip go back to where a
+    // page starts; the page strip shows the page.
+    void resetForPage();
     void pickUp(int tool);
     void peelStrip();
-    void brushMask(const Chain& chain, brio::Sprite& brush);
-    void soap(const Chain& chain, brio::Sprite& soap);
-    void shower(const Chain& chain, brio::Sprite& shower);
-    void towel(const Chain& chain, brio::Sprite& towel);
+    // A tool of a washing chain moved: its link's work, and the face spa's own end of the link.
+    void washWith(const Chain& chain, int tool, brio::Sprite& use);
+    void endChain(const Chain& chain);
     void holdOverFace(int tool, brio::Sprite& use);
     void layStrip(brio::Sprite& strip);
     void laySlice(brio::Sprite& slice);
@@ -130,7 +135,7 @@ class SpaView : public LockableScene<SpaView> {
     void afterStepDelay(std::function<void()> then);
     void markDone(Treatment t);
     brio::ParticleSystem* particleOf(int tool) const;
-    brio::Sprite* maskOf(int which) const;
+    brio::Sprite* partOf(int part) const;
     const Chain* chainOf(int tool) const;
 
     std::array<BitRef, kLegacySlots> legacySlots_{};

@@ -144,15 +144,15 @@ TEST_F(FaceSpaTest, TheFaceAndThePanelFitEachOrientation) {
         float w, h;
         float faceScale;
         float panelWidth;
-        float hairTop; // the top of the hair cap, in the layer
+        float headTop; // the top of her head, in the layer
     };
-    const Case cases[] = {{768, 1024, 1.0f, 768, 912}, {1024, 768, 0.66f, 1280, 762}};
+    const Case cases[] = {{768, 1024, 1.0f, 768, 881}, {1024, 768, 0.66f, 1280, 741.54f}};
     for (const Case& c : cases) {
         SpaView* spa = build(c.w, c.h);
         ASSERT_NE(spa, nullptr);
-        brio::Sprite* hair = spa->characterParts[10].get();
-        EXPECT_FLOAT_EQ(hair->scaleY(), c.faceScale);
-        EXPECT_NEAR(hair->boundingBox().maxY(), c.hairTop, 0.01);
+        brio::Sprite* head = spa->characterParts[1].get();
+        EXPECT_FLOAT_EQ(head->scaleY(), c.faceScale);
+        EXPECT_NEAR(head->boundingBox().maxY(), c.headTop, 0.01);
         EXPECT_EQ(spa->panel.bottomPanel->contentSize().width, c.panelWidth);
         // The arrows never stand on the strip, nor the strip on the tools' row.
         const brio::Rect strip = spa->pageMarks.pageStrip->boundingBox();
