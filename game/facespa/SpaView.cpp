@@ -619,7 +619,8 @@ void SpaView::washWith(const Chain& chain, int tool, brio::Sprite& use) {
     }
     switch (link) {
     case WashLink::First:
-        canvas.clear();
+        // A brushed mask is all on now: the cover goes. The soap's foam stays under it.
+        if (row.how == FirstTool::Rub) canvas.clear();
         break;
     case WashLink::Shower:
         if (chain.page == kCucumberPage) {
