@@ -36,6 +36,10 @@ double NamedValue::number() const {
         std::memcpy(&n, ptr, sizeof n);
         return n;
     }
+    case Type::Bit: {
+        const auto* ref = static_cast<const BitRef*>(ptr);
+        return (*ref->bits & ref->mask) != 0 ? 1.0 : 0.0;
+    }
     }
     return 0;
 }

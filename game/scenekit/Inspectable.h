@@ -27,6 +27,8 @@ class InspectableLayer : public brio::Layer {
     template <class E>
     requires std::is_enum_v<E> && std::is_same_v < std::underlying_type_t<E>,
     int > void expose(const char* name, E& v) { members_.push_back({NamedValue::Type::Enum, name, &v}); }
+    // A flag kept as a bit; `ref` must live as long as the layer.
+    void expose(const char* name, BitRef& ref) { members_.push_back({NamedValue::Type::Bit, name, &ref}); }
 
   private:
     std::vector<NamedValue> members_;
