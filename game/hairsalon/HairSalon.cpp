@@ -1,6 +1,6 @@
 #include "hairsalon/HairSalon.h"
 
-#include "app/PersistentKeys.h"
+#include "core/PersistentKeys.h"
 #include "scenekit/EyeBlink.h"
 #include "styling/LookReset.h"
 
@@ -402,7 +402,7 @@ bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
     if (panel.turnAt(touchPoint)) return true;
 
     if (const int item = panel.tools.itemAt(touchPoint); item != kNoTool) {
-        TapItem();
+        playPickUpSound();
         if (offerVideoForLock(getToolNo(0, item))) return false;
         // The jump of the item chosen before stops; a page's grow that was still running ends at
         // full size rather than half way.

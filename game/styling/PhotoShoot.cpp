@@ -72,7 +72,7 @@ void PhotoShoot::onTouchesEnded(brio::Touch*, brio::Event*) {
 }
 
 void PhotoShoot::changeBackdrop() {
-    TapButton();
+    playButtonSound();
     backdropButton->stopAllActions(); // found: it no longer calls
     backdropButton->setScale(1);
     backdropButton->runAction(bounce());
@@ -88,7 +88,7 @@ void PhotoShoot::changeBackdrop() {
 }
 
 void PhotoShoot::takePicture() {
-    TapButton();
+    playButtonSound();
     playSound("camera.mp3");
     menuButton->setOpacity(kOpacityPressed);
     menuButton->runAction(fadeTo(kCameraBlock, kOpacityUsable));

@@ -1,6 +1,6 @@
 #include "PlayRecorder.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 #include <sim/Dump.h>
 

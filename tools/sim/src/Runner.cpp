@@ -7,9 +7,9 @@
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
 
-#include "app/Globals.h"
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
+#include "core/Globals.h"
 #include "scenekit/Inspectable.h"
 #include "screens/LoadingScreen.h"
 
@@ -983,7 +983,8 @@ int runnerMain(int argc, char** argv) {
     std::vector<std::string> names;
     auto usage = [] {
         std::cerr
-            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--allow-paths] [--log] [--render] [--stats] "
+            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--allow-paths] [--log] [--render] "
+               "[--stats] "
                "FILE.scn...\n"
                "('-' reads standard input)\n"
                "  --shots DIR     where shot, dump and persist put relative names (default: here)\n"
