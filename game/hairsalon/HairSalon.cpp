@@ -2,7 +2,6 @@
 
 #include "core/PersistentKeys.h"
 #include "scenekit/EyeBlink.h"
-#include "styling/LookReset.h"
 
 #include <brio/resources.h>
 
@@ -186,7 +185,6 @@ void hairSalon::exposeWetStrands() {
 
 bool hairSalon::init() {
     if (!initScene()) return false;
-    startLookAfterSalon();
     showAdOnNext = true;
 
     addBackground("SV_bg.png");
