@@ -226,6 +226,7 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
         if (user) userPixels_[key] = pixels;
         tex = dev->createTexture(img);
         if (!tex) return fail("the device could not create a texture");
+        if (dev->drawsPiecesSeamlessly()) tex->findShowingCells(img);
     }
     tex->name = imageName;
     Texture* raw = tex.get();
@@ -317,8 +318,8 @@ Texture* TextureCache::get(const std::string& imageName, const Texture* replacin
     // images it draws from its pages (the web page does, to halve its download): a name that no
     // folder has as a file is then still found on its page. A shared place is written from the
     // image's own file, so it needs that file.
-    const bool onPage = r != regions_.end() &&
-                        (path.empty() ? !r->second.shared : path == join(r->second.dir, imageName));
+    const bool onPage =
+        r != regions_.end() && (path.empty() ? !r->second.shared : path == join(r->second.dir, imageName));
     if (path.empty() && !onPage) {
         missing(imageName, "not found in any search path");
         return nullptr;

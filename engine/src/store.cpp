@@ -355,11 +355,11 @@ int createTemporary(const std::string& path, std::string& tmp, std::string& why)
 
 // New file, sync, rename over the old one, sync the directory: at every moment either the old
 // or the new file is there in full.
-bool writeAtomically(const std::string& path, const std::string& data, std::string& why) {
+bool writeAtomically(const std::string& path, const std::string& data, bool sync, std::string& why) {
     std::string tmp;
     int fd = createTemporary(path, tmp, why);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, data) && (!sync || ::fsync(fd) == 0);
     if (!ok) why = "cannot write " + tmp + ": " + std::strerror(errno);
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -374,6 +374,7 @@ bool writeAtomically(const std::string& path, const std::string& data, std::stri
         ::unlink(tmp.c_str());
         return false;
     }
+    if (!sync) return true;
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -413,12 +414,13 @@ struct Store::Impl {
     std::string snapshot, snapshotPath; // the latest snapshot not yet taken by the writer
     bool haveSnapshot = false;
     std::atomic<unsigned long> writes{0};
+    std::atomic<bool> syncs{true};
 
     // Writes `data` at `p` now; a failure is logged once (the retries say nothing more).
     bool writeNow(const std::string& p, const std::string& data) {
         std::lock_guard fileLock(fileMutex);
         std::string why;
-        if (!writeAtomically(p, data, why)) {
+        if (!writeAtomically(p, data, syncs.load(), why)) {
             logOnce("store flush " + p, LogLevel::Error, kTag,
                     why + "; kept in memory and written again later");
             return false;
@@ -534,6 +536,10 @@ Store::SaveState Store::saveState() const {
     // A store that may not write over what is at its path saves nothing either.
     if (impl_->failed || impl_->written < impl_->handed || impl_->readOnly) return SaveState::Failed;
     return SaveState::Saved;
+}
+
+void Store::setSyncToDisk(bool sync) {
+    impl_->syncs.store(sync);
 }
 
 unsigned long Store::writeCount() const {

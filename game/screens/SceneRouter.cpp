@@ -31,7 +31,7 @@ std::span<const ScreenRow> screenRows() {
         {SceneId::HandSpa,
          "HandSpa",
          &HandSpa::createScene,
-         {"buttons", "morning", "spatools", "nailtools", "hands", "handnails", "clock", "particles"},
+         {"buttons", "morning", "spatools", "nailtools", "hands", "clock", "particles"},
          LockedScene::HandSpa},
         {SceneId::LegSpa,
          "LegSpa",

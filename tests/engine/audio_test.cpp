@@ -325,3 +325,78 @@ TEST(WavHeader, RateFormatAndLengthAreBoundedBeforeDecoding) {
         EXPECT_FALSE(brio::readWavHeader(whole.data(), n, h, why)) << n;
     }
 }
+
+namespace {
+// An Ogg Vorbis file's pages as far as its header goes: the identification page, then a page that
+// says how many sample frames have passed (granule -1: none ends on it).
+std::vector<unsigned char> ogg(const char* codec, int channels, uint32_t rate,
+                               std::vector<uint64_t> granules) {
+    std::vector<unsigned char> b;
+    auto page = [&](uint64_t granule, const std::vector<unsigned char>& packet) {
+        for (char c : std::string("OggS"))
+            b.push_back((unsigned char)c);
+        b.push_back(0);
+        b.push_back(0);
+        for (int i = 0; i < 8; ++i)
+            b.push_back((unsigned char)(granule >> (8 * i)));
+        b.resize(b.size() + 12, 0); // serial, sequence, check sum
+        b.push_back(1);
+        b.push_back((unsigned char)packet.size());
+        b.insert(b.end(), packet.begin(), packet.end());
+    };
+    std::vector<unsigned char> id = {1};
+    for (const char* c = codec; *c; ++c)
+        id.push_back((unsigned char)*c);
+    id.resize(7, 0);
+    id.insert(id.end(), {0, 0, 0, 0, (unsigned char)channels});
+    for (int i = 0; i < 4; ++i)
+        id.push_back((unsigned char)(rate >> (8 * i)));
+    id.resize(30, 0);
+    page(0, id);
+    for (uint64_t g : granules)
+        page(g, std::vector<unsigned char>(40, 7));
+    return b;
+}
+} // namespace
+
+TEST(OggHeader, RateChannelsAndLengthFromItsPages) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        const char* refusal; // nullptr: accepted
+    };
+    const uint64_t none = ~uint64_t(0);
+    const Case cases[] = {
+        {"two seconds of 44.1 kHz stereo", ogg("vorbis", 2, 44100, {44100, 88200}), nullptr},
+        {"the last page says nothing, the one before does", ogg("vorbis", 1, 22050, {22050, none}), nullptr},
+        {"a rate of 1 Hz", ogg("vorbis", 1, 1, {10}), "rate of 1 Hz"},
+        {"ten minutes", ogg("vorbis", 2, 44100, {44100ull * 600}), "lasts 600 s"},
+        {"six channels", ogg("vorbis", 6, 44100, {100}), "6 channels"},
+        {"no page with a length", ogg("vorbis", 2, 44100, {none}), "says its length"},
+        {"Opus, not Vorbis", ogg("Opus", 2, 48000, {480}), "no Ogg Vorbis file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        brio::SoundHeader h;
+        std::string why;
+        const bool ok = brio::readSoundHeader(c.bytes.data(), c.bytes.size(), h, why);
+        EXPECT_EQ(ok, c.refusal == nullptr) << why;
+        if (c.refusal) {
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+        } else {
+            EXPECT_EQ(h.format, brio::SoundHeader::kVorbis);
+        }
+    }
+    for (size_t n = 0; n < 60; ++n) {
+        const auto whole = ogg("vorbis", 2, 44100, {44100});
+        brio::SoundHeader h;
+        std::string why;
+        EXPECT_FALSE(brio::readSoundHeader(whole.data(), n, h, why)) << n;
+    }
+    const std::string mp3 = "ID3\x03\x00\x00\x00\x00\x00\x00\xFF\xFB\x90\x44";
+    brio::SoundHeader h;
+    std::string why;
+    EXPECT_FALSE(
+        brio::readSoundHeader(reinterpret_cast<const unsigned char*>(mp3.data()), mp3.size(), h, why));
+    EXPECT_NE(why.find("neither a WAV nor an Ogg Vorbis"), std::string::npos);
+}

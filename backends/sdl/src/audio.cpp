@@ -49,8 +49,10 @@ bool readSoundFile(const std::string& path, std::vector<unsigned char>& out, std
     return ok;
 }
 
-bool isWav(const std::vector<unsigned char>& b) {
-    return b.size() >= 4 && std::memcmp(b.data(), "RIFF", 4) == 0;
+// A WAV or Ogg file, whose header is read for its rate and length (music of another kind streams
+// as it is).
+bool isChecked(const std::vector<unsigned char>& b) {
+    return b.size() >= 4 && (std::memcmp(b.data(), "RIFF", 4) == 0 || std::memcmp(b.data(), "OggS", 4) == 0);
 }
 
 int mixVolume(float v) {
@@ -123,12 +125,13 @@ struct SdlAudio::Impl {
         auto it = chunks.find(path);
         if (it != chunks.end()) return it->second;
         // An effect is decoded whole into memory, so its header is checked first: a tiny file
-        // that declares a rate of 1 Hz would otherwise become hundreds of megabytes.
+        // that declares a rate of 1 Hz would otherwise become hundreds of megabytes. An MP3 says
+        // its length nowhere short of decoding it, so effects are WAV or Ogg Vorbis.
         std::vector<unsigned char> bytes;
         std::string why;
         SoundHeader header;
         Mix_Chunk* c = nullptr;
-        if (readSoundFile(path, bytes, why) && readWavHeader(bytes.data(), bytes.size(), header, why)) {
+        if (readSoundFile(path, bytes, why) && readSoundHeader(bytes.data(), bytes.size(), header, why)) {
             c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
             if (!c) why = Mix_GetError();
         }
@@ -207,7 +210,7 @@ void SdlAudio::playMusic(const std::string& name, const std::string& path, bool 
     std::string why;
     SoundHeader header;
     if (!readSoundFile(path, bytes, why) ||
-        (isWav(bytes) && !readWavHeader(bytes.data(), bytes.size(), header, why))) {
+        (isChecked(bytes) && !readSoundHeader(bytes.data(), bytes.size(), header, why))) {
         logOnce("music " + path, LogLevel::Warn, kTag,
                 "cannot load music '" + name + "' from '" + path + "': " + why);
         return;

@@ -60,6 +60,10 @@ class Store {
                  // or the store may not write at all (an unreadable file at its path)
     };
     SaveState saveState() const;
+    // Whether a write waits until the file and its folder are on the disk itself (the default):
+    // what a power loss cannot take. A simulated device (the scenario runner's) has no power to
+    // lose and skips it; the file is still replaced whole, by a rename.
+    void setSyncToDisk(bool sync);
     // Writes of the file since the process started (coalesced flushes count once).
     unsigned long writeCount() const;
     // A store file larger than this is moved aside unread: no store is anywhere near it.

@@ -3,6 +3,7 @@
 
 #include "Inspect.h"
 #include "SimPlatform.h"
+#include "Stats.h"
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
 
@@ -329,7 +330,9 @@ struct Runner::Impl {
         storePath = files.writablePath() + kStoreFile;
         auto& store = brio::Store::instance();
         // Written at each flush, on the game's thread: a run repeats exactly, store file included.
+        // A simulated device loses no power, so the writes need not wait for the disk.
         store.setWriteMode(brio::Store::WriteMode::Immediate);
+        store.setSyncToDisk(false);
         store.open(storePath);
         if (!pendingStore.empty()) {
             for (const auto& v : pendingStore) {
@@ -380,6 +383,7 @@ struct Runner::Impl {
             resetProgramGlobals();
             brio::resetLogOnce();
             brio::Store::instance().close();
+            brio::Store::instance().setSyncToDisk(true); // as the process had it, for what runs after
             setHostActivity(nullptr);
             host.reset();
             running = false;
@@ -837,7 +841,7 @@ struct Runner::Impl {
         width = 768;
         height = 1024;
         seed = 1;
-        render = s.render;
+        render = s.render || options.render;
         persistDir.clear();
         pendingStore.clear();
         host.settings = HostSettings{};
@@ -975,17 +979,21 @@ bool readScenario(const std::string& name, std::string& text, std::string& why) 
 
 int runnerMain(int argc, char** argv) {
     RunnerOptions options;
+    bool stats = false;
     std::vector<std::string> names;
     auto usage = [] {
         std::cerr
-            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--allow-paths] [--log] FILE.scn... ('-' "
-               "reads\n"
-               "standard input)\n"
+            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--allow-paths] [--log] [--render] [--stats] "
+               "FILE.scn...\n"
+               "('-' reads standard input)\n"
                "  --shots DIR     where shot, dump and persist put relative names (default: here)\n"
                "  --art DIR       an art folder searched before the default pack (more than one: in order)\n"
                "  --allow-paths   let dump, shot and persist write anywhere; without it they write only\n"
                "                  inside the scenario file's folder or the --shots folder\n"
-               "  --log           the engine's log lines on standard error\n";
+               "  --log           the engine's log lines on standard error\n"
+               "  --render        every file runs with the renderer, as with a render line\n"
+               "  --stats         after the run, one line per scene shown: frames, worst and p99 frame,\n"
+               "                  most draw calls and overdraw (with the renderer), frames a second\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -1000,6 +1008,8 @@ int runnerMain(int argc, char** argv) {
             options.allowPaths = true;
         } else if (a == "--log") {
             options.log = true;
+        } else if (a == "--render" || a == "--stats") {
+            (a == "--render" ? options.render : stats) = true;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -1022,8 +1032,12 @@ int runnerMain(int argc, char** argv) {
         s.readable = readScenario(n, s.text, s.why);
         sources.push_back(std::move(s));
     }
+    PlayStats playStats;
+    if (stats) playStats.attach(options);
     Runner runner(options, std::cout);
-    return runner.run(sources);
+    const int status = runner.run(sources);
+    if (stats) playStats.print(std::cout);
+    return status;
 }
 
 } // namespace sim

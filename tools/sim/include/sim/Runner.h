@@ -18,6 +18,7 @@ struct RunnerOptions {
     std::vector<std::string> artDirs;            // searched before the default pack, in order
     std::string defaultArtDir = builtInArtDir(); // searched after artDirs ("" = none)
     bool log = false;                            // let the engine's log lines through to stderr
+    bool render = false;                         // every file runs with the renderer, as with `render`
     // `dump`, `shot` and `persist` write only inside the scenario file's folder or shotsDir
     // (after `..` and symlinks), or the file is refused; true lets them write anywhere.
     bool allowPaths = false;
@@ -69,7 +70,8 @@ constexpr long kMaxScenarioBytes = 16L << 20;
 // false with the reason otherwise. Never blocks on a pipe or a device.
 bool readScenario(const std::string& name, std::string& text, std::string& why);
 
-// The command line: [--shots DIR] [--art DIR]... [--allow-paths] FILE.scn... ("-" reads standard input).
+// The command line: [--shots DIR] [--art DIR]... [--allow-paths] [--log] [--render] [--stats] FILE.scn...
+// ("-" reads standard input).
 int runnerMain(int argc, char** argv);
 
 } // namespace sim
