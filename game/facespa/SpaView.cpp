@@ -393,8 +393,15 @@ void SpaView::createPanel() {
         *this, panel, checkpoints, rubSounds, spray, [this] { toolTouchEnd(); },
         [this](int part) { return std::vector<brio::Sprite*>{partOf(part)}; });
 
-    addToolLock(panel.item(kSteamer), 1);
-    addToolLock(panel.item(kPinkPowder), 2);
+    // A locked tool's name stays in sight: its badge sits on the top of the item, clear of the
+    // name lower down.
+    for (const auto& [tool, lock] : {std::pair{kSteamer, 1}, std::pair{kPinkPowder, 2}}) {
+        brio::Sprite* item = panel.item(tool);
+        addToolLock(item, lock);
+        brio::Sprite* badge = lockBadge(lock);
+        const brio::Size size = item->contentSize();
+        badge->setPosition({size.width / 2, size.height - badge->contentSize().height / 2});
+    }
 }
 
 bool SpaView::pageDone(int page) const {
