@@ -16,6 +16,8 @@ namespace {
 // Used only when no platform has set a view with the device frame before launch.
 constexpr brio::Size kFallbackFrame{768, 1024};
 
+} // namespace
+
 // A fresh install starts with these items locked; each is freed by watching a rewarded video.
 std::vector<brio::Store::Entry> firstLaunchEntries() {
     std::vector<brio::Store::Entry> entries;
@@ -30,7 +32,6 @@ std::vector<brio::Store::Entry> firstLaunchEntries() {
     return entries;
 }
 
-} // namespace
 
 void seedFirstLaunch(brio::Store& store) {
     store.setAll(firstLaunchEntries());

@@ -2,6 +2,8 @@
 #include "sim/Dump.h"
 
 #include "Inspect.h"
+
+#include <lumivale_build.h>
 #include "SimPlatform.h"
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
@@ -104,7 +106,8 @@ bool writeText(const std::string& path, const std::string& text) {
     return bool(f.flush());
 }
 
-// Bilinear resampling of the screen to the design size.
+} // namespace
+
 brio::Image resample(const brio::Image& src, int w, int h) {
     if (src.width == w && src.height == h) return src;
     brio::Image out;
@@ -132,7 +135,6 @@ brio::Image resample(const brio::Image& src, int w, int h) {
     return out;
 }
 
-} // namespace
 
 std::string stateDump(const DumpInput& in) {
     std::string s = "{";
@@ -833,6 +835,17 @@ int Runner::failed() const {
     return impl_->failed;
 }
 
+// A recording names the build it was made with on its first line; replayed by another, it may
+// play differently, and the runner says so once.
+static void noteOtherBuild(const std::string& name, std::string_view text, std::ostream& out) {
+    constexpr std::string_view kHead = "# Recorded by ";
+    if (!text.starts_with(kHead)) return;
+    std::string_view made = text.substr(kHead.size(), text.find('\n') - kHead.size());
+    made = made.substr(0, made.find(" in a "));
+    const std::string self = std::string("lumivale ") + LUMIVALE_VERSION + " (commit " + LUMIVALE_COMMIT + ")";
+    if (made != self) out << name << ": recorded by " << made << ", replayed by " << self << '\n' << std::flush;
+}
+
 int Runner::run(const std::vector<ScenarioSource>& files) {
     Impl& m = *impl_;
     bool bad = false;
@@ -849,6 +862,7 @@ int Runner::run(const std::vector<ScenarioSource>& files) {
             bad = true;
             continue;
         }
+        noteOtherBuild(f.name, f.text, m.out);
         m.runFile(script);
     }
     m.out << m.passed << " passed, " << m.failed << " failed\n" << std::flush;
