@@ -173,6 +173,7 @@ void SdlPlatform::setFullscreen(bool on) {
         return;
     }
     fullscreen_ = on;
+    log(LogLevel::Info, kTag, on ? "the whole screen" : "back in the window");
     SDL_Renderer* r = device_->sdlRenderer();
     if (!on) {
         // Back to a window: the frame fills it again, as before.
