@@ -73,6 +73,8 @@ struct Options {
     long frames = -1;   // run this many frames, then quit (-1: until the window closes)
     bool help = false;
     bool version = false;
+    std::optional<uint32_t> seed; // --seed: the game's random source, as a scenario's `seed` line
+    bool frameTicks = false;      // --frame-ticks: "frame N" on standard output after each frame
 };
 
 void usage(FILE* out) {
@@ -105,6 +107,9 @@ void usage(FILE* out) {
                  "  --force              --record may write over an existing recording\n"
                  "  --demo               the engine's demo scene instead of the game\n"
                  "  --frames N           run N frames, then quit\n"
+                 "  --seed N             seed the game's random source (as a scenario's seed line)\n"
+                 "  --frame-ticks        print \"frame N\" after each frame (for tools that play a\n"
+                 "                       scenario's timing in the window, as scripts/window-gallery)\n"
                  "  --version            the version and the commit it was built from\n"
                  "  --help               this text\n"
                  "\n"
@@ -212,6 +217,14 @@ bool parse(int argc, char** argv, Options& o) {
         {"--record", true, text(o.record)},
         {"--force", false, flag(o.force)},
         {"--demo", false, flag(o.demo)},
+        {"--frame-ticks", false, flag(o.frameTicks)},
+        {"--seed", true,
+         [&](std::string_view v) {
+             const auto n = count(v);
+             if (!n || *n > long(UINT32_MAX)) return wrong("--seed", "a number from 0 to 4294967295", v);
+             o.seed = uint32_t(*n);
+             return true;
+         }},
         {"--frames", true,
          [&](std::string_view v) {
              const auto n = count(v);
@@ -383,7 +396,7 @@ int main(int argc, char** argv) {
     if (!opt.record.empty() && !opt.demo) {
         PlayRecorder::Setup rs;
         rs.file = opt.record;
-        rs.seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        rs.seed = opt.seed ? *opt.seed : uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
         rs.storePath = storePath;
         rs.build = buildName();
         rs.overwrite = opt.force;
@@ -402,6 +415,8 @@ int main(int argc, char** argv) {
         }
         gRecorder = recorder.get();
         brio::seedRandom(rs.seed);
+    } else if (opt.seed) {
+        brio::seedRandom(*opt.seed);
     }
 
     // The application exists before the window, so that its context attributes are known first.
@@ -521,6 +536,14 @@ int main(int argc, char** argv) {
         director.runWithScene(createDemoScene().get());
     }
 
+    long ticks = 0;
+    if (opt.frameTicks)
+        director.scheduler().schedule(
+            [&ticks](float) {
+                std::printf("frame %ld\n", ++ticks);
+                std::fflush(stdout);
+            },
+            &ticks, "frameTicks", 0, -1, 0, false);
     FrameLimit limit{opt.frames, platform.get()};
     if (opt.frames >= 0) {
         director.scheduler().schedule(
@@ -531,11 +554,14 @@ int main(int argc, char** argv) {
         if (opt.frames == 0) platform->requestQuit();
     }
 
+    // The moment the game's clock starts, for tools that play a scenario's timing in the window.
+    brio::log(brio::LogLevel::Info, "main", "the first frame");
     platform->run(director);
 
     // Down in order: the host's thread first (it calls into the game), then the game, then the
     // window.
     director.scheduler().unscheduleAll(&limit);
+    director.scheduler().unscheduleAll(&ticks);
     timers.stop();
     int status = gExitCode;
     if (recorder) {

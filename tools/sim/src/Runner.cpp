@@ -418,7 +418,13 @@ struct Runner::Impl {
     }
 
     void touch(brio::EventDispatcher::Phase phase, brio::Vec2 designAt) {
-        brio::Director::instance().events().dispatchTouch(phase, toView(designAt));
+        const brio::Vec2 at = toView(designAt);
+        if (options.inputTrace) {
+            using P = brio::EventDispatcher::Phase;
+            const char* word = phase == P::Began ? "down" : phase == P::Moved ? "move" : phase == P::Ended ? "up" : "cancel";
+            *options.inputTrace << frame << ' ' << word << ' ' << at.x << ' ' << at.y << '\n';
+        }
+        brio::Director::instance().events().dispatchTouch(phase, at);
     }
 
     // ---- checks --------------------------------------------------------------------------------
@@ -730,6 +736,7 @@ struct Runner::Impl {
             break;
         }
         case Cmd::KeyBack: {
+            if (options.inputTrace) *options.inputTrace << frame << " key back\n";
             auto& events = brio::Director::instance().events();
             events.dispatchKey(brio::KeyCode::Back, true);
             events.dispatchKey(brio::KeyCode::Back, false);
@@ -762,6 +769,7 @@ struct Runner::Impl {
             if (!writeText(l.word, dumpJson())) check(l, false, "cannot write " + l.word);
             break;
         case Cmd::Shot: {
+            if (options.inputTrace) *options.inputTrace << frame << " shot " << l.word << '\n';
             std::string path = shotPath(l.word);
             if (!readScreen()) return check(l, false, "the screen cannot be read");
             brio::Size ds = design();
@@ -880,16 +888,24 @@ std::string builtInArtDir() {
 
 int runnerMain(int argc, char** argv) {
     RunnerOptions options;
+    std::ofstream trace;
     std::vector<std::string> names;
     auto usage = [] {
         std::cerr
-            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] FILE.scn... ('-' reads standard "
-               "input)\n";
+            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] [--trace-input FILE] FILE.scn... ('-' reads "
+               "standard input)\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--shots" || a == "--art") && i + 1 < argc) {
             (a == "--shots" ? options.shotsDir : options.artDirs.emplace_back()) = argv[++i];
+        } else if (a == "--trace-input" && i + 1 < argc) {
+            trace.open(argv[++i]);
+            if (!trace) {
+                std::cerr << "lumivale-sim: cannot write " << argv[i] << '\n';
+                return 2;
+            }
+            options.inputTrace = &trace;
         } else if (a == "--log") {
             options.log = true;
         } else if (a == "--help" || a == "-h") {
