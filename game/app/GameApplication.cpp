@@ -32,7 +32,6 @@ std::vector<brio::Store::Entry> firstLaunchEntries() {
     return entries;
 }
 
-
 void seedFirstLaunch(brio::Store& store) {
     store.setAll(firstLaunchEntries());
     store.flush();

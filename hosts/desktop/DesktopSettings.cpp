@@ -12,9 +12,12 @@ namespace {
 constexpr const char* kTag = "settings";
 
 bool onOff(const std::string& word, bool& out) {
-    if (word == "on") out = true;
-    else if (word == "off") out = false;
-    else return false;
+    if (word == "on")
+        out = true;
+    else if (word == "off")
+        out = false;
+    else
+        return false;
     return true;
 }
 
@@ -34,8 +37,10 @@ DesktopSettings DesktopSettings::load(const std::string& path) {
         words >> key >> value >> rest;
         bool sound = true;
         const bool read = onOff(value, sound) && rest.empty();
-        if (read && key == "sound") s.muted = !sound;
-        else if (read && key == "menuSound") s.menuSound = sound;
+        if (read && key == "sound")
+            s.muted = !sound;
+        else if (read && key == "menuSound")
+            s.menuSound = sound;
         else
             brio::logOnce("settings " + path, brio::LogLevel::Warn, kTag,
                           path + ":" + std::to_string(number) + ": not a setting, left at its default");
@@ -51,8 +56,9 @@ bool DesktopSettings::save(const std::string& path) const {
         brio::log(brio::LogLevel::Warn, kTag, "cannot write " + tmp + ": " + std::strerror(errno));
         return false;
     }
-    const std::string text = std::string("# The desktop app's settings (M mutes; the menu's Sound button).\n") +
-                             "sound " + (muted ? "off" : "on") + "\nmenuSound " + (menuSound ? "on" : "off") + "\n";
+    const std::string text =
+        std::string("# The desktop app's settings (M mutes; the menu's Sound button).\n") + "sound " +
+        (muted ? "off" : "on") + "\nmenuSound " + (menuSound ? "on" : "off") + "\n";
     bool ok = std::fputs(text.c_str(), f) >= 0;
     ok = std::fflush(f) == 0 && ok;
     const int err = errno;

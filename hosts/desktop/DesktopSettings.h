@@ -6,8 +6,8 @@
 #include <string>
 
 struct DesktopSettings {
-    bool muted = false;     // the host's mute: nothing is heard, whatever the game asks for
-    bool menuSound = true;  // the main menu's sound switch as the player left it
+    bool muted = false;    // the host's mute: nothing is heard, whatever the game asks for
+    bool menuSound = true; // the main menu's sound switch as the player left it
 
     // The settings in `path`; the defaults for a missing file, and for each line that does not read
     // (logged once).

@@ -9,7 +9,8 @@
 
 class HostAudio : public brio::AudioBackend {
   public:
-    HostAudio(std::unique_ptr<brio::AudioBackend> plays, bool muted) : plays_(std::move(plays)), muted_(muted) {
+    HostAudio(std::unique_ptr<brio::AudioBackend> plays, bool muted)
+        : plays_(std::move(plays)), muted_(muted) {
         apply();
     }
     void setMuted(bool m) {

@@ -48,7 +48,8 @@ std::string storeValue(const brio::Store::Value& v) {
 // What a fresh install's store holds after its first launch.
 std::map<std::string, brio::Store::Value> freshInstall() {
     std::map<std::string, brio::Store::Value> fresh;
-    for (const brio::Store::Entry& e : firstLaunchEntries()) fresh[e.key] = {e.type, e.number};
+    for (const brio::Store::Entry& e : firstLaunchEntries())
+        fresh[e.key] = {e.type, e.number};
     fresh[kAdScaleRatioKey] = {'f', 1.0};
     return fresh;
 }
@@ -241,7 +242,8 @@ std::string PlayRecorder::mark(const Screenshot& screenshot) {
         return false;
     };
     std::string n;
-    do n = std::to_string(++marks_);
+    do
+        n = std::to_string(++marks_);
     while (!setup_.overwrite && taken(n) && marks_ < 100000);
     const std::string json = sibling("-" + n + ".json"), png = sibling("-" + n + ".png"),
                       gamePng = sibling("-" + n + "-game.png");
@@ -254,8 +256,9 @@ std::string PlayRecorder::mark(const Screenshot& screenshot) {
     if (screenshot && !pictured) failed(png, errno);
     auto name = [](const std::string& path) { return fs::path(path).filename().string(); };
     line("# Marked by the tester (F9): the desktop wrote " + name(json) +
-         (pictured ? ", " + name(png) + " (the window) and " + name(gamePng) + " (the game, as the replay's shot)"
-                   : std::string()) +
+         (pictured
+              ? ", " + name(png) + " (the window) and " + name(gamePng) + " (the game, as the replay's shot)"
+              : std::string()) +
          "; the replay writes its own next to them.");
     const std::string scene = sim::runningClass();
     if (!scene.empty()) line("expect scene " + scene);
@@ -265,7 +268,8 @@ std::string PlayRecorder::mark(const Screenshot& screenshot) {
     std::map<std::string, brio::Store::Value> fresh = freshInstall();
     for (const auto& [key, v] : stored) {
         const auto f = fresh.find(key);
-        const bool same = f != fresh.end() && f->second.type == v.type && storeValue(f->second) == storeValue(v);
+        const bool same =
+            f != fresh.end() && f->second.type == v.type && storeValue(f->second) == storeValue(v);
         if (f != fresh.end()) fresh.erase(f);
         if (same || word(key).empty()) continue;
         line("expect store " + word(key) + " == " + storeValue(v));
@@ -274,11 +278,12 @@ std::string PlayRecorder::mark(const Screenshot& screenshot) {
         if (!word(key).empty()) line("expect store " + word(key) + " absent");
     // The scene's step members, and the nodes that changed since the last mark.
     for (const sim::MemberValue& m : sim::runningMembers())
-        line("expect member " + m.name + " == " +
-             (m.isBool ? std::string(m.number != 0 ? "true" : "false") : number(m.number)));
+        line("expect member " + m.name +
+             " == " + (m.isBool ? std::string(m.number != 0 ? "true" : "false") : number(m.number)));
     std::vector<sim::NodeLook> looks = sim::namedNodes();
     std::map<std::string, const sim::NodeLook*> before;
-    for (const sim::NodeLook& l : lastLooks_) before[l.name] = &l;
+    for (const sim::NodeLook& l : lastLooks_)
+        before[l.name] = &l;
     for (const sim::NodeLook& l : looks) {
         const auto b = before.find(l.name);
         const sim::NodeLook* was = b == before.end() ? nullptr : b->second;

@@ -27,11 +27,11 @@
 class PlayRecorder : public HostActivity {
   public:
     struct Setup {
-        std::string file;      // the scenario file to write
-        uint32_t seed = 1;     // the game's random source, seeded by the app with it
-        std::string storePath; // the store the play begins with
-        std::string note;      // a comment for the file's head (the host's settings, say)
-        std::string build;     // the app's version and commit, as --version prints them
+        std::string file;       // the scenario file to write
+        uint32_t seed = 1;      // the game's random source, seeded by the app with it
+        std::string storePath;  // the store the play begins with
+        std::string note;       // a comment for the file's head (the host's settings, say)
+        std::string build;      // the app's version and commit, as --version prints them
         bool overwrite = false; // an existing recording and its marks may be written over
     };
     // Opens the file; ok() is false when it cannot be written or is there already (error() says
@@ -106,8 +106,8 @@ class PlayRecorder : public HostActivity {
     uint64_t written_ = 0; // frames the replay will have run at the end of the file
     int marks_ = 0;
     std::string error_;
-    std::string scene_;                        // the running scene at the last frame
-    std::vector<sim::NodeLook> lastLooks_;     // the nodes at the last mark or scene change
+    std::string scene_;                    // the running scene at the last frame
+    std::vector<sim::NodeLook> lastLooks_; // the nodes at the last mark or scene change
     mutable std::mutex callsMutex_;
     std::vector<sim::ScriptedHost::Call> calls_;
     struct Held {

@@ -26,8 +26,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -242,7 +242,8 @@ bool parse(int argc, char** argv, Options& o) {
             inlineValue = a.substr(eq + 1);
             a = a.substr(0, eq);
         }
-        const auto rule = std::find_if(rules.begin(), rules.end(), [a](const OptionRule& r) { return r.name == a; });
+        const auto rule =
+            std::find_if(rules.begin(), rules.end(), [a](const OptionRule& r) { return r.name == a; });
         if (rule == rules.end()) {
             std::fprintf(stderr, "lumivale: unknown option \"%.*s\"\n", int(args[i].size()), args[i].data());
             return false;
@@ -322,8 +323,8 @@ std::atomic<int> gLogLevel{int(brio::LogLevel::Warn)};
 void consoleLog(brio::LogLevel level, std::string_view tag, std::string_view message) {
     if (int(level) < gLogLevel.load()) return;
     static const char kLetters[] = {'D', 'I', 'W', 'E'};
-    std::fprintf(stderr, "[%c] %.*s: %.*s\n", kLetters[int(level)], int(tag.size()), tag.data(), int(message.size()),
-                 message.data());
+    std::fprintf(stderr, "[%c] %.*s: %.*s\n", kLetters[int(level)], int(tag.size()), tag.data(),
+                 int(message.size()), message.data());
 }
 
 // The display is gone (the X connection lost): the process ends within the X library, so what
@@ -396,7 +397,8 @@ int main(int argc, char** argv) {
     if (!opt.record.empty() && !opt.demo) {
         PlayRecorder::Setup rs;
         rs.file = opt.record;
-        rs.seed = opt.seed ? *opt.seed : uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        rs.seed =
+            opt.seed ? *opt.seed : uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
         rs.storePath = storePath;
         rs.build = buildName();
         rs.overwrite = opt.force;
@@ -432,9 +434,9 @@ int main(int argc, char** argv) {
     // The host: its own thread, its overlays over the game (the platform chains the F3 stats
     // after them) and the first pick of the input.
     HostTimers timers(steadySeconds());
-    DesktopHost host(opt.host,
-                     recorder ? recorder->hold(DesktopHostCallbacks::native()) : DesktopHostCallbacks::native(),
-                     timers);
+    DesktopHost host(
+        opt.host, recorder ? recorder->hold(DesktopHostCallbacks::native()) : DesktopHostCallbacks::native(),
+        timers);
     director.overlay = [&host](brio::Renderer& r) { host.draw(r); };
 
     brio::SdlPlatform::Options po;

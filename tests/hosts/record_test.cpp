@@ -179,13 +179,16 @@ TEST_F(RecordTest, ARecordedPlayReplaysToTheSameDump) {
     EXPECT_NE(text.find("key back"), std::string::npos) << text;
     // A report a person can read: the build and the window first, what each touch began on, and
     // of the store only what differs from a fresh install.
-    EXPECT_EQ(text.rfind("# Recorded by lumivale 0.0.1 (commit elsewhere) in a 600x1000 window, portrait\n", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("# Recorded by lumivale 0.0.1 (commit elsewhere) in a 600x1000 window, portrait\n", 0), 0u)
         << text.substr(0, 200);
     EXPECT_NE(text.find("   # playButton \"MS_play.png\""), std::string::npos) << text;
     EXPECT_NE(text.find("   # levelCards[0]"), std::string::npos) << text;
     EXPECT_NE(text.find("expect store HandSpa_1 == false"), std::string::npos) << text;
-    EXPECT_EQ(text.find("expect store AdScaleRatio"), std::string::npos) << "1 at every launch, as on a fresh install";
-    EXPECT_NE(text.find("expect store HandSpa_2 absent"), std::string::npos) << "a fresh install has it locked";
+    EXPECT_EQ(text.find("expect store AdScaleRatio"), std::string::npos)
+        << "1 at every launch, as on a fresh install";
+    EXPECT_NE(text.find("expect store HandSpa_2 absent"), std::string::npos)
+        << "a fresh install has it locked";
     EXPECT_EQ(text.find("expect store isFirstLoad"), std::string::npos) << "as on a fresh install";
     EXPECT_NE(text.find("# The end of the play."), std::string::npos);
     const std::filesystem::path previous = std::filesystem::current_path();
@@ -211,16 +214,18 @@ TEST_F(RecordTest, ARecordedPlayReplaysToTheSameDump) {
 // The recorder's numbers read back to the last bit, as the scenario reader parses them: floats
 // that print long in any exponent-free form, tiny and huge ones, and integers past 1e9.
 TEST(RecordNumbersTest, ReadBackExactly) {
-    const float floats[] = {9.99999975e-06f, 647.679993f, 336.895996f, 0.1f, 1.f / 3, 1e-30f, 3.4e38f,
-                            -0.f, 16777217.f, 1.17549435e-38f, -123456.789f};
+    const float floats[] = {9.99999975e-06f, 647.679993f,     336.895996f, 0.1f,
+                            1.f / 3,         1e-30f,          3.4e38f,     -0.f,
+                            16777217.f,      1.17549435e-38f, -123456.789f};
     for (float v : floats) {
         sim::Script script;
         std::string error;
         // Touch points are design units, at most a million: the larger floats go to the store only.
         const bool asPoint = std::fabs(v) <= 1e6f;
-        const std::string text = "store k float " + PlayRecorder::number(v) + "\nlaunch\n" +
-                                 (asPoint ? "down " + PlayRecorder::number(v) + "," + PlayRecorder::number(-v) + "\n"
-                                          : std::string());
+        const std::string text =
+            "store k float " + PlayRecorder::number(v) + "\nlaunch\n" +
+            (asPoint ? "down " + PlayRecorder::number(v) + "," + PlayRecorder::number(-v) + "\n"
+                     : std::string());
         ASSERT_TRUE(sim::parseScript("n.scn", text, script, error)) << error << " for " << text;
         EXPECT_EQ(float(script.lines[0].number2), v) << text;
         if (!asPoint) continue;
@@ -232,7 +237,8 @@ TEST(RecordNumbersTest, ReadBackExactly) {
     for (double v : doubles) {
         sim::Script script;
         std::string error;
-        ASSERT_TRUE(sim::parseScript("n.scn", "launch\nexpect member m == " + PlayRecorder::number(v) + "\n", script, error))
+        ASSERT_TRUE(sim::parseScript("n.scn", "launch\nexpect member m == " + PlayRecorder::number(v) + "\n",
+                                     script, error))
             << error;
         EXPECT_EQ(script.lines[1].check.value.number, v);
     }
@@ -241,18 +247,16 @@ TEST(RecordNumbersTest, ReadBackExactly) {
 TEST(RecordNumbersTest, KeysThatNeedItAreQuoted) {
     struct Case {
         std::string key, word;
-    } cases[] = {{"HandSpa_1", "HandSpa_1"},
-                 {"a key with spaces", "\"a key with spaces\""},
-                 {"hash#tag", "\"hash#tag\""},
-                 {"say \"hi\"", ""},
-                 {"two\nlines", ""},
-                 {"", ""}};
+    } cases[] = {{"HandSpa_1", "HandSpa_1"},   {"a key with spaces", "\"a key with spaces\""},
+                 {"hash#tag", "\"hash#tag\""}, {"say \"hi\"", ""},
+                 {"two\nlines", ""},           {"", ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(PlayRecorder::word(c.key), c.word) << c.key;
         if (c.word.empty()) continue;
         sim::Script script;
         std::string error;
-        ASSERT_TRUE(sim::parseScript("k.scn", "store " + c.word + " int 1000000000\n", script, error)) << error;
+        ASSERT_TRUE(sim::parseScript("k.scn", "store " + c.word + " int 1000000000\n", script, error))
+            << error;
         EXPECT_EQ(script.lines[0].word, c.key);
         EXPECT_EQ(script.lines[0].number2, 1e9);
     }
@@ -304,7 +308,8 @@ TEST_F(RecordFilesTest, AMarkNeverWritesOverTheFilesOfAnEarlierOne) {
 
 // A disk that is full: /dev/full takes the file open and refuses every write with ENOSPC.
 TEST_F(RecordFilesTest, AFullDiskIsReportedNotHidden) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine: the full disk is not tried";
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this machine: the full disk is not tried";
     PlayRecorder recorder(setup("/dev/full", true));
     ASSERT_TRUE(recorder.error().empty()) << recorder.error();
     recorder.launched(nullptr, 600, 1000);

@@ -388,7 +388,8 @@ namespace sim {
 std::vector<MemberValue> runningMembers() {
     std::vector<MemberValue> out;
     if (const InspectableLayer* layer = runningLayer())
-        for (const NamedValue& m : layer->members()) out.push_back({m.name, m.isBool(), m.number()});
+        for (const NamedValue& m : layer->members())
+            out.push_back({m.name, m.isBool(), m.number()});
     return out;
 }
 

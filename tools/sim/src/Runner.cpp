@@ -3,10 +3,10 @@
 
 #include "Inspect.h"
 
-#include <lumivale_build.h>
 #include "SimPlatform.h"
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
+#include <lumivale_build.h>
 
 #include "app/Globals.h"
 #include "app/StartHook.h"
@@ -134,7 +134,6 @@ brio::Image resample(const brio::Image& src, int w, int h) {
     }
     return out;
 }
-
 
 std::string stateDump(const DumpInput& in) {
     std::string s = "{";
@@ -421,7 +420,10 @@ struct Runner::Impl {
         const brio::Vec2 at = toView(designAt);
         if (options.inputTrace) {
             using P = brio::EventDispatcher::Phase;
-            const char* word = phase == P::Began ? "down" : phase == P::Moved ? "move" : phase == P::Ended ? "up" : "cancel";
+            const char* word = phase == P::Began   ? "down"
+                               : phase == P::Moved ? "move"
+                               : phase == P::Ended ? "up"
+                                                   : "cancel";
             *options.inputTrace << frame << ' ' << word << ' ' << at.x << ' ' << at.y << '\n';
         }
         brio::Director::instance().events().dispatchTouch(phase, at);
@@ -804,7 +806,8 @@ struct Runner::Impl {
         violation.clear();
         for (const Line& l : s.lines) {
             exec(l);
-            if (options.checkAfterLine && running && !exited && violation.empty()) violation = options.checkAfterLine();
+            if (options.checkAfterLine && running && !exited && violation.empty())
+                violation = options.checkAfterLine();
             if (!violation.empty()) {
                 check(l, false, violation);
                 break;
@@ -850,8 +853,10 @@ static void noteOtherBuild(const std::string& name, std::string_view text, std::
     if (!text.starts_with(kHead)) return;
     std::string_view made = text.substr(kHead.size(), text.find('\n') - kHead.size());
     made = made.substr(0, made.find(" in a "));
-    const std::string self = std::string("lumivale ") + LUMIVALE_VERSION + " (commit " + LUMIVALE_COMMIT + ")";
-    if (made != self) out << name << ": recorded by " << made << ", replayed by " << self << '\n' << std::flush;
+    const std::string self =
+        std::string("lumivale ") + LUMIVALE_VERSION + " (commit " + LUMIVALE_COMMIT + ")";
+    if (made != self)
+        out << name << ": recorded by " << made << ", replayed by " << self << '\n' << std::flush;
 }
 
 int Runner::run(const std::vector<ScenarioSource>& files) {
@@ -891,9 +896,9 @@ int runnerMain(int argc, char** argv) {
     std::ofstream trace;
     std::vector<std::string> names;
     auto usage = [] {
-        std::cerr
-            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] [--trace-input FILE] FILE.scn... ('-' reads "
-               "standard input)\n";
+        std::cerr << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] [--trace-input FILE] "
+                     "FILE.scn... ('-' reads "
+                     "standard input)\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
