@@ -177,13 +177,19 @@ bool parse(int argc, char** argv, Options& o) {
             return true;
         };
     };
-    auto secondsInto = [&wrong](std::string_view name, double& out) {
-        return [&wrong, name, &out](std::string_view v) {
-            const auto s = seconds(v);
-            if (!s) return wrong(name, "seconds", v);
-            out = *s;
+    // A value read by `read` (an optional, empty when it does not read) into `out`.
+    auto into = [&wrong](std::string_view name, const char* wants, auto read, auto& out) {
+        return [&wrong, name, wants, read, &out](std::string_view v) {
+            const auto r = read(v);
+            if (!r) return wrong(name, wants, v);
+            out = *r;
             return true;
         };
+    };
+    auto seedValue = [](std::string_view v) -> std::optional<uint32_t> {
+        const auto n = count(v);
+        if (!n || *n > long(UINT32_MAX)) return std::nullopt;
+        return uint32_t(*n);
     };
     const std::vector<OptionRule> rules = {
         {"--help", false, flag(o.help)},
@@ -199,39 +205,21 @@ bool parse(int argc, char** argv, Options& o) {
         {"--landscape", false, flag(o.landscape)},
         {"--fullscreen", false, flag(o.fullscreen)},
         {"--mute", false, flag(o.mute)},
-        {"--log-level", true,
-         [&](std::string_view v) {
-             const auto l = logLevel(v);
-             if (!l) return wrong("--log-level", "error, warn, info or debug", v);
-             o.logLevel = *l;
-             return true;
-         }},
+        {"--log-level", true, into("--log-level", "error, warn, info or debug", logLevel, o.logLevel)},
         {"--no-banner", false, [&](std::string_view) { return !(o.host.bannerFill = false); }},
         {"--no-ad-fill", false, [&](std::string_view) { return !(o.host.adFill = false); }},
-        {"--ad-delay", true, secondsInto("--ad-delay", o.host.adDelay)},
-        {"--ad-length", true, secondsInto("--ad-length", o.host.adLength)},
+        {"--ad-delay", true, into("--ad-delay", "seconds", seconds, o.host.adDelay)},
+        {"--ad-length", true, into("--ad-length", "seconds", seconds, o.host.adLength)},
         {"--no-video", false, [&](std::string_view) { return !(o.host.videoFill = false); }},
-        {"--video-delay", true, secondsInto("--video-delay", o.host.videoDelay)},
-        {"--video-length", true, secondsInto("--video-length", o.host.videoLength)},
+        {"--video-delay", true, into("--video-delay", "seconds", seconds, o.host.videoDelay)},
+        {"--video-length", true, into("--video-length", "seconds", seconds, o.host.videoLength)},
         {"--video-close-early", false, flag(o.host.videoCloseEarly)},
         {"--record", true, text(o.record)},
         {"--force", false, flag(o.force)},
         {"--demo", false, flag(o.demo)},
         {"--frame-ticks", false, flag(o.frameTicks)},
-        {"--seed", true,
-         [&](std::string_view v) {
-             const auto n = count(v);
-             if (!n || *n > long(UINT32_MAX)) return wrong("--seed", "a number from 0 to 4294967295", v);
-             o.seed = uint32_t(*n);
-             return true;
-         }},
-        {"--frames", true,
-         [&](std::string_view v) {
-             const auto n = count(v);
-             if (!n) return wrong("--frames", "a count", v);
-             o.frames = *n;
-             return true;
-         }},
+        {"--seed", true, into("--seed", "a number from 0 to 4294967295", seedValue, o.seed)},
+        {"--frames", true, into("--frames", "a count", count, o.frames)},
     };
     std::vector<std::string_view> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
