@@ -2,7 +2,8 @@
 # The window ended from outside, as a desktop does it: destroyed (xdotool windowclose) and its
 # client killed (xdotool windowkill, the X connection cut). Each time the app must end with status
 # 0, the store whole and a recording finished with its end line. Along the way: M mutes, the
-# menu's Sound button is switched off, and both are there again at the next launch.
+# menu's Sound button is switched off, and both are there again at the next launch; F11 switches
+# to the whole screen and back.
 # Runs itself under a virtual display; skipped (exit 0, with a line) without xvfb-run or xdotool.
 # Usage: window_ends.sh PATH/TO/lumivale
 set -u
@@ -52,15 +53,21 @@ done
 
 grep -qx "sound off" "$data/desktop.settings" || fail "M is not kept: $(cat "$data/desktop.settings")"
 grep -qx "menuSound on" "$data/desktop.settings" || fail "a recorded play changed the menu's saved sound switch"
-# Without a recording the menu's switch is kept too.
-"$app" --data "$data" >/dev/null 2>&1 &
+# Without a recording the menu's switch is kept too. F11 goes to the whole screen and back.
+"$app" --data "$data" --log-level info >/dev/null 2>"$data/plain.err" &
 pid=$!
 wid="$(window_of $pid)"
 sleep 6
 xdotool mousemove --window "$wid" 557 489 click 1
 sleep 0.5
+xdotool key --window "$wid" F11
+sleep 0.5
+xdotool key --window "$wid" F11
+sleep 0.5
 xdotool windowclose "$wid"
 wait "$pid"
+grep -A1 "the whole screen" "$data/plain.err" | grep -q "back in the window" ||
+  fail "F11 did not switch to the whole screen and back: $(grep sdl-platform "$data/plain.err")"
 grep -qx "menuSound off" "$data/desktop.settings" || fail "the menu's sound switch is not kept: $(cat "$data/desktop.settings")"
 grep -qx "sound off" "$data/desktop.settings" || fail "the mute was lost at the next launch"
 [ "$fails" -eq 0 ] && echo "ok: the window ended from outside, the app ended cleanly, the settings kept" && exit 0
