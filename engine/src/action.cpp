@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 namespace brio {
 
@@ -792,40 +793,62 @@ struct ActionManager::Entry {
     Ptr<Node> target; // kept alive while it has actions, so a node that removes itself survives its step
     std::vector<Slot> actions;
     bool paused = false;
+    bool emptied = false; // a slot was emptied: the entry waits in the tidy-up list
+    bool dead = false;    // no actions left: about to leave the entries
 };
 
 struct ActionManager::Impl {
     std::vector<Entry*> entries; // in order of arrival, so updates run in the same order every time
     std::unordered_map<const Node*, Entry*> byTarget;
+    std::vector<Entry*> emptied;     // entries with emptied slots: only these are tidied
+    std::vector<Entry*> spare;       // entries let go, kept with their lists' memory for the next target
     std::vector<Ptr<Node>> released; // targets of dropped entries, let go after the walk
     uint64_t nextSerial = 0;
     int busy = 0; // > 0 while the lists are being walked: nothing is erased then
-    bool dirty = false;
 
+    ~Impl() {
+        for (Entry* e : spare)
+            delete e;
+    }
     Entry* find(const Node* t) const {
         auto it = byTarget.find(t);
         return it == byTarget.end() ? nullptr : it->second;
     }
-    // Drops empty slots and entries once no walk is under way. Targets are let go last: a node
-    // destroyed by that may destroy others, which come back here to forget themselves.
+    void markEmptied(Entry* e) {
+        if (e->emptied) return;
+        e->emptied = true;
+        emptied.push_back(e);
+    }
+    Entry* newEntry() {
+        if (spare.empty()) return new Entry;
+        Entry* e = spare.back();
+        spare.pop_back();
+        return e;
+    }
+    // Drops the empty slots of the entries that had one, and the entries left with none, once no
+    // walk is under way: the cost follows what changed, not how many targets are running. Targets
+    // are let go last: a node destroyed by that may destroy others, which come back here to forget
+    // themselves.
     void compact() {
-        if (busy) {
-            dirty = true;
-            return;
-        }
-        dirty = false;
-        for (size_t i = 0; i < entries.size();) {
-            Entry* e = entries[i];
+        if (busy || emptied.empty()) return;
+        bool anyDead = false;
+        for (Entry* e : emptied) {
+            e->emptied = false;
             std::erase_if(e->actions, [](const Entry::Slot& s) { return !s.action; });
-            if (!e->actions.empty()) {
-                ++i;
-                continue;
-            }
-            entries.erase(entries.begin() + std::ptrdiff_t(i));
-            byTarget.erase(e->target.get());
-            released.push_back(std::move(e->target));
-            delete e;
+            if (e->actions.empty()) e->dead = anyDead = true;
         }
+        if (anyDead) {
+            std::erase_if(entries, [](const Entry* e) { return e->dead; });
+            for (Entry* e : emptied) {
+                if (!e->dead) continue;
+                byTarget.erase(e->target.get());
+                released.push_back(std::move(e->target));
+                e->dead = false;
+                e->paused = false;
+                spare.push_back(e);
+            }
+        }
+        emptied.clear();
         while (!released.empty()) {
             Ptr<Node> last = std::move(released.back());
             released.pop_back();
@@ -837,7 +860,7 @@ struct ActionManager::Impl {
     struct Busy {
         explicit Busy(Impl& m) : m(m) { ++m.busy; }
         ~Busy() {
-            if (--m.busy == 0 && m.dirty) m.compact();
+            if (--m.busy == 0) m.compact();
         }
         Impl& m;
     };
@@ -878,7 +901,7 @@ void ActionManager::add(Action* a, Node* target, bool paused) {
     }
     Entry* e = m.find(target);
     if (!e) {
-        e = new Entry;
+        e = m.newEntry();
         e->target = target;
         e->paused = paused;
         m.entries.push_back(e);
@@ -898,7 +921,7 @@ void ActionManager::removeAll(Node* target) {
         Ptr<Action> a = std::move(e->actions[i].action);
         if (a && a->target()) a->stop();
     }
-    impl_->dirty = true;
+    impl_->markEmptied(e);
 }
 
 void ActionManager::remove(Action* a) {
@@ -909,7 +932,7 @@ void ActionManager::remove(Action* a) {
             if (e->actions[i].action.get() == a) {
                 Ptr<Action> keep = std::move(e->actions[i].action);
                 if (keep->target()) keep->stop();
-                impl_->dirty = true;
+                impl_->markEmptied(e);
                 return true;
             }
         return false;
@@ -928,7 +951,7 @@ void ActionManager::removeByTag(int tag, Node* target) {
         if (e->actions[i].action && e->actions[i].action->tag() == tag) {
             Ptr<Action> keep = std::move(e->actions[i].action);
             if (keep->target()) keep->stop();
-            impl_->dirty = true;
+            impl_->markEmptied(e);
             return;
         }
 }
@@ -965,7 +988,7 @@ void ActionManager::update(float dt) {
             if (a->isDone() && e->actions[j].action.get() == a.get()) {
                 e->actions[j].action = nullptr;
                 if (a->target()) a->stop();
-                m.dirty = true;
+                m.markEmptied(e);
             }
         }
     }

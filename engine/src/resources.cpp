@@ -212,12 +212,19 @@ Texture* TextureCache::get(const std::string& imageName, const Texture* replacin
         return nullptr;
     }
     const std::string path = FileUtils::instance().fullPath(imageName);
-    if (path.empty()) {
+    indexAtlases();
+    const auto r = regions_.find(imageName);
+    // The folder that serves the name has it on a page. A pack may leave out the own files of the
+    // images it draws from its pages (the web page does, to halve its download): a name that no
+    // folder has as a file is then still found on its page. A shared place is written from the
+    // image's own file, so it needs that file.
+    const bool onPage = r != regions_.end() &&
+                        (path.empty() ? !r->second.shared : path == join(r->second.dir, imageName));
+    if (path.empty() && !onPage) {
         missing(imageName, "not found in any search path");
         return nullptr;
     }
-    indexAtlases();
-    if (auto r = regions_.find(imageName); r != regions_.end() && path == join(r->second.dir, imageName)) {
+    if (onPage) {
         if (r->second.shared) {
             if (Texture* t = sharedRegion(imageName, r->second, path, replacing)) return t;
             return loadFile(imageName, imageName, path, 0, 0);
@@ -232,6 +239,10 @@ Texture* TextureCache::get(const std::string& imageName, const Texture* replacin
             return raw;
         }
         // A page that cannot be loaded leaves the image's own file.
+    }
+    if (path.empty()) {
+        missing(imageName, "its atlas page cannot be loaded and it has no file of its own");
+        return nullptr;
     }
     if (Texture* t = loadFile(imageName, imageName, path, 0, 0, false)) return t;
     for (const std::string& copy : laterCopies(imageName, path))

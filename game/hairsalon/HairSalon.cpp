@@ -1,7 +1,8 @@
 #include "hairsalon/HairSalon.h"
 
-#include "app/Globals.h"
 #include "app/PersistentKeys.h"
+#include "scenekit/EyeBlink.h"
+#include "styling/LookReset.h"
 
 #include <brio/resources.h>
 
@@ -24,6 +25,7 @@ const Part kCharacter[] = {
     {"SV_Character14.png", {375, 433}},  {"SV_Character7.png", {379, 655}},
 };
 constexpr int kEyeballs = 2, kClosedEyes = 5, kLips = 6;
+using Lips = hairSalon::Lips;
 
 // What the face does when a tool starts.
 enum class Face { Unchanged, EyesShut, StillLipsEyesShut, FlutterEyesShut };
@@ -82,10 +84,35 @@ constexpr int colourOfItem(int item) {
 // Items stand on the panel's floor, arrows a little higher; the panel itself lies at y 0.
 // In landscape the black band covers the layer below y 122: the panel stands on the band there,
 // or its tools would lie under it, out of sight.
-const PanelLayout kPanel{
-    .position = {Vec2{512, 122}, Vec2{384, 0}}, .z = 10, .itemZ = 10, .itemsOnPanel = false};
+// The floating shampoo bubbles rise over the panel, its arrows and its items (all at the panel's
+// z), under the towel.
+constexpr int kStageZ = 1, kPanelZ = 10, kFloatingBubbleZ = kPanelZ + 1, kTowelZ = 15;
+
+// Landscape shows the layer from y 122 (the black band) to 768, and the panel takes the first 220
+// of it: her head, from the chin (342) to the top of her hair (861), would not fit. The picture is
+// drawn at 0.78 there, her chin (373, 342) just above the panel in the middle of the screen.
+struct StageFit {
+    float scale;
+    Vec2 from, to;
+};
+constexpr StageFit kLandscapeStage{.scale = 0.78f, .from = {373, 342}, .to = {512, 350}};
+
+// In landscape the black band covers the layer below y 122: the panel stands on the band there,
+// or its tools would lie under it, out of sight; and it is the wide tray, across the whole screen.
+PanelLayout panelLayout() {
+    return {.image = LP<const char*>("BottomPanelWide.png", "BottomPanel.png"),
+            .position = {Vec2{512, 122}, Vec2{384, 0}},
+            .z = kPanelZ,
+            .itemZ = kPanelZ,
+            .itemsOnPanel = false};
+}
 float panelFloor() {
-    return kPanel.position.get().y;
+    return LP(122.0f, 0.0f);
+}
+// The items' places are drawn for portrait; in landscape they spread about the middle by the
+// squeeze, so that they stand as far apart on the screen as in portrait.
+float itemX(float portraitX) {
+    return LP(512 + (portraitX - 384) / 0.8f, portraitX);
 }
 float itemY() {
     return panelFloor() + 34;
@@ -93,7 +120,25 @@ float itemY() {
 float arrowY() {
     return panelFloor() + 130;
 }
-const PagerRules kPager{.pages = kPages, .ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f};
+// The arrows at both ends of the panel, a little above its items.
+PageArrowsLayout pageArrows() {
+    // 50 from the screen's edges in both orientations (x -66 and 1090 in the squeezed landscape).
+    return {.previousAt = {Vec2{LP(-66.0f, 50.0f), arrowY()}},
+            .nextAt = {Vec2{LP(1090.0f, 718.0f), arrowY()}},
+            .z = kPanelZ,
+            .rules = {.ends = PageEnds::Stop, .bounceScale = 0.9f, .bounceTime = 0.1f}};
+}
+// Each page's items, from the items' own page ranges.
+std::vector<PanelPage> salonPages() {
+    std::vector<PanelPage> pages(kPages);
+    for (int i = 0; i < int(std::size(kItems)); ++i)
+        for (int p = kItems[i].firstPage; p <= kItems[i].lastPage; ++p)
+            pages[size_t(p)].items.push_back({i});
+    return pages;
+}
+// A page's items grow in; the other pages' items are not even drawn: 22 images that would each
+// break a batch.
+constexpr PageAppear kAppear{.grow = 0.3f, .drawOnlyShown = true};
 
 // Lockable items 0, 3, 5, 7, 9 and 11 carry locks 1..6, under "hairSalon_%d".
 ToolLockRules salonLocks() {
@@ -103,34 +148,47 @@ ToolLockRules salonLocks() {
 
 // The wobbling copy of the selected tool stands right of the head; in landscape the portrait
 // place would be above the top edge, so it moves down into the frame.
-const LPPoint kUseItemPlace{Vec2{684, 560}, Vec2{684, 795}};
+const LPPoint kUseItemPlace{Vec2{840, 520}, Vec2{684, 795}};
 
 } // namespace
 
 hairSalon::hairSalon()
     : LockableScene({.level = 6, .touchDelay = 2.0f, .touchScope = TouchScope::Listener}, salonLocks()) {
-    expose("currentTool", panel.currentTool);
-    expose("panelPage", pager.page);
+    expose("currentTool", panel.tools.currentTool);
+    expose("panelPage", panel.pages.pager.page);
     expose("hairColorNo", hairColorNo);
     expose("activeTool", activeToolNumber);
     expose("bubbleFrontCount", bubbleFront.count);
     expose("bubbleBackCount", bubbleBack.count);
     expose("dropFrontCount", dropFront.count);
     expose("dropBackCount", dropBack.count);
+    expose("eyesBlinking", eyesBlinking);
+    exposeWetStrands();
+}
+
+void hairSalon::exposeWetStrands() {
+    wetNames_.reserve(kFrontStrands + kBackStrands); // the names stay where they are
+    for (int i = 0; i < kFrontStrands; ++i) {
+        wetNames_.push_back(memberName("frontHairWet", i));
+        expose(wetNames_.back().c_str(), frontHairWet[size_t(i)]);
+    }
+    for (int i = 0; i < kBackStrands; ++i) {
+        wetNames_.push_back(memberName("backHairWet", i));
+        expose(wetNames_.back().c_str(), backHairWet[size_t(i)]);
+    }
 }
 
 bool hairSalon::init() {
     if (!initScene()) return false;
-    // A salon visit starts the look afresh; the other look globals stay as they are.
-    WhichShoesTouch = WhichBagTouch = WhichEyeShadowTouch = WhichEyeLashTouch = 0;
-    WhichBlushTouch = WhichEyeBallTouch = WhichHairTouch = WhichLipstickTouch = 0;
+    startLookAfterSalon();
     showAdOnNext = true;
 
     soundTimer = named(createSprite(this, "Next.png", kParkingPosition, 0, 1, 1), "soundTimer");
-    if (soundTimer) soundTimer->setVisible(false); // only its wait counts; it is never seen
+    soundTimer->setVisible(false); // only its wait counts; it is never seen
     addBackground("SV_bg.png");
     useItemSprite = named(createSprite(this, "Next.png", kUseItemPlace.get(), 100, 0, 0), "useItemSprite");
 
+    createStage();
     createCharacter();
     strandPage.load();
     setHair();
@@ -138,38 +196,34 @@ bool hairSalon::init() {
     brio::TextureCache::instance().get("HV_LipsOpen.png"); // loaded now, not when the blower starts
 
     // One pool after the other, so that entries of one texture follow each other in drawing order.
-    bubbleFront.create(this, "bubble.png", kFrontZ, {0.5f, 0.5f}, "bubbleFront", false);
-    bubbleBack.create(this, "bubble.png", kBackZ, {0.5f, 0.5f}, "bubbleBack", false);
-    dropFront.create(this, "Drop.png", kFrontZ, {0.5f, 1.0f}, "dropFront", true);
-    dropBack.create(this, "Drop.png", kBackZ, {0.5f, 1.0f}, "dropBack", true);
+    bubbleFront.create(stage, "bubble.png", kFrontZ, {0.5f, 0.5f}, "bubbleFront", false);
+    bubbleBack.create(stage, "bubble.png", kBackZ, {0.5f, 0.5f}, "bubbleBack", false);
+    dropFront.create(stage, "Drop.png", kFrontZ, {0.5f, 1.0f}, "dropFront", true);
+    dropBack.create(stage, "Drop.png", kBackZ, {0.5f, 1.0f}, "dropBack", true);
     // What comes and goes while a tool works has a node of its own at its z-order, so that adding
     // it leaves the layer's thousands of children in their order: the cut-off pieces, after the
     // strands and pools of their side, and the floating shampoo bubbles.
-    backPieces = addHolder(kBackZ, "backPieces");
-    frontPieces = addHolder(kFrontZ, "frontPieces");
-    floatingBubbles = addHolder(10, "floatingBubbles");
+    backPieces = addHolder(stage, kBackZ, "backPieces");
+    frontPieces = addHolder(stage, kFrontZ, "frontPieces");
+    floatingBubbles = addHolder(this, kFloatingBubbleZ, "floatingBubbles");
 
     createPanel();
 
-    towel = named(createSprite(this, "SV_UseTowel.png", kParkingPosition, 15, 1, 1), "towel");
-    if (towel) towel->setVisible(false);
+    towel = named(createSprite(this, "SV_UseTowel.png", kParkingPosition, kTowelZ, 1, 1), "towel");
+    towel->setVisible(false);
     showerParticle = addParticle("shower_view1_particle.plist", "showerParticle");
-    if (showerParticle) showerParticle->setRotation(-45);
+    showerParticle->setRotation(-45);
     steamParticle = addParticle("DryerParticle.plist", "steamParticle");
-    if (steamParticle) steamParticle->setRotation(-90);
+    steamParticle->setRotation(-90);
     blowerParticle = addParticle("DryerParticle.plist", "blowerParticle");
-    if (blowerParticle) {
-        blowerParticle->setGravity({-1000, 0});
-        blowerParticle->setPosVar({0, 100});
-    }
+    blowerParticle->setGravity({-1000, 0});
+    blowerParticle->setPosVar({0, 100});
     sparkleParticle = addParticle("ToolCompleteParticle.plist", "sparkleParticle");
-    if (sparkleParticle) {
-        sparkleParticle->setScale(0.5f);
-        for (auto set : {&brio::ParticleSystem::setStartColor, &brio::ParticleSystem::setStartColorVar,
-                         &brio::ParticleSystem::setEndColor, &brio::ParticleSystem::setEndColorVar})
-            (sparkleParticle->*set)({1, 1, 1, 1});
-        sparkleParticle->setTotalParticles(150);
-    }
+    sparkleParticle->setScale(0.5f);
+    for (auto set : {&brio::ParticleSystem::setStartColor, &brio::ParticleSystem::setStartColorVar,
+                     &brio::ParticleSystem::setEndColor, &brio::ParticleSystem::setEndColorVar})
+        (sparkleParticle->*set)({1, 1, 1, 1});
+    sparkleParticle->setTotalParticles(150);
     addNavigationButtons(1.0f); // Next is there from the start: the salon has no end
     scheduleTouchRegister();
     scheduleUpdate();
@@ -178,7 +232,6 @@ bool hairSalon::init() {
 
 brio::ParticleSystem* hairSalon::addParticle(const char* file, const char* name) {
     brio::Ptr<brio::ParticleSystem> particle = brio::ParticleSystem::create(file);
-    if (!particle) return nullptr;
     particle->setName(name);
     addChild(particle, 9);
     particle->stop();
@@ -188,20 +241,20 @@ brio::ParticleSystem* hairSalon::addParticle(const char* file, const char* name)
 void hairSalon::createCharacter() {
     brio::Ptr<brio::Layer> layer = brio::Layer::create();
     characterLayer = named(layer.get(), "characterLayer");
-    addChild(characterLayer, kCharacterZ);
+    stage->addChild(characterLayer, kCharacterZ);
     for (const Part& part : kCharacter) {
         const int index = int(characterParts.size());
         characterParts.emplace_back(named(createSprite(characterLayer, part.image, part.position, 0, 1, 1),
                                           memberName("characterParts", index)));
     }
-    if (characterParts[kEyeballs]) eyeRestPosition = characterParts[kEyeballs]->position();
-    StartEyeBlink();
+    eyeRestPosition = characterParts[kEyeballs]->position();
+    startEyeBlink();
 }
 
 void hairSalon::setHair() {
     auto build = [this](std::span<const StrandRow> rows, int z, const char* name, SpriteList& list) {
         for (const StrandRow& row : rows) {
-            brio::Sprite* strand = addStrandSprite(this, row.root, z, StrandStyle::Straight);
+            brio::Sprite* strand = addStrandSprite(stage, row.root, z, StrandStyle::Straight);
             strand->setName(memberName(name, int(list.size())));
             strand->setAnchorPoint(kStrandAnchor);
             strand->setTag(int(StrandStyle::Straight));
@@ -229,11 +282,22 @@ void hairSalon::setHairStyle() {
     apply(backHairTable(), backHair);
 }
 
-brio::Node* hairSalon::addHolder(int z, const char* name) {
+brio::Node* hairSalon::addHolder(brio::Node* parent, int z, const char* name) {
     brio::Ptr<brio::Node> holder = brio::Node::create();
     holder->setName(name);
-    addChild(holder, z);
+    parent->addChild(holder, z);
     return holder.get();
+}
+
+void hairSalon::createStage() {
+    stage = addHolder(this, kStageZ, "stage");
+    if (!isLandscape()) return;
+    stage->setScale(kLandscapeStage.scale);
+    stage->setPosition(kLandscapeStage.to - kLandscapeStage.from * kLandscapeStage.scale);
+}
+
+void hairSalon::trackTouch() {
+    hairPoint = convertPoint(this, stage, touchPoint);
 }
 
 brio::Sprite* hairSalon::addStrandSprite(brio::Node* parent, Vec2 at, int z, StrandStyle style) {
@@ -249,32 +313,22 @@ void hairSalon::setStrandStyle(brio::Sprite* strand, StrandStyle style) {
     strandPage.show(strand, style, kRestingFrame);
 }
 
-void hairSalon::clearShoweredMark(brio::Sprite* strand) {
-    if (strand->rotation() == kShoweredRotation) strand->setRotation(kUnmarkedRotation);
-}
-
 std::array<hairSalon::Side, 2> hairSalon::sides() {
-    return {Side{frontHair, bubbleFront, dropFront}, Side{backHair, bubbleBack, dropBack}};
+    return {Side{frontHair, frontHairWet, bubbleFront, dropFront},
+            Side{backHair, backHairWet, bubbleBack, dropBack}};
 }
 
 void hairSalon::createPanel() {
     std::vector<ToolEntry> tools;
     for (const SalonItem& item : kItems)
-        tools.push_back({item.image, Vec2{item.x, itemY()}, ""});
+        tools.push_back({item.image, Vec2{itemX(item.x), itemY()}, ""});
     // The arrows come between the panel and the items, so that the arrows and the lock badges
     // (both of the buttons' page) do not each break the run of the items' page.
-    panel.build(*this, kPanel, tools, [this] {
-        brio::Sprite* left =
-            named(createSprite(this, "Next.png", {50, arrowY()}, 10, 1, 1), "panelLeftArrow");
-        if (left) left->setFlippedX(true);
-        brio::Sprite* right = named(createSprite(this, "Next.png", {LP(974.0f, 718.0f), arrowY()}, 10, 1, 1),
-                                    "panelRightArrow");
-        pager.attach(left, right, kPager);
-    });
+    panel.build(*this, panelLayout(), tools, pageArrows(), salonPages(), kAppear);
+    panel.pages.onShow = [this] { clearForPage(); };
 
-    for (int i = 0; i < panel.size(); ++i) {
-        brio::Sprite* item = panel.item(i);
-        if (!item) continue;
+    for (int i = 0; i < panel.tools.size(); ++i) {
+        brio::Sprite* item = panel.tools.item(i);
         item->setAnchorPoint({0.5f, 0});
         item->setScale(0);
         if (i < kFirstBottle) continue;
@@ -285,44 +339,43 @@ void hairSalon::createPanel() {
         item->setColor(hairColour(colourOfItem(i)));
         named(createSprite(item, "HV_Color_bottle_Text.png", centre + Vec2{-3, 5}, 0, 1, 1), "label");
     }
-    for (size_t n = 0; n < lockRules().lockedItems.size(); ++n)
-        addToolLock(panel.item(lockRules().lockedItems[n]), int(n) + 1);
+    // A locked tool's name stays in sight: its badge sits on the top of the item, clear of the
+    // name along the item's bottom edge.
+    for (size_t n = 0; n < lockRules().lockedItems.size(); ++n) {
+        brio::Sprite* item = panel.tools.item(lockRules().lockedItems[n]);
+        addToolLock(item, int(n) + 1);
+        brio::Sprite* badge = lockBadge(int(n) + 1);
+        badge->setPosition(
+            {item->contentSize().width / 2, item->contentSize().height - badge->contentSize().height / 2});
+    }
 
-    pager.setPage(0);
-    setPanel();
+    panel.showPage(0);
 }
 
-void hairSalon::setPanel() {
-    pager.setPage(pager.page);
-
+void hairSalon::clearForPage() {
     for (Side side : sides()) {
         for (StrandPool* pool : {&side.bubbles, &side.drops})
             for (int k = pool->count - 1; k >= 0; --k) {
-                clearShoweredMark(side.hair[size_t(pool->strandOf(k))].get());
+                side.wet[size_t(pool->strandOf(k))] = false;
                 pool->remove(k);
             }
     }
     hairColorNo = kNoHairColour;
-    panel.currentTool = kNoTool;
-
-    for (int i = 0; i < panel.size(); ++i) {
-        brio::Sprite* item = panel.item(i);
-        if (!item) continue;
-        item->stopAllActions();
-        item->setScale(0);
+    panel.tools.currentTool = kNoTool;
+    for (auto& item : panel.tools.panelItems)
         item->setPositionY(itemY());
-        const bool onPage = pager.page >= kItems[i].firstPage && pager.page <= kItems[i].lastPage;
-        // The other pages' items are not even drawn: 22 images that would each break a batch.
-        item->setVisible(onPage);
-        if (onPage) item->runAction(scaleTo(0.3f, 1.0f));
-    }
-    if (useItemSprite) useItemSprite->setScale(0);
+    useItemSprite->setScale(0);
+}
+
+void hairSalon::settleItems() {
+    panel.settle();
+    for (auto& item : panel.tools.panelItems)
+        item->setPositionY(itemY());
 }
 
 void hairSalon::setUseItemShow(int item) {
     brio::Sprite* shown = useItemSprite;
-    brio::Sprite* source = panel.item(item);
-    if (!shown || !source) return;
+    brio::Sprite* source = panel.tools.item(item);
     shown->stopAllActions();
     shown->setImage(kItems[item].image);
     shown->setRotation(kItems[item].useRotation);
@@ -332,32 +385,26 @@ void hairSalon::setUseItemShow(int item) {
 }
 
 bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
+    trackTouch();
     if (handleMenuAndNext()) return true;
 
-    if (const PageTurn turn = pager.arrowAt(touchPoint); turn != PageTurn::None) {
-        pager.turn(turn);
-        setPanel();
-        return true;
-    }
+    if (panel.turnAt(touchPoint)) return true;
 
-    if (const int item = panel.itemAt(touchPoint); item != kNoTool) {
+    if (const int item = panel.tools.itemAt(touchPoint); item != kNoTool) {
         TapItem();
         if (offerVideoForLock(getToolNo(0, item))) return false;
-        for (int i = 0; i < panel.size(); ++i)
-            if (brio::Sprite* other = panel.item(i)) {
-                other->stopAllActions();
-                other->setPositionY(itemY());
-            }
-        panel.item(item)->runAction(forever(jumpBy(0.5f, {0, 0}, 10, 1)));
+        // The jump of the item chosen before stops; a page's grow that was still running ends at
+        // full size rather than half way.
+        settleItems();
+        panel.tools.item(item)->runAction(forever(jumpBy(0.5f, {0, 0}, 10, 1)));
         setUseItemShow(item);
-        panel.currentTool = item;
+        panel.tools.currentTool = item;
         return true;
     }
 
-    if (panel.currentTool != kNoTool && panel.bottomPanel &&
-        !panel.bottomPanel->boundingBox().contains(touchPoint)) {
-        if (soundTimer) soundTimer->stopAllActions(); // the next rub sound may start at once
-        startTool(panel.currentTool);
+    if (panel.tools.currentTool != kNoTool && !panel.tools.bottomPanel->boundingBox().contains(touchPoint)) {
+        soundTimer->stopAllActions(); // the next rub sound may start at once
+        startTool(panel.tools.currentTool);
     }
     if (activeTool == Tool::Comb) catchCombedStrands();
     return true;
@@ -369,20 +416,19 @@ void hairSalon::startTool(int item) {
     case Face::Unchanged:
         break;
     case Face::StillLipsEyesShut:
-        LipAction(kLipsStill);
-        StopEyeBlink(false);
+        lipAction(Lips::Still);
+        stopEyeBlink(false);
         break;
     case Face::FlutterEyesShut:
-        LipAction(kLipsTremble);
-        StopEyeBlink(false);
+        lipAction(Lips::Tremble);
+        stopEyeBlink(false);
         break;
     case Face::EyesShut:
-        StopEyeBlink(false);
+        stopEyeBlink(false);
         break;
     }
 
     auto restart = [this](brio::ParticleSystem* particle) {
-        if (!particle) return;
         particle->setPosition(touchPoint);
         particle->start();
     };
@@ -403,7 +449,7 @@ void hairSalon::startTool(int item) {
         restart(blowerParticle);
         break;
     case Effect::Sparkle:
-        if (sparkleParticle) sparkleParticle->setDuration(-1);
+        sparkleParticle->setDuration(-1);
         restart(sparkleParticle);
         break;
     }
@@ -419,48 +465,43 @@ void hairSalon::setActiveTool(HairTool tool) {
 }
 
 void hairSalon::onTouchesMoved(brio::Touch*, brio::Event*) {
-    if (brio::Sprite* eyes = characterParts[kEyeballs].get())
-        eyes->setPosition(eyeRestPosition - (eyeRestPosition - touchPoint) * 0.05f);
+    trackTouch();
+    characterParts[kEyeballs]->setPosition(eyeRestPosition - (eyeRestPosition - hairPoint) * 0.05f);
     followTool();
 }
 
 void hairSalon::followTool() {
     auto rub = [this](const char* sound, float interval) { playThrottled(soundTimer, sound, interval); };
-    auto sparkle = [this] {
-        if (sparkleParticle) sparkleParticle->setPosition(touchPoint);
-    };
+    auto sparkle = [this] { sparkleParticle->setPosition(touchPoint); };
     switch (activeTool) {
     case Tool::None:
         break;
     case Tool::Shampoo: {
-        brio::Sprite* bubble = createSprite(floatingBubbles, "bubble.png", touchPoint, 0, 1, 1);
-        if (bubble) {
-            bubble->setScale(0.3f + 0.2f * brio::random01());
-            const float e = 1 + brio::random01();
-            auto drift = [] { return Vec2{-50 + 100 * brio::random01(), -50 + 100 * brio::random01()}; };
-            std::vector<brio::Ptr<brio::Action>> moves;
-            for (float share : {0.4f, 0.3f, 0.2f, 0.1f})
-                moves.push_back(moveBy(e * share, drift()));
-            bubble->runAction(sequence({spawn({scaleTo(e, 0), sequence(std::move(moves))}), removeSelf()}));
-        }
+        brio::Sprite* bubble =
+            named(createSprite(floatingBubbles, "bubble.png", touchPoint, 0, 1, 1), "floatingBubble");
+        bubble->setScale(0.3f + 0.2f * brio::random01());
+        const float e = 1 + brio::random01();
+        auto drift = [] { return Vec2{-50 + 100 * brio::random01(), -50 + 100 * brio::random01()}; };
+        std::vector<brio::Ptr<brio::Action>> moves;
+        for (float share : {0.4f, 0.3f, 0.2f, 0.1f})
+            moves.push_back(moveBy(e * share, drift()));
+        bubble->runAction(sequence({spawn({scaleTo(e, 0), sequence(std::move(moves))}), removeSelf()}));
         rub("cream put.mp3", 0.52f);
         break;
     }
     case Tool::Shower:
-        if (showerParticle) showerParticle->setPosition(touchPoint);
+        showerParticle->setPosition(touchPoint);
         break;
     case Tool::Towel:
-        if (towel) {
-            towel->setPosition(touchPoint);
-            towel->setVisible(true);
-        }
+        towel->setPosition(touchPoint);
+        towel->setVisible(true);
         rub("towel RUB.mp3", 0.75f);
         break;
     case Tool::Steamer:
-        if (steamParticle) steamParticle->setPosition(touchPoint);
+        steamParticle->setPosition(touchPoint);
         break;
     case Tool::Blower:
-        if (blowerParticle) blowerParticle->setPosition(touchPoint);
+        blowerParticle->setPosition(touchPoint);
         break;
     case Tool::Scissor:
         rub("scissor cut.mp3", 0.55f);
@@ -492,16 +533,15 @@ void hairSalon::followTool() {
 }
 
 void hairSalon::onTouchesEnded(brio::Touch*, brio::Event*) {
-    if (characterParts[kEyeballs]) characterParts[kEyeballs]->setPosition(eyeRestPosition);
+    trackTouch();
+    characterParts[kEyeballs]->setPosition(eyeRestPosition);
     playSFX(""); // the looped tool sound stops
-    StartEyeBlink();
-    if (characterParts[kLips]) characterParts[kLips]->stopAllActions();
+    startEyeBlink();
+    characterParts[kLips]->stopAllActions();
     for (brio::ParticleSystem* particle : {showerParticle, steamParticle, blowerParticle, sparkleParticle})
-        if (particle) particle->stop();
-    if (towel) {
-        towel->setPosition(kParkingPosition);
-        towel->setVisible(false); // parked and not drawn
-    }
+        particle->stop();
+    towel->setPosition(kParkingPosition);
+    towel->setVisible(false); // parked and not drawn
     setActiveTool(Tool::None);
     combFront.clear();
     combBack.clear();
@@ -554,27 +594,22 @@ void hairSalon::update(float) {
 
 // ---- face reactions ------------------------------------------------------------------------------
 
-void hairSalon::StartEyeBlink() {
-    brio::Sprite* lids = characterParts[kClosedEyes].get();
-    if (!lids || lids->tag() == kBlinking) return;
-    lids->setTag(kBlinking);
-    lids->stopAllActions();
-    lids->setOpacity(0);
-    lids->runAction(forever(sequence({delay(3.5f), fadeTo(0, 255), delay(0.1f), fadeTo(0, 0)})));
+// The open eyes are the eyeballs; the closed lids cover the rest of the eyes when they show.
+void hairSalon::startEyeBlink() {
+    if (eyesBlinking) return;
+    eyesBlinking = true;
+    ::startEyeBlink(characterParts[kEyeballs].get(), characterParts[kClosedEyes].get());
 }
 
-void hairSalon::StopEyeBlink(bool open) {
-    brio::Sprite* lids = characterParts[kClosedEyes].get();
-    if (!lids || lids->tag() != kBlinking) return;
-    lids->setTag(kNotBlinking);
-    lids->stopAllActions();
-    lids->setOpacity(open ? 0 : 255);
+void hairSalon::stopEyeBlink(bool open) {
+    if (!eyesBlinking) return;
+    eyesBlinking = false;
+    ::stopEyeBlink(characterParts[kEyeballs].get(), characterParts[kClosedEyes].get(), open);
 }
 
-void hairSalon::LipAction(int mode) {
-    brio::Sprite* lips = characterParts[kLips].get();
-    if (!lips) return;
-    lips->stopAllActions();
-    if (mode == kLipsTremble)
-        lips->runAction(forever(animate({"HV_LipsOpen.png", "SV_Character14.png"}, 0.01f)));
+void hairSalon::lipAction(Lips lips) {
+    brio::Sprite* mouth = characterParts[kLips].get();
+    mouth->stopAllActions();
+    if (lips == Lips::Tremble)
+        mouth->runAction(forever(animate({"HV_LipsOpen.png", "SV_Character14.png"}, 0.01f)));
 }

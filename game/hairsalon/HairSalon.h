@@ -8,13 +8,14 @@
 #include "hairsalon/StrandGeometry.h"
 #include "hairsalon/StrandPage.h"
 #include "hairsalon/StrandPool.h"
-#include "scenekit/Pager.h"
+#include "scenekit/PagedToolPanel.h"
 #include "scenekit/ToolLocks.h"
-#include "scenekit/ToolPanel.h"
 
 #include <brio/particle.h>
 
 #include <array>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,7 @@ class hairSalon : public LockableScene<hairSalon> {
     void setHairStyle(); // the starting hairstyle from the tables
     void createPanel();
     // Shows the items of panelPage and clears the washing: every bubble and drop goes.
-    void setPanel();
+    void setPanel() { panel.showPage(); }
     // The selected item, wobbling beside the head.
     void setUseItemShow(int item);
 
@@ -63,16 +64,11 @@ class hairSalon : public LockableScene<hairSalon> {
     brio::Color3B getHairColor() const { return hairColour(hairColorNo); }
     // A new style: the tag and its resting image; length, direction and colour stay.
     void setStrandStyle(brio::Sprite* strand, StrandStyle style);
-    // The shower's mark goes, so that the shower wets the strand again.
-    static void clearShoweredMark(brio::Sprite* strand);
-
     // Face reactions.
-    void StartEyeBlink();         // the closed lids flash for 0.1 s every 3.6 s
-    void StopEyeBlink(bool open); // the blink stops with the eyes shut (or open)
-    void LipAction(int mode);     // kLipsTremble: the lips tremble; anything else stops them
-    static constexpr int kLipsStill = 0, kLipsTremble = 2;
-    // Character part 5's tag while the blink runs.
-    static constexpr int kBlinking = 100, kNotBlinking = 1;
+    void startEyeBlink();         // the kit's blink, unless it runs already
+    void stopEyeBlink(bool open); // the blink stops with the eyes shut (or open); once
+    enum class Lips { Still, Tremble };
+    void lipAction(Lips lips); // Tremble: the lips tremble; Still stops them
 
     brio::Layer* characterLayer = nullptr;
     SpriteList characterParts; // [2] eyeballs, [5] closed eyelids, [6] lips
@@ -80,18 +76,33 @@ class hairSalon : public LockableScene<hairSalon> {
     SpriteList frontHair; // 120, in front of the face (z 3), by strand number
     SpriteList backHair;  // 60, behind the head (z 1)
     int hairColorNo = kNoHairColour;
+    // Which strands the shower has wet, by strand number: a wet strand hangs straight down and the
+    // shower passes it by, until the towel, the shampoo, a page turn, the comb or the blower
+    // undoes it. Scenarios read them as `frontHairWet[i]`, `backHairWet[i]`.
+    static constexpr int kFrontStrands = 120, kBackStrands = 60;
+    std::array<bool, kFrontStrands> frontHairWet{};
+    std::array<bool, kBackStrands> backHairWet{};
+    bool eyesBlinking = false; // the blink runs (it stops while a tool shuts her eyes)
 
     StrandPool bubbleFront, bubbleBack, dropFront, dropBack;
     StrandPage strandPage; // every strand's images, on one texture
-    // Holders in the layer's space: cut-off pieces of the back and front strands, floating bubbles.
+    // The picture of her with her hair, drawn over the background and under the tools' effects
+    // and the panel: the character's layer, the strands, their bubbles and drops and the cut-off
+    // pieces. In portrait it leaves the picture as the layer lays it out; in landscape it draws it
+    // smaller and in the middle, so that her whole head shows above the panel. The tools work on the hair at
+    // hairPoint, the touch in the picture's space.
+    brio::Node* stage = nullptr;
+    brio::Vec2 hairPoint;
+    // Holders: cut-off pieces of the back and front strands (in the picture), floating bubbles.
     brio::Node* backPieces = nullptr;
     brio::Node* frontPieces = nullptr;
     brio::Node* floatingBubbles = nullptr;
-    // The strands' z-orders, with the character's layer between them.
+    // The strands' z-orders in the picture, with the character's layer between them.
     static constexpr int kBackZ = 1, kCharacterZ = 2, kFrontZ = 3;
 
-    ToolPanel panel; // bottomPanel, panelItems[28]; currentTool is the selected item
-    Pager pager;     // panelLeftArrow, panelRightArrow; page is panelPage
+    // bottomPanel, panelItems[28], panelLeftArrow, panelRightArrow; the page is panelPage and
+    // tools.currentTool the selected item.
+    PagedToolPanel panel;
     brio::Sprite* useItemSprite = nullptr;
     brio::Sprite* soundTimer = nullptr; // while it waits, a rub sound counts as playing
     brio::Sprite* towel = nullptr;
@@ -115,11 +126,16 @@ class hairSalon : public LockableScene<hairSalon> {
     // One side of the head: its strands and the bubbles and drops on them.
     struct Side {
         SpriteList& hair;
+        std::span<bool> wet;
         StrandPool& bubbles;
         StrandPool& drops;
     };
     std::array<Side, 2> sides();
 
+    // What a page shown resets: the washing, the colour, the selection.
+    void clearForPage();
+    // The items' actions stopped (a page's grow finished) and every item back on the panel's floor.
+    void settleItems();
     void startTool(int item);
     void setActiveTool(HairTool tool);
     void followTool();
@@ -127,7 +143,12 @@ class hairSalon : public LockableScene<hairSalon> {
     brio::ParticleSystem* addParticle(const char* file, const char* name);
     // A strand, or a cut-off piece of one, drawn from the strand page.
     brio::Sprite* addStrandSprite(brio::Node* parent, brio::Vec2 at, int z, StrandStyle style);
-    brio::Node* addHolder(int z, const char* name);
+    brio::Node* addHolder(brio::Node* parent, int z, const char* name);
+    void createStage();
+    // hairPoint follows touchPoint; every touch handler calls it first.
+    void trackTouch();
+    void exposeWetStrands();
+    std::vector<std::string> wetNames_; // the names the wet marks are exposed under
 
     // Per-frame effects, washing and drying.
     void shampooFrame();
@@ -139,9 +160,9 @@ class hairSalon : public LockableScene<hairSalon> {
     // The shampoo's and the steamer's walk: every strand the tool reaches loses its showered mark,
     // and where the strand's nearest slot lies close to the finger, `atSlot(side, strand, point)`.
     template <class AtSlot> void attachAtSlots(const StrandReach& reach, AtSlot atSlot);
-    // Removes the entries of a pool that meet a circle, from the last to the first, each
-    // strand's showered mark cleared first.
-    void wipePool(StrandPool& pool, SpriteList& hair, float radius);
+    // Removes the entries of a pool that meet a circle, from the last to the first, each one's
+    // strand no longer wet.
+    void wipePool(StrandPool& pool, std::span<bool> wet, float radius);
     void addDrop(StrandPool& drops, brio::Vec2 at, int strand, float size);
 
     // Cutting, growing and styling.

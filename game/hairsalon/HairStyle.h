@@ -1,6 +1,6 @@
 // The salon's hair: 180 strand sprites (120 in front of the face, 60 behind the head), each one's
-// whole state in its own properties. This file holds the starting hairstyle as data, one row a
-// strand, and the lookups of style images and dye colours.
+// look in its own properties (whether the shower has wet it is the salon's). This file holds the starting
+// hairstyle as data, one row a strand, and the lookups of style images and dye colours.
 #pragma once
 
 #include <brio/base.h>
@@ -38,9 +38,8 @@ inline constexpr int kRestingFrame = 1, kFlutterFrame = 2;
 inline constexpr int kNoHairColour = 0, kWhiteHairColour = 13, kNaturalHairColourNo = 14;
 brio::Color3B hairColour(int colourNo);
 
-// The shower marks a wet strand by this exact rotation and skips strands that carry it; whatever
-// undoes the wetting moves it to kUnmarkedRotation, so that the shower wets the strand again.
-inline constexpr float kShoweredRotation = 180.0f, kUnmarkedRotation = 180.1f;
+// A strand the shower wets hangs straight down.
+inline constexpr float kWetRotation = 180.0f;
 // Lengths: strands shorter than kShortStrand are left alone by the combs, curlers and scissor;
 // kStubLength is what the trimmer and the razor leave (both axes).
 inline constexpr float kShortStrand = 0.2f, kStubLength = 0.05f, kFullLength = 1.0f;

@@ -57,11 +57,11 @@ template <class AtSlot> void hairSalon::attachAtSlots(const StrandReach& reach, 
     for (Side side : sides())
         for (size_t i = 0; i < side.hair.size(); ++i) {
             brio::Sprite* strand = side.hair[i].get();
-            if (!reachesStrand(strand, reach, touchPoint)) continue;
-            clearShoweredMark(strand);
-            const float slot = nearestSlot(strand, int(i), localPoint(strand, touchPoint).y);
+            if (!reachesStrand(strand, reach, hairPoint)) continue;
+            side.wet[i] = false;
+            const float slot = nearestSlot(strand, int(i), localPoint(strand, hairPoint).y);
             const Vec2 at = pointOnStrand(strand, slot);
-            if (at.distance(touchPoint) < kAttachDistance) atSlot(side, int(i), at);
+            if (at.distance(hairPoint) < kAttachDistance) atSlot(side, int(i), at);
         }
 }
 
@@ -76,17 +76,17 @@ void hairSalon::shampooFrame() {
 void hairSalon::showerFrame() {
     for (Side side : sides())
         for (int k = side.bubbles.count - 1; k >= 0; --k)
-            if (meetsCircle(side.bubbles.entry(k)->boundingBox(), touchPoint, kShowerSweep)) {
-                clearShoweredMark(side.hair[size_t(side.bubbles.strandOf(k))].get());
+            if (meetsCircle(side.bubbles.entry(k)->boundingBox(), hairPoint, kShowerSweep)) {
+                side.wet[size_t(side.bubbles.strandOf(k))] = false;
                 side.bubbles.remove(k);
             }
 
     for (Side side : sides())
         for (size_t i = 0; i < side.hair.size(); ++i) {
             brio::Sprite* strand = side.hair[i].get();
-            if (strand->rotation() == kShoweredRotation || !reachesStrand(strand, kWashReach, touchPoint))
-                continue;
-            strand->setRotation(kShoweredRotation); // wet hair hangs straight down
+            if (side.wet[i] || !reachesStrand(strand, kWashReach, hairPoint)) continue;
+            side.wet[i] = true;
+            strand->setRotation(kWetRotation); // wet hair hangs straight down
             const int tag = int(i) + StrandPool::kStrandTagBase;
             for (StrandPool* pool : {&side.bubbles, &side.drops})
                 for (int k = pool->count - 1; k >= 0; --k)
@@ -100,19 +100,19 @@ void hairSalon::showerFrame() {
         }
 }
 
-void hairSalon::wipePool(StrandPool& pool, SpriteList& hair, float radius) {
+void hairSalon::wipePool(StrandPool& pool, std::span<bool> wet, float radius) {
     for (int k = pool.count - 1; k >= 0; --k)
-        if (meetsCircle(pool.entry(k)->boundingBox(), touchPoint, radius)) {
-            clearShoweredMark(hair[size_t(pool.strandOf(k))].get());
+        if (meetsCircle(pool.entry(k)->boundingBox(), hairPoint, radius)) {
+            wet[size_t(pool.strandOf(k))] = false;
             pool.remove(k);
         }
 }
 
 void hairSalon::towelFrame() {
-    wipePool(bubbleFront, frontHair, kTowelRadius);
-    wipePool(bubbleBack, backHair, kTowelRadius);
-    wipePool(dropFront, frontHair, kTowelRadius);
-    wipePool(dropBack, backHair, kTowelRadius);
+    wipePool(bubbleFront, frontHairWet, kTowelRadius);
+    wipePool(bubbleBack, backHairWet, kTowelRadius);
+    wipePool(dropFront, frontHairWet, kTowelRadius);
+    wipePool(dropBack, backHairWet, kTowelRadius);
 }
 
 void hairSalon::steamerFrame() {
@@ -125,14 +125,17 @@ void hairSalon::steamerFrame() {
 void hairSalon::blowerFrame() {
     // Held still, the strands already point away from the finger: they turn only when it moved
     // (or the blower has just started).
-    const bool aim = !blowerAimed || !(blowerAim == touchPoint);
+    const bool aim = !blowerAimed || !(blowerAim == hairPoint);
     blowerAimed = true;
-    blowerAim = touchPoint;
+    blowerAim = hairPoint;
     for (Side side : sides())
-        for (auto& entry : side.hair) {
-            brio::Sprite* strand = entry.get();
+        for (size_t i = 0; i < side.hair.size(); ++i) {
+            brio::Sprite* strand = side.hair[i].get();
             if (strand->scaleY() < kShortStrand) continue;
-            if (aim) strand->setRotation(270 - fingerAngle(strand, touchPoint)); // away from the finger
+            if (aim) { // away from the finger: no longer hanging wet
+                strand->setRotation(270 - fingerAngle(strand, hairPoint));
+                side.wet[i] = false;
+            }
             if (strand->numberOfRunningActions() > 0) continue;
             // The flutter: frame 2, then frame 1, 0.1 s each, again as long as the blower blows.
             const StrandStyle style = StrandStyle(strand->tag());
@@ -152,7 +155,7 @@ void hairSalon::removeAllDrops() {
 // ---- cutting, growing and styling ----------------------------------------------------------------
 
 void hairSalon::cutFrame(HairTool tool) {
-    const brio::Rect square{touchPoint.x - kCutSquare / 2, touchPoint.y - kCutSquare / 2, kCutSquare,
+    const brio::Rect square{hairPoint.x - kCutSquare / 2, hairPoint.y - kCutSquare / 2, kCutSquare,
                             kCutSquare};
     for (Side side : sides())
         for (auto& entry : side.hair) {
@@ -161,8 +164,8 @@ void hairSalon::cutFrame(HairTool tool) {
                                   : tool == Tool::Trimmer ? strand->scaleY() >= kStubLength
                                                           : strand->opacity() != 0;
             if (!cuttable || !strand->boundingBox().intersects(square)) continue;
-            const Vec2 local = localPoint(strand, touchPoint);
-            if (pointOnStrand(strand, local.y).distance(touchPoint) >= kCutDistance) continue;
+            const Vec2 local = localPoint(strand, hairPoint);
+            if (pointOnStrand(strand, local.y).distance(hairPoint) >= kCutDistance) continue;
             const float before = strand->scaleY();
             const float cutAt = local.y * before / strand->contentSize().height; // exactly at the finger
             if (!(before > cutAt)) continue;                                     // a cut only shortens
@@ -180,7 +183,7 @@ void hairSalon::cutFrame(HairTool tool) {
 
 void hairSalon::dropPiece(brio::Sprite* strand, float scaleX, float length) {
     brio::Node* side = strand->localZOrder() == kFrontZ ? frontPieces : backPieces;
-    brio::Sprite* piece = addStrandSprite(side, touchPoint, 0, StrandStyle(strand->tag()));
+    brio::Sprite* piece = addStrandSprite(side, hairPoint, 0, StrandStyle(strand->tag()));
     piece->setScale(scaleX, length);
     piece->setName("hairPiece");
     piece->setAnchorPoint(strand->anchorPoint());
@@ -198,7 +201,7 @@ void hairSalon::growerFrame() {
         for (auto& entry : side.hair) {
             brio::Sprite* strand = entry.get();
             const float length = strand->scaleY();
-            if (length >= kFullLength || !reachesStrand(strand, kGrowReach, touchPoint)) continue;
+            if (length >= kFullLength || !reachesStrand(strand, kGrowReach, hairPoint)) continue;
             // Regrown from the stub, a strand has its natural colour again.
             if (length <= kStubLength + 0.001f) strand->setColor(hairColour(kNaturalHairColourNo));
             strand->setOpacity(255);
@@ -210,7 +213,7 @@ void hairSalon::catchCombedStrands() {
     auto catchSide = [this](SpriteList& hair, std::vector<std::pair<int, float>>& caught) {
         for (size_t i = 0; i < hair.size(); ++i) {
             brio::Sprite* strand = hair[i].get();
-            if (strand->scaleY() >= kShortStrand && reachesStrand(strand, kCombCatch, touchPoint))
+            if (strand->scaleY() >= kShortStrand && reachesStrand(strand, kCombCatch, hairPoint))
                 caught.emplace_back(int(i), strand->rotation());
         }
     };
@@ -219,25 +222,29 @@ void hairSalon::catchCombedStrands() {
 }
 
 void hairSalon::combFrame() {
-    auto combSide = [this](SpriteList& hair, const std::vector<std::pair<int, float>>& caught) {
+    auto combSide = [this](Side side, const std::vector<std::pair<int, float>>& caught) {
         for (const auto& [i, startRotation] : caught) {
-            brio::Sprite* strand = hair[size_t(i)].get();
-            if (!reachesStrand(strand, kCombHold, touchPoint)) continue;
-            float towards = 90 - fingerAngle(strand, touchPoint);
+            brio::Sprite* strand = side.hair[size_t(i)].get();
+            if (!reachesStrand(strand, kCombHold, hairPoint)) continue;
+            float towards = 90 - fingerAngle(strand, hairPoint);
             if (towards < 0) towards += 360;
             const float turn = std::fabs(towards - startRotation);
-            if (turn < 60 || turn > 350) strand->setRotation(towards);
+            if (turn < 60 || turn > 350) { // turned by the comb: no longer hanging wet
+                strand->setRotation(towards);
+                side.wet[size_t(i)] = false;
+            }
         }
     };
-    combSide(frontHair, combFront);
-    combSide(backHair, combBack);
+    const auto both = sides();
+    combSide(both[0], combFront);
+    combSide(both[1], combBack);
 }
 
 void hairSalon::styleFrame(StrandStyle style) {
     for (Side side : sides())
         for (auto& entry : side.hair) {
             brio::Sprite* strand = entry.get();
-            if (strand->scaleY() >= kShortStrand && reachesStrand(strand, kStyleReach, touchPoint))
+            if (strand->scaleY() >= kShortStrand && reachesStrand(strand, kStyleReach, hairPoint))
                 setStrandStyle(strand, style);
         }
 }
@@ -247,7 +254,7 @@ void hairSalon::colourFrame() {
     for (Side side : sides())
         for (auto& entry : side.hair) {
             brio::Sprite* strand = entry.get();
-            if (strand->opacity() != 0 && reachesStrand(strand, kDyeReach, touchPoint))
+            if (strand->opacity() != 0 && reachesStrand(strand, kDyeReach, hairPoint))
                 strand->setColor(colour);
         }
 }

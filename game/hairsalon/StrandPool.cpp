@@ -11,7 +11,6 @@ void StrandPool::create(brio::Node* layer, const char* image, int z, brio::Vec2 
     for (int i = 0; i < kCapacity; ++i) {
         brio::Sprite* sprite =
             named(createSprite(holder_, image, kParkingPosition, 0, 1, 1), memberName(name, i));
-        if (!sprite) continue;
         sprite->setAnchorPoint(anchor);
         sprite->setTag(kParkedTag);
         sprite->setVisible(false); // parked far away and not drawn

@@ -59,7 +59,7 @@ void SleepingView::createCharacter() {
 
     hand = named(createSprite(this, "Sleep_hand.png", {657, 350}, 0, 1, 1), "hand");
     if (hand) {
-        hand->setAnchorPoint({0, 0});
+        hand->setAnchorPoint({0.6f, 0}); // the image reaches left of its pivot, back to her shoulder
         hand->setRotation(-90);
     }
     blanket = named(createSprite(this, "Sleep_blanket.png", LP(Vec2{512, -150}, Vec2{384, -150}), 0, 1, 1),

@@ -41,7 +41,7 @@ const NailSpaLayout kHands{
                      {190, 561}},
     .cleanerMirrorAbove = 300,
     .reappear = 0.5f,
-    .showerSoundWhileMoving = false,
+    .showerSoundEvery = 0,
     // Designs 2, 5, 7 and 9 wait for a video.
     .locks = {.keyFormat = lockedSceneKeys(LockedScene::HandSpa).keyFormat, .lockedItems = {2, 5, 7, 9}},
 };

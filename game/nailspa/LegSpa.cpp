@@ -33,9 +33,13 @@ const NailSpaLayout kLeg{
                      {349, 552},
                      {393, 523},
                      {453, 520}},
+    // In landscape the leg is scaled to 0.7 about its lowest toe (y 321), which stays above the
+    // raised panel (its top at 272): the foot, the ankle and the shin up to the knee show, and the
+    // top bubbles stay below the top edge. The toes still hang in the bowl (y 262..722).
+    .landscape = {.scale = 0.7f, .from = {385, 321}, .to = {513, 290}},
     // The toes all lie left of the finger's reach: the cleaner is never mirrored.
     .reappear = 0.49f,
-    .showerSoundWhileMoving = true,
+    .showerSoundEvery = rubInterval::kShower,
     // Designs 3, 4, 6 and 8 wait for a video; the hand spa's locks are separate.
     .locks = {.keyFormat = lockedSceneKeys(LockedScene::LegSpa).keyFormat, .lockedItems = {3, 4, 6, 8}},
 };

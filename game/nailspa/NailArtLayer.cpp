@@ -15,7 +15,6 @@ constexpr float kSlotSpacing = 140;
 void NailArtLayer::build(brio::Node* scene, int z, const NailArtLayout& layout,
                          const std::function<void(brio::Sprite*, int)>& addLock) {
     brio::Ptr<brio::Layer> layer = brio::Layer::create();
-    if (!layer || !scene) return;
     nailLayer = named(layer.get(), "nailLayer");
     scene->addChild(layer, z);
     nailLayer->setPosition(0, kClosedY);
@@ -26,7 +25,7 @@ void NailArtLayer::build(brio::Node* scene, int z, const NailArtLayout& layout,
         named(createSprite(nailLayer, "Next.png", layout.nextArrow.get(), 0, 1, 1), "nextPageArrow");
     brio::Sprite* previous =
         named(createSprite(nailLayer, "Next.png", layout.previousArrow.get(), 0, 1, 1), "prevPageArrow");
-    if (previous) previous->setFlippedX(true);
+    previous->setFlippedX(true);
 
     for (int design = 1; design <= kDesigns; ++design) {
         const int slot = (design - 1) % kPerPage;
@@ -37,7 +36,7 @@ void NailArtLayer::build(brio::Node* scene, int z, const NailArtLayout& layout,
         nailThumbs.emplace_back(named(t, memberName("nailThumbs", design - 1)));
     }
     for (int design = 1; design <= kDesigns; ++design)
-        if (brio::Sprite* t = thumb(design); t && addLock) addLock(t, design);
+        if (addLock) addLock(thumb(design), design);
 
     pager.attach(previous, next, {.pages = kPages, .ends = PageEnds::Stop, .ignoreWhileBouncing = true});
 }
@@ -55,7 +54,7 @@ bool NailArtLayer::turnPageAt(Vec2 scenePoint) {
     if (!nailLayer) return false;
     const PageTurn which = pager.arrowAt(convertPoint(nailLayer->parent(), nailLayer, scenePoint));
     if (!pager.turn(which)) return false;
-    M_NextPreviousManage();
+    showPage();
     return true;
 }
 
@@ -73,12 +72,11 @@ void NailArtLayer::pressDesign(int design) {
     if (brio::Sprite* t = thumb(design)) t->runAction(bounce(0.9f, 0.2f, kThumbScale));
 }
 
-void NailArtLayer::M_NextPreviousManage() {
-    for (auto& t : nailThumbs)
-        if (t) {
-            t->stopAllActions();
-            t->setScale(0);
-        }
+void NailArtLayer::showPage() {
+    for (auto& t : nailThumbs) {
+        t->stopAllActions();
+        t->setScale(0);
+    }
     const int first = pager.page * kPerPage + 1;
     for (int design = first; design < first + kPerPage && design <= kDesigns; ++design)
         if (brio::Sprite* t = thumb(design)) t->runAction(elasticIn(scaleTo(0.2f, kThumbScale), 0.2f));

@@ -44,7 +44,7 @@ class NailArtLayer {
     // The chosen thumbnail's bounce.
     void pressDesign(int design);
     // Shows the thumbnails of the current page (the arrows follow the page).
-    void M_NextPreviousManage();
+    void showPage();
 
     brio::Sprite* thumb(int design) const;
 

@@ -11,8 +11,9 @@ using namespace brio::act;
 
 namespace {
 
-// The layouts are drawn for the portrait screen. In landscape the same picture moves right to
-// the middle of the wider screen and a little down, so that the bubbles at the top stay on it.
+// The bowl, its water and the clock are drawn for the portrait screen. In landscape they move
+// right to the middle of the wider screen and a little down, as the hands do (each limb's own
+// fit is in its layout).
 Vec2 stage(Vec2 portrait) {
     return portrait + LP(Vec2{128, -20}, Vec2{0, 0});
 }
@@ -21,14 +22,17 @@ Vec2 stageCentre() {
     return stage({384, 512});
 }
 
+// The tool follows the finger this far above it, so the finger does not hide it.
+constexpr Vec2 kHeldAbove{0, 100};
+
 // The six tools: panel image, home in the panel, image that follows the finger.
 const ToolEntry kTools[] = {
-    {"SV_SoapPanel.png", Vec2{118, 70}, "SV_SoapUse.png"},
-    {"SV_PanelShower.png", Vec2{662, 70}, "SV_UseShower.png"},
-    {"SV_PanelTowel.png", Vec2{389, 70}, "SV_UseTowel.png"},
-    {"HS_PanelItem1.png", Vec2{384, 70}, "HS_PanelItem1.png"},
-    {"HS_PanelItem2.png", Vec2{384, 70}, "Hs_UseItem2_1.png"},
-    {"HS_PanelItem3.png", Vec2{384, 70}, "HS_PanelItem3.png"},
+    {"SV_SoapPanel.png", Vec2{118, 70}, "SV_SoapUse.png", kHeldAbove},
+    {"SV_PanelShower.png", Vec2{662, 70}, "SV_UseShower.png", kHeldAbove},
+    {"SV_PanelTowel.png", Vec2{389, 70}, "SV_UseTowel.png", kHeldAbove},
+    {"HS_PanelItem1.png", Vec2{384, 70}, "HS_PanelItem1.png", kHeldAbove},
+    {"HS_PanelItem2.png", Vec2{384, 70}, "Hs_UseItem2_1.png", kHeldAbove},
+    {"HS_PanelItem3.png", Vec2{384, 70}, "HS_PanelItem3.png", kHeldAbove},
 };
 // In landscape the band hides the layer below y 122: the panel rises so that its tools and their
 // labels stand whole above it; its top still stays below the lowest nail.
@@ -68,24 +72,31 @@ enum NailSpaZ : int {
     kSprayZ = 11,
 };
 
-// The tool follows the finger this far above it, so the finger does not hide it.
-constexpr Vec2 kHeldAbove{0, 100};
-// Where the shower's spray starts when it is taken, from the shower's centre (while it moves, at
-// kShowerSprayOffset).
-constexpr Vec2 kSprayWhenTaken{-25, 75};
-// The bowl is set down once its image covers this point; its use item's tag says whether it was.
+// The soap, the shower and the towel: one chain, the towel wiping the dust off.
+enum NailSpaPart : int { kDust };
+// The bowl's place: the soak bowl at the picture's middle, shown faintly while the bowl is held.
+// The bowl is set down as soon as it covers the middle of that place's lower half (under the
+// nails), or when it is let go with its middle anywhere inside the place.
 constexpr Vec2 kBowlSpot{380, 628};
-enum BowlTag : int { kBowlInHand = -1, kBowlSetDown = 1 };
+constexpr uint8_t kSpotFaint = 60, kSpotStrong = 150;
+constexpr float kSpotBlink = 0.6f;
 // The cleaner's tip, from the finger; the cleaner snaps this far beside a nail it picks.
 constexpr Vec2 kProbeReach{80, 150}, kPickSnap{80, -65};
-// How long the soak's clock waits, comes in, turns and goes.
-constexpr float kClockWait = 1.7f, kClockIn = 1.0f, kClockTurn = 6.0f, kClockOut = 1.0f;
 // The water rises in the bowl to a little over its drawn size.
 constexpr float kWaterRise = 1.5f, kWaterFull = 1.09f;
-// Where the clock waits off the left edge, and how far it goes back out there (the landscape
-// screen shows the layer from x -128).
-const LPPoint kClockAway{Vec2{-265, 492}, Vec2{-137, 512}};
-const LPPoint kClockExit{Vec2{-800, 0}, Vec2{-600, 0}};
+// The soak's clock waits off the left edge (the landscape screen shows the layer from x -128),
+// springs in to the middle, turns and goes back out there.
+SoakClockLayout soakClock() {
+    return {.away = {Vec2{-265, 492}, Vec2{-137, 512}},
+            .shown = stageCentre(),
+            .exitBy = {Vec2{-800, 0}, Vec2{-600, 0}},
+            .z = kClockZ,
+            .wait = 1.7f,
+            .comeIn = 1.0f,
+            .springPeriod = 1.0f,
+            .turn = 6.0f,
+            .goOut = 1.0f};
+}
 
 std::string limbMember(const char* list, size_t limb, size_t limbCount) {
     return limbCount == 1 ? std::string(list) : memberName(list, int(limb));
@@ -100,40 +111,47 @@ NailSpaScene<Derived>::NailSpaScene(SceneTraits traits, const NailSpaLayout& spa
     this->expose("panelStep", steps.step);
     this->expose("cleanedNails", cleanedNails);
     this->expose("nailPage", nailArt.pager.page);
+    this->expose("bowlSetDown", bowlSetDown);
+    this->expose("designChosen", designChosen);
 }
 
 template <class Derived> bool NailSpaScene<Derived>::init() {
     if (!this->initScene()) return false;
     this->addBackground("Hand_Bg.png");
-    soundTimer = named(createSprite(this, "SV_bg.png", kParkingPosition, 0, 1, 1), "soundTimer");
-    CreateAll();
-    CreateNailLayer();
+    createAll();
+    createNailLayer();
     // Behind the background: only its box is used, stretched to the cleaner's long tip.
     nailProbe = named(createSprite(this, "brush.png", kParkingPosition, 0, 1, 2), "nailProbe");
-    if (nailProbe) this->reorderChild(nailProbe, kProbeZ);
+    this->reorderChild(nailProbe, kProbeZ);
     this->addNavigationButtons();
     panel.currentTool = kNoTool;
-    steps.attach(*this, panel, stepOffers(), [this] { setPanel(); });
+    steps.attach(
+        *this, panel, stepOffers(), [this] { setPanel(); }, [this] { toolTouchEnd(); });
+    wash.attach(
+        *this, panel, bubbles, rubSounds, spray, [this] { toolTouchEnd(); }, [this](int) { return dust; });
     setPanel();
     this->scheduleTouchRegister();
     return true;
 }
 
-template <class Derived> void NailSpaScene<Derived>::CreateAll() {
+template <class Derived> void NailSpaScene<Derived>::createAll() {
+    bowlSpot = named(createSprite(this, "HS_BowlSpot.png", stageCentre(), 0, 1, 1), "bowlSpot");
+    bowlSpot->setOpacity(kOpacityHidden);
     bowlInUse = named(createSprite(this, "HS_BowlUse.png", stageCentre(), 0, 1, 1), "bowlInUse");
-    if (bowlInUse) bowlInUse->setOpacity(kOpacityHidden);
+    bowlInUse->setOpacity(kOpacityHidden);
     createPanel();
 
     const size_t count = layout.limbs.size();
     for (size_t i = 0; i < count; ++i) {
         const LimbLayout& limb = layout.limbs[i];
         brio::Ptr<brio::Layer> layer = brio::Layer::create();
-        if (!layer) continue;
         this->addChild(layer, kLimbZ);
         limbLayers.push_back(named(layer.get(), limbMember(layout.limbLayerName, i, count)));
         auto add = [&](const std::string& image, Vec2 at, std::string name) {
-            brio::Sprite* s = named(createSprite(layer.get(), image, stage(at), 0, 1, 1), std::move(name));
-            if (s) s->setFlippedX(limb.mirrored);
+            const float k = layout.landscape.scaleNow();
+            brio::Sprite* s =
+                named(createSprite(layer.get(), image, layout.landscape.place(at), 0, k, k), std::move(name));
+            s->setFlippedX(limb.mirrored);
             return s;
         };
         limbs.push_back(add(limb.image, limb.position, limbMember(layout.limbName, i, count)));
@@ -146,39 +164,24 @@ template <class Derived> void NailSpaScene<Derived>::CreateAll() {
                 add(imageName(layout.dirtyNailFormat, n + 1), limb.dirtyNails[size_t(n)],
                     count == 1 ? memberName("dirtyNails", n) : memberName("dirtyNails", int(i), n));
         dirtyNails.push_back(nails);
+        cleaned.emplace_back();
     }
 
     std::vector<Vec2> points;
     for (Vec2 p : layout.bubblePoints)
-        points.push_back(stage(p));
+        points.push_back(layout.landscape.place(p));
     bubbles.create(this, points, {.image = "bubble.png", .z = kBubbleZ, .opacity = kOpacityHidden, .tag = -1},
                    "bubbles");
 
-    brio::Ptr<brio::ParticleSystem> water = brio::ParticleSystem::create("water1.plist");
-    if (water) {
-        waterParticle = named(water.get(), "waterParticle");
-        this->addChild(water, kSprayZ);
-        brio::ParticleConfig& c = water->config();
-        c.angleVar = 70;
-        c.startSize = 10;
-        c.speedVar = 100;
-        c.gravity = {-500, -500};
-        c.posVar = {20, 20};
-        water->stop();
-    }
-
+    spray.create(this, kSprayZ, SprayLook::Fine);
     bowlWater = named(createSprite(this, "HS_water.png", stage({383, 516}), kBowlWaterZ, 0, 0), "bowlWater");
-    clock = named(createSprite(this, "Sleep_Clock.png", kClockAway.get(), kClockZ, 1, 1), "clock");
-    if (clock) {
-        clockHand = named(createSprite(clock, "Sleep_ClockKato.png", {80, 83}, 0, 1, 1), "clockHand");
-        if (clockHand) clockHand->setAnchorPoint({0.42f, 0.13f});
-    }
+    soak.create(this, soakClock());
 }
 
 template <class Derived> void NailSpaScene<Derived>::createPanel() {
     panel.build(*this, kPanel, kTools);
     for (auto& item : panel.panelItems)
-        if (item) item->setAnchorPoint({0.5f, 0});
+        item->setAnchorPoint({0.5f, 0});
     panel.addExtras(kPlate);
     named(panel.panelExtras[kPlateExtra].get(), memberName("plateItems", kPlateExtra));
 }
@@ -187,7 +190,7 @@ template <class Derived> void NailSpaScene<Derived>::setPanel() {
     steps.offer();
 }
 
-template <class Derived> void NailSpaScene<Derived>::CreateNailLayer() {
+template <class Derived> void NailSpaScene<Derived>::createNailLayer() {
     nailArt.build(this, kNailStripZ, kNailStrip, [this](brio::Sprite* thumb, int design) {
         if (const int n = this->getToolNo(0, design)) this->addToolLock(thumb, n);
     });
@@ -218,28 +221,19 @@ template <class Derived> void NailSpaScene<Derived>::takeTool(int tool) {
         }
         return;
     }
-    panel.take(tool, this->touchPoint + kHeldAbove);
-    if (tool != kShower) return;
-    // The shower's sound loops while the finger is down; the next playSFX stops it.
-    loopSFX("Shower.mp3");
-    if (waterParticle && panel.held()) {
-        waterParticle->setPosition(panel.held()->position() + kSprayWhenTaken);
-        waterParticle->reset();
-    }
+    panel.take(tool, this->touchPoint + kTools[tool].holdOffset);
+    if (brio::Sprite* held = panel.held()) wash.taken(washRow(), tool, held->position());
+    if (tool == kBowl) showBowlSpot(true);
 }
 
 template <class Derived> void NailSpaScene<Derived>::onTouchesMoved(brio::Touch*, brio::Event*) {
     if (panel.currentTool == kNoTool || panel.currentTool == kNailArt) return;
-    panel.follow(this->touchPoint + kHeldAbove);
+    panel.follow(this->touchPoint + kTools[panel.currentTool].holdOffset);
     switch (panel.currentTool) {
     case kSoap:
-        soap();
-        break;
     case kShower:
-        shower();
-        break;
     case kTowel:
-        towel();
+        washMoved();
         break;
     case kBowl:
         bowl();
@@ -252,95 +246,74 @@ template <class Derived> void NailSpaScene<Derived>::onTouchesMoved(brio::Touch*
     }
 }
 
-template <class Derived> void NailSpaScene<Derived>::soap() {
-    brio::Sprite* held = panel.held();
-    if (!held) return;
-    const brio::Rect box = held->boundingBox();
-    for (int i = 0; i < bubbles.size(); ++i) {
-        brio::Sprite* b = bubbles.at(i);
-        if (!b || b->opacity() != kOpacityHidden || !b->boundingBox().intersects(box)) continue;
-        bubbles.raiseBubble(i);
-        b->setTag(kCheckpointReached);
-        playThrottled(soundTimer, "cream put.mp3", 0.52f);
-    }
-    if (!bubbles.allTagged(kCheckpointReached)) return;
-    playSFX("");
-    setParticle(this, screenCenter(), false);
-    toolTouchEnd();
-    this->HoldTouchOFF(1.0f);
-    panel.handOver(this->background, 0.6f, kSoap, kShower);
+template <class Derived> WashChainRow NailSpaScene<Derived>::washRow() const {
+    return {.first = kSoap,
+            .shower = kShower,
+            .towel = kTowel,
+            .how = FirstTool::Lather,
+            .rubSound = "cream put.mp3",
+            .rubEvery = rubInterval::kSoap,
+            .wipes = kDust,
+            .showerSoundEvery = layout.showerSoundEvery};
 }
 
-template <class Derived> void NailSpaScene<Derived>::shower() {
+template <class Derived> void NailSpaScene<Derived>::washMoved() {
     brio::Sprite* held = panel.held();
     if (!held) return;
-    if (layout.showerSoundWhileMoving) playThrottled(soundTimer, "Shower.mp3", 1.1f);
-    if (waterParticle) waterParticle->setPosition(held->position() + kShowerSprayOffset);
-    rinseUnder(bubbles, held->position(), nullptr);
-    if (!bubbles.allTagged(kCheckpointWet)) return;
-    playSFX("");
-    setParticle(this, screenCenter(), false);
-    panel.handOver(this->background, 0.6f, kShower, kTowel);
-    toolTouchEnd();
-    this->HoldTouchOFF(1.0f);
-}
-
-template <class Derived> void NailSpaScene<Derived>::towel() {
-    brio::Sprite* held = panel.held();
-    if (!held) return;
-    if (dryUnder(bubbles, held->position()) > 0) playThrottled(soundTimer, "towel RUB.mp3", 0.79f);
-    if (!bubbles.noneWithOpacity(kOpacityUsable)) return;
-    playSFX("");
-    for (brio::Sprite* d : dust)
-        if (d) d->setOpacity(kOpacityHidden);
-    toolTouchEnd();
-    steps.finish({.putBack = false, .hold = 1.0f, .delay = 1.0f});
+    const WashChainRow& row = washRow();
+    if (wash.moved(row, panel.currentTool, held->position(), held->boundingBox()) != WashLink::Towel) return;
+    steps.finish({.hold = 1.0f, .delay = 1.0f});
 }
 
 template <class Derived> void NailSpaScene<Derived>::bowl() {
     brio::Sprite* held = panel.held();
-    if (!held || held->tag() != kBowlInHand || !held->boundingBox().contains(stage(kBowlSpot))) return;
+    if (held && held->boundingBox().contains(stage(kBowlSpot))) setBowlDown();
+}
+
+template <class Derived> void NailSpaScene<Derived>::setBowlDown() {
+    brio::Sprite* held = panel.held();
+    if (!held || bowlSetDown) return;
+    bowlSetDown = true;
     held->setOpacity(kOpacityHidden);
-    held->setTag(kBowlSetDown);
+    showBowlSpot(false);
     panel.currentTool = kNoTool; // set down: the end of the touch leaves it there
-    if (bowlInUse) bowlInUse->setOpacity(kOpacityUsable);
+    bowlInUse->setOpacity(kOpacityUsable);
     playSound("water split.mp3");
-    if (bowlWater) bowlWater->runAction(scaleTo(kWaterRise, kWaterFull));
-    if (!clock) return;
-    clock->runAction(sequence({
-        delay(kClockWait),
-        elasticOut(moveTo(kClockIn, stageCentre()), 1.0f),
-        call([this] {
-            if (clockHand) clockHand->runAction(rotateBy(kClockTurn, 360));
-        }),
-        delay(kClockTurn),
-        moveBy(kClockOut, kClockExit.get()),
-        call([this] { endSoak(); }),
-    }));
+    bowlWater->runAction(scaleTo(kWaterRise, kWaterFull));
+    soak.start([this] { endSoak(); });
+}
+
+template <class Derived> void NailSpaScene<Derived>::showBowlSpot(bool shown) {
+    bowlSpot->stopAllActions();
+    bowlSpot->setOpacity(kOpacityHidden);
+    if (!shown) return;
+    bowlSpot->setOpacity(kSpotFaint);
+    bowlSpot->runAction(forever(sequence({fadeTo(kSpotBlink, kSpotStrong), fadeTo(kSpotBlink, kSpotFaint)})));
 }
 
 template <class Derived> void NailSpaScene<Derived>::endSoak() {
-    if (bowlInUse) bowlInUse->setOpacity(kOpacityHidden);
-    if (bowlWater) bowlWater->setOpacity(kOpacityHidden);
-    steps.finish({.putBack = false, .delay = 1.0f});
+    bowlInUse->setOpacity(kOpacityHidden);
+    bowlWater->setOpacity(kOpacityHidden);
+    steps.finish({.delay = 1.0f});
 }
 
 template <class Derived> void NailSpaScene<Derived>::cleaner() {
     brio::Sprite* held = panel.held();
-    if (!held || !nailProbe) return;
-    const bool right = this->touchPoint.x > stage({layout.cleanerMirrorAbove, 0}).x;
+    if (!held) return;
+    const bool right = this->touchPoint.x > layout.landscape.place(Vec2{layout.cleanerMirrorAbove, 0}).x;
     held->setFlippedX(right);
     const float side = right ? 1.0f : -1.0f;
     nailProbe->setPosition(this->touchPoint + Vec2{side * kProbeReach.x, kProbeReach.y});
     const brio::Rect probe = nailProbe->boundingBox();
 
-    for (auto& limb : dirtyNails)
-        for (brio::Sprite* nail : limb) {
-            if (!nail || nail->opacity() != kOpacityUsable || !nail->boundingBox().intersects(probe))
-                continue;
+    for (size_t limb = 0; limb < dirtyNails.size(); ++limb)
+        for (size_t n = 0; n < kNailsPerLimb; ++n) {
+            brio::Sprite* nail = dirtyNails[limb][n];
+            if (cleaned[limb][n] || !nail->boundingBox().intersects(probe)) continue;
+            cleaned[limb][n] = true;
             ++cleanedNails;
             this->HoldTouchOFF(4.0f);
-            nail->setOpacity(kOpacityPressed);
+            nail->setOpacity(kOpacityPressed); // shows it as done
             held->stopAllActions();
             held->setPosition(nail->position() + Vec2{-side * kPickSnap.x, kPickSnap.y});
             nail->runAction(sequence({delay(1.0f), spawn({fadeOut(1.0f), moveBy(1.0f, {0, -200})})}));
@@ -358,16 +331,16 @@ template <class Derived> void NailSpaScene<Derived>::endPick() {
     toolTouchEnd();
     if (cleanedNails != nailCount()) return;
     cleanedNails = kCleaningDone;
-    steps.finish({.putBack = false, .delay = 1.0f});
+    steps.finish({.delay = 1.0f});
 }
 
 template <class Derived> void NailSpaScene<Derived>::applyDesign(int design) {
     nailArt.pressDesign(design);
     for (brio::Sprite* overlay : usedNails)
-        if (overlay) overlay->setImage(imageName(layout.overlayFormat, design));
-    brio::Sprite* first = usedNails.empty() ? nullptr : usedNails.front();
-    if (first && first->opacity() == kOpacityUsable) {
-        first->setOpacity(kOpacityPressed); // the level is done
+        overlay->setImage(imageName(layout.overlayFormat, design));
+    if (!designChosen) {
+        designChosen = true; // the first design chosen completes the level
+        usedNails.front()->setOpacity(kOpacityPressed);
         this->showLevelComplete();
     } else {
         setParticle(this, screenCenter(), false);
@@ -376,12 +349,16 @@ template <class Derived> void NailSpaScene<Derived>::applyDesign(int design) {
 
 // Lifting the finger silences the shower's loop (in toolTouchEnd) and sends the tool home.
 template <class Derived> void NailSpaScene<Derived>::onTouchesEnded(brio::Touch*, brio::Event*) {
+    if (brio::Sprite* held = panel.held();
+        panel.currentTool == kBowl && held && bowlSpot->boundingBox().contains(held->position()))
+        setBowlDown();
     toolTouchEnd();
 }
 
 template <class Derived> void NailSpaScene<Derived>::toolTouchEnd() {
     playSFX("");
-    if (waterParticle) waterParticle->stop();
+    wash.released();
+    if (panel.currentTool == kBowl) showBowlSpot(false);
     const int tool = panel.currentTool;
     panel.putBack({.fly = 0.5f, .reappear = layout.reappear, .hold = 0.5f, .restoreItem = tool != kNailArt});
 }

@@ -7,13 +7,16 @@
 
 #include "nailspa/NailArtLayer.h"
 #include "scenekit/Checkpoints.h"
+#include "scenekit/PictureFit.h"
+#include "scenekit/SoakClock.h"
+#include "scenekit/SoundThrottle.h"
 #include "scenekit/Steps.h"
 #include "scenekit/ToolLocks.h"
 #include "scenekit/ToolPanel.h"
-
-#include <brio/particle.h>
+#include "scenekit/WashChain.h"
 
 #include <array>
+#include <bitset>
 #include <limits>
 #include <vector>
 
@@ -39,12 +42,15 @@ struct NailSpaLayout {
     const char* dirtyNailFormat; // "%d" = 1..5
     const char* overlayFormat;   // "%d" = the design, 0 = none
     std::vector<brio::Vec2> bubblePoints;
+    // The limbs, the nails and the bubbles in landscape: moved right to the middle of the wider
+    // screen and a little down, or also scaled where a limb is too long for the lower screen.
+    PictureFit landscape{.scale = 1, .from = {0, 0}, .to = {128, -20}};
     // The cleaner is drawn mirrored and reaches right of the finger when the finger is right of
     // this x (before the landscape shift); never for the leg, whose toes all lie to the left.
     float cleanerMirrorAbove = std::numeric_limits<float>::infinity();
     float reappear = 0.5f; // a released tool shows in the panel again after this
-    // The leg spa restarts the shower's sound every 1.1 s while the shower moves.
-    bool showerSoundWhileMoving = false;
+    // The leg spa restarts the shower's sound this often while the shower moves (0: it loops).
+    float showerSoundEvery = 0;
     ToolLockRules locks;
 };
 
@@ -65,11 +71,11 @@ template <class Derived> class NailSpaScene : public LockableScene<Derived> {
     void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
 
     // The bowl, the panel, the limbs, the bubbles, the shower's spray, the bowl's water, the clock.
-    void CreateAll();
+    void createAll();
     void createPanel();
     // The tools of the current panelStep.
     void setPanel();
-    void CreateNailLayer();
+    void createNailLayer();
     // The tool in the hand goes back into the panel.
     void toolTouchEnd();
 
@@ -77,28 +83,34 @@ template <class Derived> class NailSpaScene : public LockableScene<Derived> {
     static constexpr int kCleaningDone = 12;
 
     const NailSpaLayout& layout;
-    brio::Sprite* soundTimer = nullptr; // a delay running on it: a rub sound is still playing
     std::vector<brio::Layer*> limbLayers;
     std::vector<brio::Sprite*> limbs, dust, usedNails;
     std::vector<std::array<brio::Sprite*, kNailsPerLimb>> dirtyNails;
     Checkpoints bubbles; // the lather, later the drops
-    brio::ParticleSystem* waterParticle = nullptr;
+    WaterSpray spray;    // waterParticle
     brio::Sprite* bowlInUse = nullptr;
+    brio::Sprite* bowlSpot = nullptr; // where the bowl goes, shown faintly while it is held
     brio::Sprite* bowlWater = nullptr;
-    brio::Sprite* clock = nullptr;
-    brio::Sprite* clockHand = nullptr;
+    SoakClock soak;                    // clock, clockHand
     brio::Sprite* nailProbe = nullptr; // the cleaner's tip, never seen
     ToolPanel panel;
     Steps steps; // step is panelStep
+    WashChain wash;
+    SoundThrottle rubSounds;
     NailArtLayer nailArt;
     int cleanedNails = 0;
+    bool bowlSetDown = false;
+    bool designChosen = false;
+    std::vector<std::bitset<kNailsPerLimb>> cleaned; // per limb: the nails picked clean
 
   private:
+    // The soap, the shower and the towel, as this layout rinses.
+    WashChainRow washRow() const;
     void takeTool(int tool);
-    void soap();
-    void shower();
-    void towel();
+    void washMoved();
     void bowl();
+    void setBowlDown();
+    void showBowlSpot(bool shown);
     void cleaner();
     void endPick();
     void endSoak();

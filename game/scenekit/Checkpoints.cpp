@@ -14,10 +14,8 @@ void Checkpoints::create(brio::Node* parent, std::span<const brio::Vec2> points,
         brio::Sprite* s =
             named(createSprite(parent, look.image, home, unsigned(look.z), look.scale, look.scale),
                   memberName(name, i));
-        if (s) {
-            s->setOpacity(look.opacity);
-            s->setTag(look.tag);
-        }
+        s->setOpacity(look.opacity);
+        s->setTag(look.tag);
         sprites.emplace_back(s);
         homes.push_back(home);
     }
@@ -26,7 +24,7 @@ void Checkpoints::create(brio::Node* parent, std::span<const brio::Vec2> points,
 int Checkpoints::mark(const brio::Rect& box, int tag, const std::function<bool(brio::Sprite&)>& eligible) {
     int marked = 0;
     for (auto& s : sprites) {
-        if (!s || !s->boundingBox().intersects(box)) continue;
+        if (!s->boundingBox().intersects(box)) continue;
         if (eligible && !eligible(*s)) continue;
         s->setTag(tag);
         ++marked;
@@ -35,19 +33,17 @@ int Checkpoints::mark(const brio::Rect& box, int tag, const std::function<bool(b
 }
 
 bool Checkpoints::allTagged(int tag) const {
-    return std::all_of(sprites.begin(), sprites.end(),
-                       [tag](const auto& s) { return !s || s->tag() == tag; });
+    return std::all_of(sprites.begin(), sprites.end(), [tag](const auto& s) { return s->tag() == tag; });
 }
 
 bool Checkpoints::noneWithOpacity(uint8_t opacity) const {
     return std::none_of(sprites.begin(), sprites.end(),
-                        [opacity](const auto& s) { return s && s->opacity() == opacity; });
+                        [opacity](const auto& s) { return s->opacity() == opacity; });
 }
 
 void Checkpoints::reset() {
     for (int i = 0; i < size(); ++i) {
         brio::Sprite* s = at(i);
-        if (!s) continue;
         s->stopAllActions();
         s->setPosition(homes[size_t(i)]);
         s->setTag(kCheckpointFresh);

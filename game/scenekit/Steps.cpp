@@ -7,11 +7,12 @@
 using namespace brio::act;
 
 void Steps::attach(SceneBase& scene, ToolPanel& panel, std::vector<StepOffer> offers,
-                   std::function<void()> rebuild) {
+                   std::function<void()> rebuild, std::function<void()> putBack) {
     scene_ = &scene;
     panel_ = &panel;
     offers_ = std::move(offers);
     rebuild_ = std::move(rebuild);
+    putBack_ = std::move(putBack);
 }
 
 void Steps::offer() {
@@ -25,18 +26,25 @@ void Steps::offer() {
 }
 
 void Steps::finish(const StepEnd& end) {
-    if (!scene_ || !panel_) return;
+    if (!scene_ || !panel_ || ending_) return;
     if (end.sparkle) setParticle(scene_, screenCenter(), false);
-    if (end.putBack) panel_->putBack(end.how);
+    if (end.putBack) {
+        if (putBack_)
+            putBack_();
+        else
+            panel_->putBack();
+    }
     if (end.hold > 0) scene_->HoldTouchOFF(end.hold);
-    if (!end.advance) return;
     ++step;
     if (end.delay <= 0) {
-        if (rebuild_) rebuild_();
+        rebuild();
         return;
     }
-    brio::Node* timer = end.timer ? end.timer : scene_;
-    timer->runAction(sequence({delay(end.delay), call([this] {
-                                   if (rebuild_) rebuild_();
-                               })}));
+    ending_ = true;
+    scene_->runAction(sequence({delay(end.delay), call([this] { rebuild(); })}));
+}
+
+void Steps::rebuild() {
+    ending_ = false;
+    if (rebuild_) rebuild_();
 }

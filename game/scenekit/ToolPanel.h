@@ -24,6 +24,9 @@ struct ToolEntry {
     const char* panelImage = "";
     LPPoint home{brio::Vec2{}}; // in the panel's space (in the layer's when items are not on the panel)
     const char* useImage = "";  // "": the tool has no use item (useItems holds null for it)
+    // Where the use image sits from the finger while the tool is held (the level adds it to the
+    // touch point), so that the finger does not hide the tool or its working tip is under it.
+    brio::Vec2 holdOffset{};
 };
 
 struct PanelExtra {
@@ -92,6 +95,8 @@ class ToolPanel {
 
     brio::Sprite* item(int i) const { return at(panelItems, i); }
     brio::Sprite* use(int i) const { return at(useItems, i); }
+    // The use image of the tool in the hand; null when the hand is empty or the tool has no use
+    // image (a panel whose tools are chosen by a tap): callers check it.
     brio::Sprite* held() const { return use(currentTool); }
     int size() const { return int(panelItems.size()); }
 

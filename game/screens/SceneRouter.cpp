@@ -1,8 +1,8 @@
 #include "screens/SceneRouter.h"
 
+#include "backspa/BackSpa.h"
 #include "facespa/SpaView.h"
 #include "hairsalon/HairSalon.h"
-#include "morning/BackSpa.h"
 #include "morning/BrushView.h"
 #include "morning/SleepingView.h"
 #include "nailspa/HandSpa.h"

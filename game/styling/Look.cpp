@@ -1,4 +1,5 @@
 #include "styling/Look.h"
+#include "styling/LookReset.h"
 
 #include "app/Globals.h"
 
@@ -63,7 +64,7 @@ const PartRow kWear[] = {
     {"DV_Bracelet1.png", {221, 538}, 0, false, kNoFacePart, LookElement::Bracelet},
 };
 
-// InitMaintain's order: the hair, the head's accessories and make-up, then what she wears.
+// initMaintain's order: the hair, the head's accessories and make-up, then what she wears.
 const LookElement kMaintainOrder[] = {
     LookElement::Hair,      LookElement::SunGlass, LookElement::Crown,   LookElement::Earing,
     LookElement::Necklace,  LookElement::Blush,    LookElement::EyeBall, LookElement::EyeLash,
@@ -73,9 +74,9 @@ const LookElement kMaintainOrder[] = {
 
 constexpr Vec2 kCloseUpBody{376, 147};
 // Landscape is 768 high: the close-up, from its necklace (down to 140) to its crown (up to 924), is
-// drawn at 0.55 with the face in the middle, the necklace clear of the bottom panel.
-constexpr float kLandscapeCloseUpScale = 0.55f;
-constexpr Vec2 kFaceCentre{371, 610}, kLandscapeFaceAt{512, 578};
+// drawn at 0.53 with the face in the middle, the necklace clear of the bottom panel (up to 342).
+constexpr float kLandscapeCloseUpScale = 0.53f;
+constexpr Vec2 kFaceCentre{371, 610}, kLandscapeFaceAt{512, 600};
 
 // The full figure. The body stands at x 380 with its feet at y 50 of the character layer, which is
 // raised by 50; the head is the close-up's face drawn at 0.27, its neck line (373, 300) set on the
@@ -93,7 +94,6 @@ constexpr Vec2 kLandscapeFigureOrigin{380 * (1 - kLandscapeFigureScale), 129};
 
 brio::Layer* addFullScreenLayer(brio::Node* parent, const char* name) {
     brio::Ptr<brio::Layer> layer = brio::Layer::create();
-    if (!layer) return nullptr;
     parent->addChild(layer, 0);
     return named(layer.get(), name);
 }
@@ -112,7 +112,6 @@ const LookElementRow& lookRow(LookElement element) {
 void LookCharacter::create(brio::Layer* scene, Arrangement how) {
     arrangement = how;
     characterLayer = addFullScreenLayer(scene, "characterLayer");
-    if (!characterLayer) return;
 
     brio::Node* headParent = characterLayer;
     if (how == Arrangement::CloseUp) {
@@ -135,10 +134,9 @@ void LookCharacter::create(brio::Layer* scene, Arrangement how) {
         for (const PartRow& row : kWear) {
             brio::Sprite* s = createSprite(characterLayer, row.image, row.position, unsigned(row.z), 1, 1);
             elements_[size_t(row.element)] = named(s, lookRow(row.element).member);
-            if (s) s->setVisible(row.visible);
+            s->setVisible(row.visible);
         }
         headLayer = addFullScreenLayer(characterLayer, "headLayer");
-        if (!headLayer) return;
         headLayer->setScale(kHeadScale);
         headLayer->setPosition(layerPositionFor(kHeadScale, kHeadNeckLine, kBodyShoulders));
         headParent = headLayer;
@@ -150,7 +148,7 @@ void LookCharacter::create(brio::Layer* scene, Arrangement how) {
             faceParts[size_t(row.facePart)] = named(s, memberName("faceParts", row.facePart));
         } else {
             elements_[size_t(row.element)] = named(s, lookRow(row.element).member);
-            if (s) s->setVisible(row.visible);
+            s->setVisible(row.visible);
         }
     }
     eyeRestPosition = kHead[1].position;
@@ -182,7 +180,11 @@ void LookCharacter::restEyes() {
 }
 
 brio::Vec2 LookCharacter::sceneSpot(brio::Vec2 spot) const {
-    if (!characterLayer) return spot;
     const Vec2 portraitOffset = arrangement == Arrangement::FullFigure ? kPortraitFigureOffset : Vec2{};
     return convertPoint(characterLayer, characterLayer->parent(), spot - portraitOffset);
+}
+
+void startLookAfterSalon() {
+    WhichShoesTouch = WhichBagTouch = WhichEyeShadowTouch = WhichEyeLashTouch = 0;
+    WhichBlushTouch = WhichEyeBallTouch = WhichHairTouch = WhichLipstickTouch = 0;
 }

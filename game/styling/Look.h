@@ -45,9 +45,9 @@ enum class Arrangement { CloseUp, FullFigure };
 // `faceParts[2]`, ...), in `characterLayer` (and, in the full figure, its `headLayer`).
 class LookCharacter {
   public:
-    // CreateCharacter: the arrangement's layers and sprites, `characterLayer` on `scene` at z 0.
+    // createCharacter: the arrangement's layers and sprites, `characterLayer` on `scene` at z 0.
     void create(brio::Layer* scene, Arrangement arrangement);
-    // InitMaintain: every element whose global is above 0 shows that item.
+    // initMaintain: every element whose global is above 0 shows that item.
     void initMaintain();
     // Shows item n of an element (made visible, then its image; hair is always visible) and, with
     // `remember`, records it in the element's global.

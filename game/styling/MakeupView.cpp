@@ -14,9 +14,9 @@ const ItemSlots kSlots{kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop, kMi
 constexpr Vec2 kLeft{284, 40}, kRight{484, 40};
 constexpr Vec2 kSparkle{359, 581}, kLensSparkle{454, 627};
 
-// The item panel and its arrows are 716 high: in landscape they are drawn at 0.75, between the
-// black band and the top edge.
-constexpr LandscapeFit kLandscapeItems{.scale = 0.75f, .from = {80, 384}, .to = {80, 390}};
+// The item panel and its arrows are 716 high: in landscape they are drawn at 0.58, between the
+// bottom panel (up to y 342) and the top edge.
+constexpr LandscapeFit kLandscapeItems{.scale = 0.58f, .from = {80, 384}, .to = {80, 555}};
 
 constexpr StyleCategory category(LookElement element, const char* tool, Vec2 slot) {
     return {.element = element,
@@ -54,22 +54,26 @@ const StylingSceneLayout kLayout{
     .arrangement = Arrangement::CloseUp,
     .panel =
         {
-            // The portrait layout along the bottom edge; in landscape it stands in the middle and
-            // above the black band.
+            // The portrait layout along the bottom edge; in landscape it stands in the middle on
+            // the black band, so that the tools' names stand clear of it, and it is the wide tray
+            // across the whole screen, its arrows 50 from the screen's edges (the layer is moved
+            // 128 right there).
             .tools = {.layerName = "categoryLayer",
-                      .landscape = {.scale = 1, .from = {384, 0}, .to = {512, 72}},
+                      .landscape = {.scale = 1, .from = {384, 0}, .to = {512, 122}},
                       .panelName = "bottomPanel",
                       .panelImage = "BottomPanel.png",
+                      .landscapePanelImage = "BottomPanelWide.png",
                       .panelAt = {Vec2{384, 0}},
                       .panelAnchor = {0.5f, 0},
                       .arrowImage = "Next.png",
                       .nextArrowName = "toolNextArrow",
                       .prevArrowName = "toolPrevArrow",
-                      .nextArrowAt = {718, 85},
-                      .prevArrowAt = {49, 85},
+                      .nextArrowAt = {Vec2{962, 85}, Vec2{718, 85}},
+                      .prevArrowAt = {Vec2{-194, 85}, Vec2{49, 85}},
                       .prevFlippedX = true},
-            // Off screen to the left until a category is chosen.
-            .items = sidePanel(SidePanelNames::Item, "itemLayer", "itemPanel", {Vec2{80, 384}, Vec2{80, 512}},
+            // Off screen to the left until a category is chosen; in portrait it stands high
+            // enough that its lower arrow stays above the bottom panel.
+            .items = sidePanel(SidePanelNames::Item, "itemLayer", "itemPanel", {Vec2{80, 384}, Vec2{80, 590}},
                                true, -10, {-1300, 0}, kLandscapeItems),
             .toolSlotsFromPanel = false,
             .toolStartScale = 1.0f,

@@ -11,6 +11,16 @@ constexpr const char* kBackdropImage = "PhotoShootBkg%d.png";
 const LPPoint kCameraAt{Vec2{55, 613}, Vec2{55, 869}};
 const LPPoint kBackdropAt{Vec2{55, 513}, Vec2{55, 769}};
 
+// The Scene button draws the eye until it is first pressed: it swells to this and back, slowly
+// enough to be seen as a call rather than a press.
+constexpr float kCallScale = 1.18f, kCallEach = 0.45f;
+
+// The backdrops are drawn for the portrait screen, where their props (the studio's light stands,
+// the beach's palm) stand off its sides; the wider landscape screen would show them under the
+// buttons. There the backdrop is drawn larger about the centre, so that they move out to the
+// sides, clear of the buttons.
+constexpr float kLandscapeBackdropScale = 1.3f;
+
 // The flash covers everything: a white layer five times the screen, over it all.
 constexpr int kFlashZ = 1000;
 constexpr float kFlashScale = 5;
@@ -21,28 +31,31 @@ constexpr float kCameraBlock = 1.0f;
 
 PhotoShoot::PhotoShoot() : GameScene({.level = 10, .touchDelay = 2.0f, .touchScope = TouchScope::Listener}) {
     expose("backdropNumber", backdropNumber);
+    expose("backdropPressed", backdropPressed);
 }
 
 bool PhotoShoot::init() {
     if (!initScene()) return false;
     backdropNumber = 1;
     addBackground(imageName(kBackdropImage, backdropNumber));
-    CreateCharacter();
-    InitMaintain();
+    if (isLandscape()) background->setScale(kLandscapeBackdropScale);
+    createCharacter();
+    initMaintain();
     addNavigationButtons();
     cameraButton =
         named(createSprite(this, "Setting_Camera.png", kCameraAt.get(), 100, 1, 1), "cameraButton");
     backdropButton =
         named(createSprite(this, "Setting_BGChange.png", kBackdropAt.get(), 0, 1, 1), "backdropButton");
+    backdropButton->runAction(pulse(kCallScale, kCallEach, 1.0f));
     scheduleTouchRegister();
     return true;
 }
 
 bool PhotoShoot::onTouchesBegan(brio::Touch*, brio::Event*) {
     if (handleMenuAndNext()) return true;
-    if (backdropButton && backdropButton->boundingBox().contains(touchPoint))
+    if (backdropButton->boundingBox().contains(touchPoint))
         changeBackdrop();
-    else if (cameraButton && cameraButton->boundingBox().contains(touchPoint))
+    else if (cameraButton->boundingBox().contains(touchPoint))
         takePicture();
     return true;
 }
@@ -57,27 +70,27 @@ void PhotoShoot::onTouchesEnded(brio::Touch*, brio::Event*) {
 
 void PhotoShoot::changeBackdrop() {
     TapButton();
+    backdropButton->stopAllActions(); // found: it no longer calls
+    backdropButton->setScale(1);
     backdropButton->runAction(bounce());
     backdropNumber = backdropNumber % kBackdrops + 1;
-    if (background) background->setImage(imageName(kBackdropImage, backdropNumber));
+    background->setImage(imageName(kBackdropImage, backdropNumber));
     setParticle(this, screenCenter(), true);
     // The first change: Menu and Next start to pulse, which brings Next into view.
-    if (nextButton && nextButton->numberOfRunningActions() == 0) {
-        if (menuButton) menuButton->runAction(pulse());
+    if (!backdropPressed) {
+        menuButton->runAction(pulse());
         nextButton->runAction(pulse());
     }
+    backdropPressed = true;
 }
 
 void PhotoShoot::takePicture() {
     TapButton();
     playSound("camera.mp3");
-    if (menuButton) {
-        menuButton->setOpacity(kOpacityPressed);
-        menuButton->runAction(fadeTo(kCameraBlock, kOpacityUsable));
-    }
+    menuButton->setOpacity(kOpacityPressed);
+    menuButton->runAction(fadeTo(kCameraBlock, kOpacityUsable));
     cameraButton->runAction(bounce());
     brio::Ptr<brio::LayerColor> flash = brio::LayerColor::create(brio::Color4B{255, 255, 255, 255});
-    if (!flash) return;
     addChild(flash, kFlashZ);
     named(flash.get(), "flash");
     flash->setScale(kFlashScale);

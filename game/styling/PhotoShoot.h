@@ -17,13 +17,14 @@ class PhotoShoot : public GameScene<PhotoShoot, LevelScene> {
     void onTouchesMoved(brio::Touch* touch, brio::Event* event) override;
     void onTouchesEnded(brio::Touch* touch, brio::Event* event) override;
 
-    void CreateCharacter() { character.create(this, Arrangement::FullFigure); }
-    void InitMaintain() { character.initMaintain(); }
+    void createCharacter() { character.create(this, Arrangement::FullFigure); }
+    void initMaintain() { character.initMaintain(); }
 
     static constexpr int kBackdrops = 4;
 
     LookCharacter character;
-    int backdropNumber = 1; // 1..kBackdrops
+    int backdropNumber = 1;       // 1..kBackdrops
+    bool backdropPressed = false; // the Scene button has been pressed once: it stops calling
     brio::Sprite* cameraButton = nullptr;
     brio::Sprite* backdropButton = nullptr;
 

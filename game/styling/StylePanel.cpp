@@ -20,7 +20,6 @@ constexpr float kBounceTime = 0.2f;
 
 brio::Layer* addLayer(brio::Node* scene, const char* name, Vec2 at) {
     brio::Ptr<brio::Layer> layer = brio::Layer::create();
-    if (!layer) return nullptr;
     scene->addChild(layer, 0);
     layer->setPosition(at);
     return named(layer.get(), name);
@@ -35,14 +34,21 @@ std::string itemImage(const StyleCategory& c, int d, int i) {
     return name;
 }
 
-// Both ends of a side's panel: the first and the last entry of page p.
-struct PageRange {
-    int first, last;
-};
-PageRange pageRange(int page, int perPage, int count) {
-    const int first = page * perPage + 1;
-    return {first, std::min(count, first + perPage - 1)};
+// `count` entries, `perPage` to a page, entry k (from 0) as item first + k of the table.
+std::vector<PanelPage> pagesOf(int count, int perPage, int first = 0) {
+    std::vector<PanelPage> pages(size_t((count + perPage - 1) / perPage));
+    for (int k = 0; k < count; ++k)
+        pages[size_t(k / perPage)].items.push_back({first + k});
+    return pages;
 }
+// The item side pages every category's items in one list, category d's from (d - 1) * 10.
+int itemIndex(int d, int i) {
+    return (d - 1) * kItemsPerCategory + (i - 1);
+}
+
+constexpr PageAppear kToolAppear{.grow = kToolPopTime, .ease = PageEase::ElasticIn, .period = kToolPopPeriod};
+constexpr PageAppear kItemAppear{
+    .grow = kItemPopTime, .ease = PageEase::ElasticOut, .period = kItemPopPeriod};
 
 bool idle(const brio::Node* node) {
     return node && node->numberOfRunningActions() == 0;
@@ -69,33 +75,33 @@ PanelSideLayout sidePanel(SidePanelNames names, const char* layerName, const cha
             .arrowImage = "DV_nextbtn.png",
             .nextArrowName = tools ? "toolNextArrow" : "itemNextArrow",
             .prevArrowName = tools ? "toolPrevArrow" : "itemPrevArrow",
-            .nextArrowAt = {arrowDx, -325},
-            .prevArrowAt = {arrowDx, 335},
+            .nextArrowAt = {Vec2{arrowDx, -325}},
+            .prevArrowAt = {Vec2{arrowDx, 335}},
             .arrowsFromPanel = true,
             .prevFlippedY = true};
 }
 
-StylePanel::Side StylePanel::buildSide(const PanelSideLayout& side, Pager& pager, int pages) {
+StylePanel::Side StylePanel::buildSide(const PanelSideLayout& side, PanelPages& pages,
+                                       std::vector<PanelPage> table, const PageAppear& appear) {
     Side built;
     built.layer = addLayer(scene_, side.layerName, placeOf(side) + side.layerStart);
-    if (!built.layer) return built;
     if (isLandscape()) built.layer->setScale(side.landscape.scale);
     const Vec2 panelAt = side.panelAt.get();
-    built.panel = named(createSprite(built.layer, side.panelImage, panelAt, 0, 1, 1), side.panelName);
-    if (built.panel) {
-        built.panel->setAnchorPoint(side.panelAnchor);
-        built.panel->setFlippedX(side.panelFlippedX);
-    }
+    const char* image =
+        isLandscape() && side.landscapePanelImage ? side.landscapePanelImage : side.panelImage;
+    built.panel = named(createSprite(built.layer, image, panelAt, 0, 1, 1), side.panelName);
+    built.panel->setAnchorPoint(side.panelAnchor);
+    built.panel->setFlippedX(side.panelFlippedX);
     const Vec2 base = side.arrowsFromPanel ? panelAt : Vec2{};
-    brio::Sprite* next = named(createSprite(built.layer, side.arrowImage, base + side.nextArrowAt, 0, 1, 1),
-                               side.nextArrowName);
-    brio::Sprite* prev = named(createSprite(built.layer, side.arrowImage, base + side.prevArrowAt, 0, 1, 1),
-                               side.prevArrowName);
-    if (prev) {
-        prev->setFlippedX(side.prevFlippedX);
-        prev->setFlippedY(side.prevFlippedY);
-    }
-    pager.attach(prev, next, {.pages = pages, .ends = PageEnds::Stop, .ignoreWhileBouncing = true});
+    const PageArrowsLayout arrows{.image = side.arrowImage,
+                                  .previousName = side.prevArrowName,
+                                  .nextName = side.nextArrowName,
+                                  .previousAt = {base + side.prevArrowAt.get()},
+                                  .nextAt = {base + side.nextArrowAt.get()},
+                                  .previousFlippedX = side.prevFlippedX,
+                                  .previousFlippedY = side.prevFlippedY,
+                                  .rules = {.ends = PageEnds::Stop, .ignoreWhileBouncing = true}};
+    pages.build(*scene_, built.layer, arrows, std::move(table), appear);
     return built;
 }
 
@@ -103,38 +109,45 @@ void StylePanel::buildCategories(SceneBase& scene, const StylePanelLayout& setup
     scene_ = &scene;
     setup_ = setup;
     const int count = categories();
-    const Side tools = buildSide(setup.tools, toolPager, pagesOf(count, kToolsPerPage));
+    const Side tools = buildSide(setup.tools, toolPages, pagesOf(count, kToolsPerPage), kToolAppear);
     categoryLayer = tools.layer;
-    if (!categoryLayer) return;
     categoryPanel = tools.panel;
     const Vec2 toolBase = setup.toolSlotsFromPanel ? setup.tools.panelAt.get() : Vec2{};
+    std::vector<float> toolScales;
     for (int d = 1; d <= count; ++d) {
         const StyleCategory& c = category(d);
         const float start =
             d <= kToolsPerPage ? (setup.toolStartScale > 0 ? setup.toolStartScale : c.toolScale) : 0;
         brio::Sprite* tool = createSprite(categoryLayer, c.toolImage, toolBase + c.toolSlot, 0, start, start);
-        if (tool && !setup.toolSlotsFromPanel) tool->setAnchorPoint({0.5f, 0});
+        if (!setup.toolSlotsFromPanel) tool->setAnchorPoint({0.5f, 0});
         categoryTools.push_back(named(tool, memberName("categoryTools", d - 1)));
+        toolScales.push_back(c.toolScale);
     }
+    toolPages.setItems(categoryTools, toolScales);
 }
 
 void StylePanel::buildItems() {
     const int count = categories();
-    const Side items = buildSide(setup_.items, itemPager, pagesOf(kItemsPerCategory, 3));
+    // Until a category is chosen the item side pages the first one's items (it is off screen).
+    const Side items = buildSide(setup_.items, itemPages, pagesOf(kItemsPerCategory, 3), kItemAppear);
     itemLayer = items.layer;
-    if (!itemLayer) return;
     itemLayerOpen_ = placeOf(setup_.items);
     itemPanel = items.panel;
     const Vec2 itemBase = setup_.items.panelAt.get();
     items_.assign(size_t(count), {});
+    std::vector<brio::Sprite*> all;
+    std::vector<float> scales;
     for (int d = 1; d <= count; ++d) {
         const StyleCategory& c = category(d);
         for (int i = 1; i <= kItemsPerCategory; ++i) {
             brio::Sprite* s = createSprite(itemLayer, itemImage(c, d, i), kParkingPosition, 0, 0, 0);
-            if (s) s->setPosition(itemBase + (*c.itemSlots)[size_t(i - 1)]);
+            s->setPosition(itemBase + (*c.itemSlots)[size_t(i - 1)]);
             items_[size_t(d - 1)][size_t(i - 1)] = named(s, memberName("items", d - 1, i - 1));
+            all.push_back(s);
+            scales.push_back(c.itemScale);
         }
     }
+    itemPages.setItems(std::move(all), std::move(scales));
 }
 
 brio::Sprite* StylePanel::item(int d, int i) const {
@@ -147,18 +160,7 @@ Vec2 StylePanel::inSpaceOf(const brio::Node* node, Vec2 scenePoint) const {
 }
 
 bool StylePanel::turnArrowAt(Vec2 scenePoint) {
-    const auto in = [&](const Pager& pager) { return pager.arrowAt(inSpaceOf(pager.nextArrow, scenePoint)); };
-    if (const PageTurn turn = in(toolPager); turn != PageTurn::None) {
-        toolPager.turn(turn);
-        BPNextPreviousManage();
-        return true;
-    }
-    if (const PageTurn turn = in(itemPager); turn != PageTurn::None) {
-        itemPager.turn(turn);
-        BottomPanelTouchManage();
-        return true;
-    }
-    return false;
+    return toolPages.turnAt(scenePoint) || itemPages.turnAt(scenePoint);
 }
 
 int StylePanel::categoryAt(Vec2 scenePoint) const {
@@ -173,11 +175,10 @@ int StylePanel::categoryAt(Vec2 scenePoint) const {
 void StylePanel::chooseCategory(int d) {
     const StyleCategory& c = category(d);
     currentCategory = d;
-    if (brio::Sprite* tool = categoryTools[size_t(d - 1)])
-        tool->runAction(bounce(c.toolBounceLow, kBounceTime, c.toolBounceHigh));
-    itemPager.setPageCount(pagesOf(kItemsPerCategory, c.itemsPerPage));
-    itemPager.setPage(0);
-    BottomPanelTouchManage();
+    categoryTools[size_t(d - 1)]->runAction(bounce(c.toolBounceLow, kBounceTime, c.toolBounceHigh));
+    itemPages.setPages(pagesOf(kItemsPerCategory, c.itemsPerPage, itemIndex(d, 1)));
+    itemPages.pager.setPage(0);
+    showItemPage();
 }
 
 int StylePanel::itemAt(Vec2 scenePoint) const {
@@ -195,35 +196,17 @@ void StylePanel::bounceItem(int i) {
         s->runAction(bounce(c.itemBounceLow, kBounceTime, c.itemScale));
 }
 
-void StylePanel::BPNextPreviousManage() {
-    for (brio::Sprite* tool : categoryTools) {
-        if (!tool) continue;
-        tool->stopAllActions();
-        tool->setScale(0);
-    }
-    const PageRange shown = pageRange(toolPager.page, kToolsPerPage, categories());
-    for (int d = shown.first; d <= shown.last; ++d)
-        if (brio::Sprite* tool = categoryTools[size_t(d - 1)])
-            tool->runAction(elasticIn(scaleTo(kToolPopTime, category(d).toolScale), kToolPopPeriod));
+void StylePanel::showToolPage() {
+    toolPages.showPage();
 }
 
-void StylePanel::BottomPanelTouchManage() {
+void StylePanel::showItemPage() {
     if (currentCategory == 0) return;
-    if (itemLayer && itemLayer->position().x != itemLayerOpen_.x) {
+    if (itemLayer->position().x != itemLayerOpen_.x) {
         itemLayer->stopAllActions();
         scene_->HoldTouchOFF(kSlideTime);
         itemLayer->runAction(elasticInOut(moveTo(kSlideTime, itemLayerOpen_), kSlidePeriod));
         playSound("object in.mp3");
     }
-    for (const auto& row : items_)
-        for (brio::Sprite* s : row) {
-            if (!s) continue;
-            s->stopAllActions();
-            s->setScale(0);
-        }
-    const StyleCategory& c = category(currentCategory);
-    const PageRange shown = pageRange(itemPager.page, c.itemsPerPage, kItemsPerCategory);
-    for (int i = shown.first; i <= shown.last; ++i)
-        if (brio::Sprite* s = item(currentCategory, i))
-            s->runAction(elasticOut(scaleTo(kItemPopTime, c.itemScale), kItemPopPeriod));
+    itemPages.showPage();
 }

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "scenekit/Helpers.h"
-#include "scenekit/Pager.h"
+#include "scenekit/PagedToolPanel.h"
 #include "styling/Look.h"
 
 #include <brio/node.h>
@@ -33,7 +33,7 @@ struct StyleCategory {
     int itemsPerPage;
     float itemScale;     // shown
     float itemBounceLow; // tapped: down to this and back to itemScale
-    // ChangeCharacterItem's small sparkle: at sparkleAt, or where the element's sprite stands; and
+    // changeCharacterItem's small sparkle: at sparkleAt, or where the element's sprite stands; and
     // a second one when hasSecondSparkle.
     brio::Vec2 sparkleAt;
     bool sparkleAtElement = false;
@@ -56,13 +56,14 @@ struct PanelSideLayout {
     LandscapeFit landscape{};
     const char* panelName = "";
     const char* panelImage = "";
+    const char* landscapePanelImage = nullptr; // another image in landscape (a wider tray)
     LPPoint panelAt{brio::Vec2{}};
     brio::Vec2 panelAnchor{0.5f, 0.5f};
     bool panelFlippedX = false;
     const char* arrowImage = "";
     const char* nextArrowName = "";
     const char* prevArrowName = "";
-    brio::Vec2 nextArrowAt{}, prevArrowAt{};
+    LPPoint nextArrowAt{brio::Vec2{}}, prevArrowAt{brio::Vec2{}};
     bool arrowsFromPanel = false; // arrow positions are offsets from the panel's
     bool prevFlippedX = false, prevFlippedY = false;
 };
@@ -83,9 +84,9 @@ struct StylePanelLayout {
 
 class StylePanel {
   public:
-    // CreateBottomPanel: the category side, the tools of page 0 shown.
+    // The category side, the tools of page 0 shown.
     void buildCategories(SceneBase& scene, const StylePanelLayout& setup);
-    // CreateSidePanel: the item side, off screen until a category is chosen, every item hidden.
+    // The item side, off screen until a category is chosen, every item hidden.
     void buildItems();
     int categories() const { return int(setup_.categories.size()); }
     const StyleCategory& category(int d) const { return setup_.categories[size_t(d - 1)]; }
@@ -103,17 +104,18 @@ class StylePanel {
     // The tapped item's bounce.
     void bounceItem(int i);
 
-    // The category tools of toolPager's page.
-    void BPNextPreviousManage();
-    // Slides the item panel in (the first time) and shows itemPager's page of the current category.
-    void BottomPanelTouchManage();
+    // The category tools of toolPages' page.
+    void showToolPage();
+    // Slides the item panel in (the first time) and shows itemPages' page of the current category.
+    void showItemPage();
 
     std::vector<brio::Sprite*> categoryTools; // [d - 1]
     brio::Layer* categoryLayer = nullptr;
     brio::Sprite* categoryPanel = nullptr;
     brio::Layer* itemLayer = nullptr;
     brio::Sprite* itemPanel = nullptr;
-    Pager toolPager, itemPager;
+    // The pages of each side; the item side's page table is the current category's.
+    PanelPages toolPages, itemPages;
     int currentCategory = 0;
 
   private:
@@ -121,9 +123,9 @@ class StylePanel {
         brio::Layer* layer = nullptr;
         brio::Sprite* panel = nullptr;
     };
-    Side buildSide(const PanelSideLayout& side, Pager& pager, int pages);
+    Side buildSide(const PanelSideLayout& side, PanelPages& pages, std::vector<PanelPage> table,
+                   const PageAppear& appear);
     brio::Vec2 inSpaceOf(const brio::Node* node, brio::Vec2 scenePoint) const;
-    static int pagesOf(int count, int perPage) { return (count + perPage - 1) / perPage; }
 
     SceneBase* scene_ = nullptr;
     brio::Vec2 itemLayerOpen_{}; // where the item layer stands once it has slid in

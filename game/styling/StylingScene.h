@@ -25,8 +25,8 @@ template <class Derived> class StylingScene : public LockableScene<Derived> {
   public:
     StylingScene(SceneTraits traits, ToolLockRules rules, const StylingSceneLayout& layout)
         : LockableScene<Derived>(traits, std::move(rules)), layout_(layout) {
-        this->expose("toolPage", panel.toolPager.page);
-        this->expose("itemPage", panel.itemPager.page);
+        this->expose("toolPage", panel.toolPages.pager.page);
+        this->expose("itemPage", panel.itemPages.pager.page);
         this->expose("currentCategory", panel.currentCategory);
         this->expose("currentItem", currentItem);
         this->expose("categoriesDone", categoriesDone);
@@ -38,25 +38,25 @@ template <class Derived> class StylingScene : public LockableScene<Derived> {
         brio::Audio::instance().stopAllEffects();
         this->showAdOnNext = true;
         this->addBackground(layout_.background);
-        CreateCharacter();
-        CreateBottomPanel();
-        CreateSidePanel();
+        createCharacter();
+        createBottomPanel();
+        createSidePanel();
         this->addNavigationButtons(1.0f);
-        if (this->menuButton) this->menuButton->setPosition(layout_.menuAt.get());
-        if (this->nextButton) this->nextButton->setPosition(layout_.nextAt.get());
-        InitMaintain();
+        this->menuButton->setPosition(layout_.menuAt.get());
+        this->nextButton->setPosition(layout_.nextAt.get());
+        initMaintain();
         this->scheduleTouchRegister();
         return true;
     }
 
-    void CreateCharacter() { character.create(this, layout_.arrangement); }
-    void InitMaintain() { character.initMaintain(); }
-    void CreateBottomPanel() {
+    void createCharacter() { character.create(this, layout_.arrangement); }
+    void initMaintain() { character.initMaintain(); }
+    void createBottomPanel() {
         panel.buildCategories(*this, layout_.panel);
         categoryDone.assign(size_t(panel.categories()), false);
     }
     // The item side and the badges of its locked items, in item order.
-    void CreateSidePanel() {
+    void createSidePanel() {
         panel.buildItems();
         for (int d = 1; d <= panel.categories(); ++d)
             for (int i = 1; i <= kItemsPerCategory; ++i)
@@ -78,7 +78,7 @@ template <class Derived> class StylingScene : public LockableScene<Derived> {
         if (this->offerVideoForLock(this->getToolNo(panel.currentCategory, i))) return false;
         currentItem = i;
         panel.bounceItem(i);
-        ChangeCharacterItem();
+        changeCharacterItem();
         return true;
     }
     void onTouchesMoved(brio::Touch*, brio::Event*) override { character.followFinger(this->touchPoint); }
@@ -86,7 +86,7 @@ template <class Derived> class StylingScene : public LockableScene<Derived> {
 
     // Puts currentItem of the current category on her; the first use of a category counts towards
     // the look, and the last one completes it.
-    void ChangeCharacterItem() {
+    void changeCharacterItem() {
         const int d = panel.currentCategory;
         const StyleCategory& c = panel.category(d);
         brio::Sprite* element = character.sprite(c.element);

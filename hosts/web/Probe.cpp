@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -49,18 +50,23 @@ EMSCRIPTEN_KEEPALIVE const char* lumivale_web_state() {
 }
 
 // The node of that name in the topmost screen: its centre in canvas pixels (top-left origin),
-// tag, opacity and scale; "null" when there is none.
+// its box's size on the canvas, tag, opacity and scale; "null" when there is none.
 EMSCRIPTEN_KEEPALIVE const char* lumivale_web_node(const char* name) {
     brio::Scene* s = brio::Director::instance().runningScene();
     const brio::Node* n = s && name ? find(s, name) : nullptr;
     brio::View* view = brio::Director::instance().view();
     if (!n || !view) return "null";
-    const brio::Vec2 c = view->designToView(n->worldBoundingBox().center());
-    char buf[256];
+    const brio::Rect box = n->worldBoundingBox();
+    const brio::Vec2 c = view->designToView(box.center());
+    // The box's size on the canvas, so that a test can see a circle drawn round (or squashed).
+    const brio::Vec2 lo = view->designToView({box.origin.x, box.origin.y});
+    const brio::Vec2 hi = view->designToView({box.origin.x + box.size.width, box.origin.y + box.size.height});
+    char buf[320];
     std::snprintf(buf, sizeof buf,
-                  "{\"x\":%.2f,\"y\":%.2f,\"tag\":%d,\"opacity\":%d,\"scaleX\":%.4f,\"visible\":%s}",
-                  double(c.x), double(c.y), n->tag(), int(n->opacity()), double(n->scaleX()),
-                  n->isVisible() ? "true" : "false");
+                  "{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f,\"tag\":%d,\"opacity\":%d,\"scaleX\":%.4f,"
+                  "\"visible\":%s}",
+                  double(c.x), double(c.y), double(std::fabs(hi.x - lo.x)), double(std::fabs(hi.y - lo.y)), n->tag(),
+                  int(n->opacity()), double(n->scaleX()), n->isVisible() ? "true" : "false");
     gAnswer = buf;
     return gAnswer.c_str();
 }

@@ -701,3 +701,41 @@ TEST_F(ActionsTest, AnimateShowsEachImageForItsTimeAndRestoresTheFirst) {
 }
 
 } // namespace
+
+// Many targets finishing at different moments while others arrive: the manager's list loses the
+// finished ones without upsetting the order in which the rest run, and a target that arrives after
+// a paused one was let go runs (the manager reuses the memory of let-go targets).
+TEST_F(ActionsTest, TargetsComeAndGoWithoutUpsettingTheOrderOfTheRest) {
+    std::vector<int> order;
+    std::vector<Ptr<Sprite>> sprites;
+    for (int i = 0; i < 40; ++i) {
+        sprites.push_back(sprite());
+        const float wait = (i % 2 ? 20 : 10) * kDt;
+        sprites.back()->runAction(
+            act::sequence({act::delay(wait), act::call([&order, i] { order.push_back(i); })}));
+    }
+    Ptr<Sprite> paused = sprite();
+    paused->runAction(act::moveBy(5, {100, 0}));
+    paused->pause();
+    frames(10);
+    ASSERT_EQ(order.size(), 20u);
+    for (size_t k = 0; k < order.size(); ++k)
+        EXPECT_EQ(order[k], int(2 * k));
+    paused->stopAllActions();
+    order.clear();
+    frames(5);
+    for (int i = 40; i < 50; ++i) {
+        sprites.push_back(sprite());
+        sprites.back()->runAction(
+            act::sequence({act::delay(5 * kDt), act::call([&order, i] { order.push_back(i); })}));
+    }
+    frames(5); // frame 20: the odd ones, then the newcomers, in the order they came
+    std::vector<int> expected;
+    for (int i = 1; i < 40; i += 2)
+        expected.push_back(i);
+    for (int i = 40; i < 50; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(order, expected);
+    for (const auto& s : sprites)
+        EXPECT_EQ(s->numberOfRunningActions(), 0);
+}

@@ -438,6 +438,39 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     EXPECT_NE(packed->page(), nullptr);
 }
 
+// A pack that leaves out the own files of the images on its pages (as the web page ships it):
+// those names are still found on their page, a user folder's own file still wins, and a name on
+// no page and in no folder, or one whose page cannot be read, is missing.
+TEST_F(RenderTest, AnImageOnAPageNeedsNoFileOfItsOwn) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    SpyDevice& dev = spy_;
+    dev.drawing = true;
+    Director::instance().setRenderDevice(&dev);
+    std::ofstream(dir_ / "atlas_fam_0.png") << "100 50";
+    std::ofstream(dir_ / "atlases.txt") << "family fam\npage atlas_fam_0.png 100 50\na.png 0 0 20 10\n"
+                                           "b.png 22 0 30 40\npage atlas_fam_1.png 10 10\nc.png 0 0 4 4\n";
+    TextureCache& cache = TextureCache::instance();
+    Texture* a = cache.get("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->page(), nullptr);
+    EXPECT_EQ(a->width(), 20);
+    EXPECT_EQ(cache.get("nowhere.png"), nullptr);
+    EXPECT_EQ(cache.get("c.png"), nullptr) << "its page is not there";
+
+    const fs::path user = dir_ / "user";
+    fs::create_directories(user);
+    std::ofstream(user / "b.png") << "8 8";
+    FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
+    Texture* own = cache.get("b.png");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->page(), nullptr);
+    EXPECT_EQ(own->width(), 8);
+    Texture* packed = cache.get("a.png");
+    ASSERT_NE(packed, nullptr);
+    EXPECT_NE(packed->page(), nullptr);
+}
+
 // A family "look" of one page: body.png packed, v1.png (20 x 10) and v2.png (16 x 10) sharing
 // one place.
 void writeLookPack(const fs::path& dir) {

@@ -1,7 +1,7 @@
 // The back spa's pimples are laid out by the game's one random source at every build.
 #include "GameTestEnv.h"
 
-#include "morning/BackSpa.h"
+#include "backspa/BackSpa.h"
 
 #include <set>
 #include <vector>

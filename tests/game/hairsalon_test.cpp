@@ -2,6 +2,7 @@
 // slot a bubble or drop takes on a strand, and the hit test's rule for short strands.
 #include "GameTestEnv.h"
 
+#include "hairsalon/HairSalon.h"
 #include "hairsalon/HairStyle.h"
 #include "hairsalon/StrandGeometry.h"
 #include "hairsalon/StrandPool.h"
@@ -120,6 +121,12 @@ TEST_F(StrandModel, ShortStrandsAreCaughtFromFurtherAcrossButNotAtTheThreshold) 
     brio::Sprite* s = strandAt({300, 600}, 180, 1);
     EXPECT_TRUE(reachesStrand(s, wash, {300, 500}));
     EXPECT_FALSE(reachesStrand(s, wash, {500, 500}));
+}
+
+// The salon keeps one wet mark per strand of each table.
+TEST(HairLookups, TheTablesHoldAsManyStrandsAsTheWetMarks) {
+    EXPECT_EQ(frontHairTable().size(), size_t(hairSalon::kFrontStrands));
+    EXPECT_EQ(backHairTable().size(), size_t(hairSalon::kBackStrands));
 }
 
 TEST(HairLookups, ColoursAndStyleImages) {

@@ -5,8 +5,11 @@
 #include "scenekit/Checkpoints.h"
 #include "scenekit/Pager.h"
 #include "scenekit/SceneBase.h"
+#include "scenekit/SoakClock.h"
+#include "scenekit/SoundThrottle.h"
 #include "scenekit/Steps.h"
 #include "scenekit/ToolPanel.h"
+#include "scenekit/WashChain.h"
 #include "scenekit/Washing.h"
 
 #include <brio/particle.h>
@@ -54,6 +57,10 @@ class KitScene : public GameScene<KitScene> {
             [this] {
                 ++rebuilds;
                 steps.offer();
+            },
+            [this] {
+                ++putBacks;
+                panel.putBack();
             });
         steps.offer();
         scheduleTouchRegister();
@@ -67,6 +74,7 @@ class KitScene : public GameScene<KitScene> {
     brio::Sprite* previousArrow = nullptr;
     brio::Sprite* nextArrow = nullptr;
     int rebuilds = 0;
+    int putBacks = 0;
 };
 
 class LevelKit : public GameTestEnv {
@@ -203,6 +211,7 @@ TEST_F(LevelKit, EndOfAStepSparklesPutsTheToolBackAndOffersTheNextAfterItsDelay)
 
     EXPECT_EQ(steps.step, 1) << "the step number moves on at once";
     EXPECT_EQ(panel.currentTool, kNoTool);
+    EXPECT_EQ(scene->putBacks, 1) << "by the level's own put-back";
     int sparkles = 0;
     for (brio::Node* n : scene->children())
         if (dynamic_cast<brio::ParticleSystem*>(n)) ++sparkles;
@@ -218,7 +227,6 @@ TEST_F(LevelKit, EndOfAStepSparklesPutsTheToolBackAndOffersTheNextAfterItsDelay)
     EXPECT_EQ(panel.item(0)->scaleX(), 0);
     EXPECT_EQ(panel.item(2)->scaleX(), 1);
     EXPECT_EQ(panel.itemAt(overItem(2)), 2);
-    EXPECT_TRUE(steps.isLast());
 
     // A step that ends with its panel at once, and no sparkle.
     steps.finish({.sparkle = false, .delay = 0});
@@ -319,6 +327,180 @@ TEST_F(LevelKit, ToolsWithoutUseImagesHaveNoUseItemsAndCanStillBeTakenAndPutBack
     EXPECT_EQ(panel.held(), nullptr);
     EXPECT_TRUE(panel.putBack(PutBack{.hold = 0}));
     EXPECT_EQ(panel.currentTool, kNoTool);
+}
+
+} // namespace
+
+namespace {
+
+// A tool of a finished step taken again before the next step's panel and doing its part once
+// more must not end the next step too.
+TEST_F(LevelKit, AStepEndsOnceUntilTheNextPanelIsOffered) {
+    Steps& steps = scene->steps;
+    steps.finish({.delay = 1.0f});
+    advance(0.5);
+    steps.finish({.delay = 1.0f});
+    EXPECT_EQ(steps.step, 1);
+    advance(0.55);
+    EXPECT_EQ(scene->rebuilds, 1) << "one rebuild, at the first finish's delay";
+    steps.finish({.delay = 0});
+    EXPECT_EQ(steps.step, 2) << "once the panel is there, the step can end";
+    EXPECT_EQ(scene->rebuilds, 2);
+}
+
+TEST_F(LevelKit, SoundThrottleStartsAtMostOncePerIntervalAndAtOnceAfterAReset) {
+    SoundThrottle throttle;
+    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
+    advance(0.75);
+    EXPECT_FALSE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
+    advance(1.0 / 30); // 0.7833 s: the interval's last frame
+    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
+    EXPECT_FALSE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
+    throttle.reset();
+    EXPECT_TRUE(throttle.play("towel RUB.mp3", rubInterval::kTowel));
+    EXPECT_EQ(audio_->started("towel RUB.mp3"), 3);
+}
+
+TEST_F(LevelKit, SoakClockComesInTurnsGoesOutAndThenCallsBack) {
+    SoakClock soak;
+    const SoakClockLayout layout{.away = brio::Vec2{-137, 512},
+                                 .shown = brio::Vec2{384, 512},
+                                 .exitBy = brio::Vec2{-600, 0},
+                                 .wait = 1.0f,
+                                 .comeIn = 0.5f,
+                                 .turn = 2.0f,
+                                 .goOut = 0.5f};
+    soak.create(scene, layout);
+    EXPECT_EQ(soak.clock->name(), "clock");
+    EXPECT_EQ(soak.clockHand->name(), "clockHand");
+    int done = 0;
+    soak.start([&] { ++done; });
+    advance(0.9);
+    EXPECT_EQ(soak.clock->position(), (brio::Vec2{-137, 512}));
+    advance(0.7); // 1.6 s: in, the hand turning
+    EXPECT_NEAR(soak.clock->position().x, 384, 0.5f);
+    EXPECT_GT(soak.clockHand->rotation(), 0);
+    EXPECT_EQ(done, 0);
+    advance(2.45); // 4.05 s: out again
+    EXPECT_EQ(done, 1);
+    EXPECT_NEAR(soak.clock->position().x, 384 - 600, 0.5f);
+    EXPECT_NEAR(soak.clockHand->rotation(), 360, 0.01f);
+}
+
+// The chain over the kit scene's panel (tools 0, 1, 2) and its four checkpoints.
+class WashChainTest : public LevelKit {
+  protected:
+    enum Part : int { kRinsed, kWiped };
+    void SetUp() override {
+        LevelKit::SetUp();
+        rinsed = createSprite(scene, "KitCream.png", {300, 500}, 0, 1, 1);
+        wiped = createSprite(scene, "KitDust.png", {300, 500}, 0, 1, 1);
+        spray.create(scene, 11, SprayLook::Fine);
+        chain.attach(
+            *scene, scene->panel, scene->checkpoints, sounds, spray,
+            [this] {
+                ++putBacks;
+                spray.stop();
+                scene->panel.putBack({.hold = 0});
+            },
+            [this](int part) { return std::vector<brio::Sprite*>{part == kRinsed ? rinsed : wiped}; });
+        scene->panel.setOpacity(2, kOpacityDimmed);
+        scene->panel.item(2)->setScale(1);
+    }
+    // Every checkpoint lies in one row at y 500, x 100..600.
+    WashLink lather(const WashChainRow& row) {
+        scene->panel.take(row.first, {350, 500});
+        return chain.moved(row, row.first, {350, 500}, brio::Rect{0, 450, 768, 100});
+    }
+    WashLink rinseAll(const WashChainRow& row) {
+        scene->panel.take(row.shower, {200, 525});
+        WashLink last = WashLink::None;
+        for (auto& spot : scene->checkpoints.sprites) {
+            last = chain.moved(row, row.shower, spot->position() + brio::Vec2{100, 25}, {});
+            spot->setContentSize({20, 20}); // no art: the drop image gave no size
+        }
+        return last;
+    }
+    std::vector<WashLink> dryAll(const WashChainRow& row) {
+        scene->panel.take(row.towel, {100, 500});
+        std::vector<WashLink> links;
+        for (const brio::Vec2& home : scene->checkpoints.homes)
+            links.push_back(chain.moved(row, row.towel, home, {}));
+        return links;
+    }
+
+    WashChain chain;
+    SoundThrottle sounds;
+    WaterSpray spray;
+    brio::Sprite* rinsed = nullptr;
+    brio::Sprite* wiped = nullptr;
+    int putBacks = 0;
+};
+
+const WashChainRow kSoapChain{
+    .first = 0, .shower = 1, .towel = 2, .how = FirstTool::Lather, .rinses = 0, .wipes = 1, .wipeStep = 20};
+
+TEST_F(WashChainTest, EachLinkHandsOverToTheNextAfterItsDelayAndTheTowelEndsTheChain) {
+    ToolPanel& panel = scene->panel;
+    EXPECT_EQ(lather(kSoapChain), WashLink::First);
+    EXPECT_TRUE(scene->checkpoints.allTagged(kCheckpointReached));
+    EXPECT_EQ(audio_->started("cream put.mp3"), 1) << "one rub sound for the whole lather";
+    EXPECT_EQ(putBacks, 1);
+    EXPECT_FALSE(touchOn()) << "input rests after a link";
+    advance(0.55);
+    EXPECT_EQ(panel.item(1)->opacity(), kOpacityDimmed);
+    advance(0.1);
+    EXPECT_EQ(panel.item(0)->opacity(), kOpacityDimmed);
+    EXPECT_EQ(panel.item(1)->opacity(), kOpacityUsable);
+    advance(0.4);
+    EXPECT_TRUE(touchOn());
+
+    chain.taken(kSoapChain, 1, {200, 525});
+    EXPECT_TRUE(audio_->playing("Shower.mp3"));
+    rinsed->setOpacity(kOpacityUsable);
+    EXPECT_EQ(rinseAll(kSoapChain), WashLink::Shower);
+    EXPECT_EQ(rinsed->opacity(), kOpacityHidden) << "what the shower rinses is gone at its end";
+    EXPECT_FALSE(audio_->playing("Shower.mp3"));
+    EXPECT_EQ(putBacks, 2);
+    advance(0.65);
+    EXPECT_EQ(panel.item(2)->opacity(), kOpacityUsable);
+
+    wiped->setOpacity(kOpacityUsable);
+    const std::vector<WashLink> links = dryAll(kSoapChain);
+    EXPECT_EQ(links,
+              (std::vector<WashLink>{WashLink::None, WashLink::None, WashLink::None, WashLink::Towel}));
+    EXPECT_EQ(wiped->opacity(), kOpacityHidden);
+    EXPECT_EQ(putBacks, 2) << "the towel's end is the level's";
+}
+
+TEST_F(WashChainTest, TheTowelFadesWhatItWipesDropByDropAndAToolOutOfTheChainDoesNothing) {
+    lather(kSoapChain);
+    rinseAll(kSoapChain);
+    wiped->setOpacity(kOpacityUsable);
+    scene->panel.take(2, {100, 500});
+    EXPECT_EQ(chain.moved(kSoapChain, 2, scene->checkpoints.homes[0], {}), WashLink::None);
+    EXPECT_EQ(wiped->opacity(), kOpacityUsable - 20);
+    EXPECT_EQ(chain.moved(kSoapChain, 2, scene->checkpoints.homes[0], {}), WashLink::None);
+    EXPECT_EQ(wiped->opacity(), kOpacityUsable - 20) << "a dried drop is not wiped twice";
+    EXPECT_EQ(chain.moved(kSoapChain, 7, {100, 500}, brio::Rect{0, 0, 768, 1024}), WashLink::None);
+}
+
+TEST_F(WashChainTest, ABrushMarksOnlyWhatItsStrokeReachesAndTheTableFindsEachToolsChain) {
+    const WashChainRow brush{.first = 0, .shower = 1, .towel = 2, .how = FirstTool::Rub};
+    scene->panel.take(0, {100, 500});
+    EXPECT_EQ(chain.moved(brush, 0, {100, 500}, brio::Rect{90, 490, 20, 20}), WashLink::None);
+    EXPECT_EQ(scene->checkpoints.at(0)->tag(), kCheckpointReached);
+    EXPECT_EQ(scene->checkpoints.at(0)->opacity(), kOpacityHidden) << "a stroke raises no bubble";
+    EXPECT_EQ(scene->checkpoints.at(1)->tag(), kCheckpointFresh);
+
+    const WashChainRow rows[] = {kSoapChain, {.first = 3, .shower = 4, .towel = 5}};
+    struct Case {
+        int tool;
+        const WashChainRow* row;
+    } cases[] = {{0, &rows[0]}, {2, &rows[0]}, {3, &rows[1]},
+                 {5, &rows[1]}, {6, nullptr},  {kNoTool, nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(chainOf(rows, c.tool), c.row) << "tool " << c.tool;
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "app/Globals.h"
+#include "styling/LookReset.h"
 #include "styling/StylingLocks.h"
 
 #include <gtest/gtest.h>
@@ -36,4 +38,27 @@ TEST(StylingLocks, EverySeededLockLocksOneItem) {
         EXPECT_TRUE((n >= 1 && n <= dressupSeeded) || (n > kSharedLocksAbove && n <= kSharedLocksAbove + 5))
             << n;
     }
+}
+
+// A salon visit clears the hair, the make-up it redoes and what she carries and wears on her feet;
+// what she puts on last (sunglasses, crown, jewellery, dress, bracelet) survives it.
+TEST(LookReset, ASalonVisitClearsEightElementsAndKeepsSix) {
+    struct Row {
+        int* global;
+        bool cleared;
+    };
+    const Row rows[] = {
+        {&WhichHairTouch, true},      {&WhichShoesTouch, true},     {&WhichBagTouch, true},
+        {&WhichEyeShadowTouch, true}, {&WhichEyeLashTouch, true},   {&WhichBlushTouch, true},
+        {&WhichEyeBallTouch, true},   {&WhichLipstickTouch, true},  {&WhichSunGlassTouch, false},
+        {&WhichCrownTouch, false},    {&WhichEaringTouch, false},   {&WhichNecklaceTouch, false},
+        {&WhichDressTouch, false},    {&WhichBraceletTouch, false},
+    };
+    for (const Row& row : rows)
+        *row.global = 4;
+    startLookAfterSalon();
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(*rows[i].global, rows[i].cleared ? 0 : 4) << "row " << i;
+    for (const Row& row : rows)
+        *row.global = 0;
 }

@@ -2,16 +2,22 @@
 """The web page in a real browser: headless Chromium (Debian's package) driven through its
 remote-debugging protocol over a pipe, with nothing but the standard library.
 
-It serves build-web/ on 127.0.0.1, plays menu -> level map -> level 1 -> level 2 with the mouse and
-a finger, checks the back key, the exit dialog and the share download, opens a lock with the page's
-rewarded video and finds it still open after a reload. It writes a screenshot of each screen and
-the measurements (load to first frame, frame times, download size) into --shots, and ends with
-"N passed, N failed".
+It serves build-web/ on 127.0.0.1 and plays the page twice. As a desktop browser: menu -> level map
+-> level 1 -> level 2 with the mouse and a finger, the back key, the exit dialog and the share
+download, a lock opened with the page's rewarded video and still open after a reload, and again
+after a reload without the network (the service worker serves the page), read back from IndexedDB
+itself. As a phone (device emulation: a 390x844 viewport at device scale 3, touch only, then turned
+sideways): levels 1 and 2 played by touch events, the canvas in the phone window's shape, circles
+round, and the picture checked as well as the state (pixels of the screenshot where the game must
+have drawn). A third, fresh profile loads the page over a throttled connection. It writes a
+screenshot of each screen and the measurements (load to first frame, frame times, download size
+as served compressed) into --shots, and ends with "N passed, N failed".
 """
 
 import argparse
 import base64
 import functools
+import gzip
 import http.server
 import json
 import os
@@ -22,6 +28,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 
 class Browser:
@@ -135,10 +142,11 @@ class Page:
             time.sleep(0.05)
         return False
 
-    def reload(self):
-        """Reloads and returns once the old page is gone (the new one may still be loading)."""
+    def reload(self, hard=True):
+        """Reloads and returns once the old page is gone (the new one may still be loading). A hard
+        reload passes by the browser's caches and the service worker."""
         self.b.js("window.lumivaleOldPage = true; 0")
-        self.b.call("Page.reload", ignoreCache=True)
+        self.b.call("Page.reload", ignoreCache=hard)
         self.wait("!window.lumivaleOldPage", timeout=30)
 
     def state(self):
@@ -207,6 +215,126 @@ class Page:
         data = self.b.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
+
+
+def decode_png(data):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit, non-interlaced RGB or RGBA PNG, as
+    the browser's screenshots are."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            width, height, depth, colour = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big"), body[8], body[9]
+            assert depth == 8 and colour in (2, 6) and body[12] == 0, "an unusual PNG"
+            bpp = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+    raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+class Picture:
+    """The page as the browser shows it, in CSS pixels (the screenshot is scaled to them)."""
+
+    def __init__(self, page):
+        self.page = page
+        metrics = page.b.call("Page.getLayoutMetrics")["cssVisualViewport"]
+        shot = page.b.call("Page.captureScreenshot", format="png",
+                           clip={"x": 0, "y": 0, "width": metrics["clientWidth"],
+                                 "height": metrics["clientHeight"], "scale": 1})["data"]
+        self.png = base64.b64decode(shot)
+        self.w, self.h, self.rows = decode_png(self.png)
+        self.k = self.w / metrics["clientWidth"]  # device pixels a CSS pixel
+
+    def at(self, x, y):
+        """The colour at a point of the page in CSS pixels."""
+        return self.rows[min(self.h - 1, max(0, int(y * self.k)))][min(self.w - 1, max(0, int(x * self.k)))]
+
+    def colours(self, left, top, w, h, n=40):
+        """The distinct colours on an n x n grid over a box: a drawn picture has many, a blank one few."""
+        return {self.at(left + w * (i + 0.5) / n, top + h * (j + 0.5) / n) for i in range(n) for j in range(n)}
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(self.png)
+
+
+def canvas_box(page):
+    """The canvas on the page: left, top, width and height in CSS pixels, and the viewport's size."""
+    return page.b.js("(() => { const r = Module.canvas.getBoundingClientRect();"
+                     " return [r.left, r.top, r.width, r.height, innerWidth, innerHeight]; })()")
+
+
+def check_shape(page, r, what, tall):
+    """The canvas has the phone window's shape, as large as the viewport allows, centred with bars,
+    and the Play button is as wide as it is tall on the page."""
+    left, top, w, h, vw, vh = canvas_box(page)
+    want = 3 / 5 if tall else 5 / 3
+    fills = abs(w - vw) <= 1 or abs(h - vh) <= 1
+    centred = abs(left - (vw - w - left)) <= 1.5 and abs(top - (vh - h - top)) <= 1.5
+    r.check(abs(w / h - want) < 0.01 and fills and centred and w <= vw + 0.5 and h <= vh + 0.5,
+            f"{what}: the canvas is {'3:5' if tall else '5:3'}, as large as the window allows, centred",
+            f"{w:.1f}x{h:.1f} at {left:.1f},{top:.1f} in {vw}x{vh}")
+
+
+def play_round(page):
+    """The Play button's width over its height on the page (1 when circles are round)."""
+    n = page.node("playButton")
+    c = page.b.js("[Module.canvas.getBoundingClientRect().width / Module.canvas.width,"
+                  " Module.canvas.getBoundingClientRect().height / Module.canvas.height]")
+    if not n or not n.get("h"):
+        return 0
+    return (n["w"] * c[0]) / (n["h"] * c[1])
+
+
+def served_size(folder):
+    """The page's files as a server that compresses sends them (gzip -9)."""
+    total = 0
+    for f in ("index.html", "index.js", "index.wasm", "index.data"):
+        with open(os.path.join(folder, f), "rb") as fh:
+            total += len(gzip.compress(fh.read(), 9))
+    return total
+
+
+def stored_in_indexeddb(browser, key):
+    """The store file as IndexedDB holds it (not the game's copy in memory): the key's value, or None."""
+    text = browser.js("""new Promise((done) => {
+        const open = indexedDB.open('/data');
+        open.onerror = () => done('');
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('FILE_DATA')) { done(''); return; }
+          const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/lumivale.store');
+          get.onsuccess = () => done(get.result && get.result.contents ?
+                                     new TextDecoder().decode(get.result.contents) : '');
+          get.onerror = () => done('');
+        };
+      })""")
+    for line in (text or "").splitlines():
+        words = line.split()
+        if len(words) == 4 and words[1] == key:
+            return words[2]
+    return None
 
 
 class Results:
@@ -290,6 +418,9 @@ def run(args, r):
             return
         page.wait("false", timeout=2.2)  # the Play button's entrance settles
         shot("web_main_menu.png")
+        check_shape(page, r, "a desktop browser", tall=True)
+        ratio = play_round(page)
+        r.check(abs(ratio - 1) < 0.04, "circles are round: the Play button is as wide as it is tall", f"{ratio:.3f}")
         r.check(page.wait("!document.getElementById('banner').classList.contains('hidden')", timeout=5),
                 "the banner shows in the black band")
         r.check(page.stored("isFirstLoad") == 1 and page.stored("HandSpa_1") == 1,
@@ -429,10 +560,31 @@ def run(args, r):
         r.check(page.stored("SpaView_1") == 0 and page.stored("SpaView_2") == 1,
                 "after the reload the opened lock is still open, the other still locked",
                 f"SpaView_1 = {page.stored('SpaView_1')}, SpaView_2 = {page.stored('SpaView_2')}")
+        r.check(stored_in_indexeddb(browser, "SpaView_1") == "0" and stored_in_indexeddb(browser, "SpaView_2") == "1",
+                "IndexedDB itself holds the opened lock",
+                f"SpaView_1 = {stored_in_indexeddb(browser, 'SpaView_1')}")
         go_to_steamer(page)
         badge = page.node("toolLocks[1]")
         r.check(badge is not None and not badge["visible"], "and the steamer shows no badge", json.dumps(badge))
         shot("web_face_spa_after_reload.png")
+
+        # Without the network: the service worker has the page and its data.
+        cached = page.wait("navigator.serviceWorker.getRegistration().then(g => !!(g && g.active))", timeout=30)
+        cached = cached and page.wait("caches.keys().then(k => k.some(n => n.startsWith('lumivale-')))", timeout=30)
+        r.check(cached, "the service worker holds the page for a visit without the network",
+                browser.js("JSON.stringify(lumivaleWorker)"))
+        browser.call("Network.enable")
+        browser.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        page.reload(hard=False)
+        offline = page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60) and \
+            page.screen_ready("MainScreen")
+        measured["offline_first_frame_ms"] = browser.js("window.lumivaleStats ? lumivaleStats.firstFrameMs : 0")
+        r.check(offline and page.stored("SpaView_1") == 0,
+                "offline, the page starts again from the service worker, the lock still open",
+                json.dumps(page.state()) if offline else "no first frame")
+        browser.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
 
         # Yes in the exit dialog ends the game; the page says so.
         page.reload()
@@ -447,6 +599,7 @@ def run(args, r):
         total = sum(os.path.getsize(os.path.join(args.page, f))
                     for f in ("index.html", "index.js", "index.wasm", "index.data"))
         measured["download_bytes"] = total
+        measured["download_bytes_gzip"] = served_size(args.page)
         with open(os.path.join(args.shots, "measurements.json"), "w") as f:
             json.dump(measured, f, indent=2)
         print("measured: " + json.dumps(measured))
@@ -454,6 +607,147 @@ def run(args, r):
             print("browser console (last lines):")
             for line in browser.console[-25:]:
                 print("  " + line[:300])
+        browser.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+def run_phone(args, r):
+    """The page on an emulated phone: touch only, upright then sideways, levels 1 and 2 by finger."""
+    os.makedirs(args.shots, exist_ok=True)
+    server = serve(args.page)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?ad-length=1"
+    profile = tempfile.mkdtemp(prefix="lumivale-chromium-")
+    downloads = tempfile.mkdtemp(prefix="lumivale-downloads-")
+    browser = Browser(args.chromium, profile, downloads)
+    page = Page(browser)
+    finger = lambda name: page.tap(name, finger=True)
+
+    def phone(width, height, angle):
+        browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=3,
+                     mobile=True, screenOrientation={"type": "portraitPrimary" if angle == 0 else "landscapePrimary",
+                                                     "angle": angle})
+
+    try:
+        phone(390, 844, 0)
+        browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        browser.call("Page.navigate", url=url)
+        if not r.check(page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60) and
+                       page.screen_ready("MainScreen"), "phone: the page starts at the menu"):
+            return
+        page.wait("false", timeout=2.2)
+        check_shape(page, r, "phone upright", tall=True)
+        ratio = play_round(page)
+        r.check(abs(ratio - 1) < 0.04, "phone: the Play button is round", f"{ratio:.3f}")
+        pic = Picture(page)
+        pic.save(os.path.join(args.shots, "phone_main_menu.png"))
+        left, top, w, h, vw, vh = canvas_box(page)
+        play = page.on_page("playButton")
+        bar = pic.at(vw / 2, top / 2) if top >= 4 else pic.at(left / 2, vh / 2)
+        inside = pic.colours(left, top, w, h)
+        # The game drew: its picture varies where the menu stands, Play is not the page's black,
+        # and the bars around the canvas are black.
+        r.check(len(inside) > 100 and max(pic.at(*play)) > 80 and max(bar) < 16,
+                "phone: the menu is drawn (many colours in the picture, Play lit, black bars)",
+                f"{len(inside)} colours, Play {pic.at(*play)}, bar {bar}")
+        on_canvas = browser.js("document.elementFromPoint(innerWidth / 2, innerHeight / 2) === Module.canvas")
+        r.check(on_canvas and browser.js("getComputedStyle(document.body).touchAction") == "none" and
+                browser.js("getComputedStyle(document.body).overscrollBehaviorY") == "none",
+                "phone: the finger belongs to the game (no scrolling, zooming or pull to refresh)")
+        r.check(browser.js("!document.getElementById('fullscreen').classList.contains('hidden')"),
+                "phone: the page offers a full-screen button")
+        r.check(browser.js("document.querySelector('link[rel=manifest]') !== null") and
+                json.loads(open(os.path.join(args.page, "manifest.webmanifest")).read())["display"] == "standalone",
+                "phone: the page is installable (a manifest, standalone)")
+
+        finger("playButton")
+        r.check(page.screen_ready("LevelScreen"), "phone: a finger on Play opens the level map", json.dumps(page.state()))
+        # Two fingers: the second is ignored while the first is down.
+        card = page.on_page("levelCards[0]")
+        browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": card[0], "y": card[1], "id": 0}])
+        browser.call("Input.dispatchTouchEvent", type="touchStart",
+                     touchPoints=[{"x": card[0], "y": card[1], "id": 0}, {"x": 20, "y": 20, "id": 1}])
+        browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[{"x": card[0], "y": card[1], "id": 0}])
+        browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        r.check(page.screen_ready("SleepingView"), "phone: a finger on card 1 starts level 1 (a second finger ignored)",
+                json.dumps(page.state()))
+        page.wait("false", timeout=0.5)
+        pic = Picture(page)
+        pic.save(os.path.join(args.shots, "phone_level1.png"))
+        left, top, w, h, vw, vh = canvas_box(page)
+        drawn = len(pic.colours(left, top, w, h))
+        r.check(drawn > 40, "phone: level 1 is drawn", f"{drawn} colours")
+        rang = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['alarmClock'])).tag === 1",
+                         timeout=15)
+        finger("alarmClock")
+        done = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['nextButton'])).scaleX > 0.5",
+                         timeout=20)
+        r.check(rang and done, "phone: a finger on the ringing clock completes level 1")
+        finger("nextButton")
+        r.check(page.screen_ready("BrushView", timeout=30), "phone: Next by finger leads to level 2", json.dumps(page.state()))
+        page.wait("false", timeout=0.5)
+        holder = page.node("toolTargets[1]")
+        page.drag("panelItems[1]", (holder["x"], holder["y"] + 80))
+        placed = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['useItems[1]'])).tag === 1",
+                           timeout=3)
+        r.check(placed, "phone: a finger drags the toothpaste onto its holder", json.dumps(page.node("useItems[1]")))
+
+        # Turned sideways: the page fits the same upright game into the wide window, with bars.
+        phone(844, 390, 90)
+        page.wait("false", timeout=0.5)
+        check_shape(page, r, "phone turned sideways", tall=True)
+        pic = Picture(page)
+        pic.save(os.path.join(args.shots, "phone_level2_sideways.png"))
+        left, top, w, h, vw, vh = canvas_box(page)
+        drawn = len(pic.colours(left, top, w, h))
+        r.check(drawn > 40 and max(pic.at(left / 2, vh / 2)) < 16,
+                "phone turned sideways: level 2 is drawn between black bars", f"{drawn} colours")
+        # A game that lies sideways itself, on the phone held sideways.
+        browser.call("Page.navigate", url=url + "&landscape")
+        page.wait("!window.lumivaleStats || lumivaleStats.firstFrameMs === 0", timeout=10)
+        if page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=60) and \
+                page.screen_ready("MainScreen"):
+            page.wait("false", timeout=2.2)
+            check_shape(page, r, "phone sideways, the game lying", tall=False)
+            ratio = play_round(page)
+            r.check(abs(ratio - 1) < 0.04, "phone sideways: the Play button is round", f"{ratio:.3f}")
+            Picture(page).save(os.path.join(args.shots, "phone_landscape_menu.png"))
+        else:
+            r.check(False, "phone sideways: the lying game starts at the menu")
+    finally:
+        if r.failed:
+            print("browser console (last lines):")
+            for line in browser.console[-15:]:
+                print("  " + line[:300])
+        browser.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+def run_throttled(args, r):
+    """A first visit over a 10 Mbit/s connection as Chromium emulates it: the first frame's time."""
+    server = serve(args.page)
+    profile = tempfile.mkdtemp(prefix="lumivale-chromium-")
+    downloads = tempfile.mkdtemp(prefix="lumivale-downloads-")
+    browser = Browser(args.chromium, profile, downloads)
+    page = Page(browser)
+    try:
+        browser.call("Network.enable")
+        browser.call("Network.emulateNetworkConditions", offline=False, latency=20,
+                     downloadThroughput=10e6 / 8, uploadThroughput=5e6 / 8)
+        browser.call("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        started = page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=90)
+        r.check(started, "a first visit over 10 Mbit/s draws its first frame")
+        ms = browser.js("lumivaleStats.firstFrameMs") if started else None
+        path = os.path.join(args.shots, "measurements.json")
+        measured = json.load(open(path)) if os.path.exists(path) else {}
+        measured["throttled_first_frame_ms"] = ms
+        with open(path, "w") as f:
+            json.dump(measured, f, indent=2)
+        print(f"measured: throttled first frame {ms} ms (the page is served uncompressed here)")
+    finally:
         browser.close()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
@@ -471,10 +765,12 @@ def main():
         print("0 passed, 1 failed")
         return 1
     r = Results()
-    try:
-        run(args, r)
-    except Exception as e:  # a broken browser or page is a failure, not a crash of the test
-        r.check(False, "the browser test runs to its end", repr(e))
+    for name, one in (("desktop browser", run), ("phone", run_phone), ("throttled first visit", run_throttled)):
+        print(f"-- {name}")
+        try:
+            one(args, r)
+        except Exception as e:  # a broken browser or page is a failure, not a crash of the test
+            r.check(False, f"the {name} run goes to its end", repr(e))
     print(f"{r.passed} passed, {r.failed} failed")
     return 0 if r.failed == 0 else 1
 

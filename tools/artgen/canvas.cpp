@@ -243,4 +243,12 @@ void softSpot(cairo_t* cr, double cx, double cy, double r, const Rgb& c, double 
     cairo_pattern_destroy(g);
 }
 
+void strokeRound(cairo_t* cr, const Rgb& c, double width, double alpha) {
+    setColour(cr, c, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
 } // namespace artgen

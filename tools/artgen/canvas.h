@@ -74,4 +74,7 @@ void labelPill(cairo_t* cr, const std::string& s, double cx, double cy, double m
 void softSpot(cairo_t* cr, double cx, double cy, double r, const Rgb& c, double alphaCentre,
               double hardness = 0.0);
 
+// Strokes the current path with round caps and joins, and clears it.
+void strokeRound(cairo_t* cr, const Rgb& c, double width, double alpha = 1.0);
+
 } // namespace artgen

@@ -1,5 +1,7 @@
 #include "face.h"
 
+#include "sheet.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -68,10 +70,10 @@ const HairLook& hairLook(int style) {
 } // namespace
 
 Rgb skin() {
-    return col("skin");
+    return sheet::skin();
 }
 Rgb skinLine() {
-    return col("skinshade");
+    return sheet::skinLine();
 }
 
 void enterFrame(cairo_t* cr, double W, double H, double ax, double ay, double scale) {
@@ -95,9 +97,15 @@ void facePath(cairo_t* cr) {
 
 namespace {
 // Fills the part of the face below a hairline y(x), sampled from x0 to x1, with the current
-// operator (the hair images clear it so that the face drawn under them shows through).
-void fillFaceBelow(cairo_t* cr, double x0, double x1, double step, const std::function<double(double)>& y) {
+// operator (the hair images clear it so that the face drawn under them shows through). The
+// region keeps `inset` inside the face's outline: the scenes place the head and the hair a few
+// units apart, and the hair then still overlaps the jaw instead of opening a gap beside it.
+void fillFaceBelow(cairo_t* cr, double x0, double x1, double step, const std::function<double(double)>& y,
+                   double inset = 9) {
+    const cairo_operator_t op = cairo_get_operator(cr);
     cairo_save(cr);
+    cairo_push_group(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_new_path(cr);
     facePath(cr);
     cairo_clip(cr);
@@ -107,8 +115,28 @@ void fillFaceBelow(cairo_t* cr, double x0, double x1, double step, const std::fu
         cairo_line_to(cr, x, y(x));
     cairo_line_to(cr, x1, 300);
     cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);
+    cairo_reset_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_new_path(cr);
+    facePath(cr);
+    cairo_set_line_width(cr, inset * 2);
+    cairo_stroke(cr);
+    cairo_pattern_t* mask = cairo_pop_group(cr);
+    cairo_set_operator(cr, op);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
     cairo_restore(cr);
+}
+
+// The hair's opening for the neck: narrower than the neck the body draws, so that the hair never
+// shows the background beside it.
+void clearNeck(cairo_t* cr) {
+    const double half = sheet::kNeckWidth * sheet::kCloseUp / 2 - 10;
+    cairo_new_path(cr);
+    roundRect(cr, kCx - half, 60, 2 * half, 330, 14);
+    cairo_fill(cr);
 }
 } // namespace
 
@@ -200,7 +228,8 @@ void drawHead(cairo_t* cr, bool whites, bool eyeHoles) {
 
 void drawIrises(cairo_t* cr, int lensStyle) {
     const Lens& L = kLenses[std::clamp(lensStyle, 0, 10)];
-    const Rgb iris = col(L.iris);
+    // Style 0 is her own eyes; the others are coloured lenses.
+    const Rgb iris = lensStyle <= 0 ? sheet::iris() : col(L.iris);
     bothEyes(cr, [&](double ex, bool) {
         const double ey = kEyeY - 1;
         cairo_new_path(cr);
@@ -315,14 +344,21 @@ void drawClosedEyes(cairo_t* cr) {
     });
 }
 
-void drawBrows(cairo_t* cr, double y) {
-    const Rgb ink = col("chestnut");
+void browPaths(cairo_t* cr, double y) {
+    cairo_new_path(cr);
     bothEyes(cr, [&](double ex, bool right) {
         const double dir = right ? 1 : -1;
-        cairo_new_path(cr);
         cairo_move_to(cr, ex - dir * 40, y - 6);
         cairo_curve_to(cr, ex - dir * 15, y + 12, ex + dir * 18, y + 14, ex + dir * 44, y - 4);
-        strokeLine(cr, ink, 11);
+    });
+}
+
+void drawBrows(cairo_t* cr, double y) {
+    const Rgb ink = sheet::brow();
+    browPaths(cr, y);
+    strokeLine(cr, ink, 11);
+    bothEyes(cr, [&](double ex, bool right) {
+        const double dir = right ? 1 : -1;
         cairo_new_path(cr);
         cairo_move_to(cr, ex - dir * 36, y - 5);
         cairo_curve_to(cr, ex - dir * 15, y + 10, ex + dir * 18, y + 12, ex + dir * 40, y - 4);
@@ -426,59 +462,6 @@ void drawMouth(cairo_t* cr, Mouth m, const Rgb& lip, bool gloss) {
     }
 }
 
-void drawHairCap(cairo_t* cr) {
-    // Hair drawn back under a headband, leaving the forehead free for the masks; at the sides it
-    // falls to the jaw.
-    const Rgb hair = hairColour(1);
-    auto hairline = [](double x) {
-        double dx = std::clamp(x - kCx, -175.0, 175.0);
-        return 765 - 0.0028 * dx * dx;
-    };
-    cairo_push_group(cr);
-    cairo_new_path(cr);
-    ellipsePath(cr, kCx, 690, 208, 218);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 900, 0, 480);
-    Rgb hi = lighter(hair, 0.25), lo = darker(hair, 0.1);
-    cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, lo.r, lo.g, lo.b);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    for (int k = -5; k <= 5; ++k) {
-        cairo_new_path(cr);
-        cairo_move_to(cr, kCx + k * 34, 900);
-        cairo_curve_to(cr, kCx + k * 44, 840, kCx + k * 48, 700, kCx + k * 40, 480);
-        strokeLine(cr, k % 2 ? lighter(hair, 0.3) : darker(hair, 0.15), 4, 0.5);
-    }
-    cairo_restore(cr);
-    // The face stays clear below the hairline.
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    fillFaceBelow(cr, kCx - 260, kCx + 260, 6, hairline);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    // The headband along the hairline, and a bow on it.
-    cairo_save(cr);
-    cairo_new_path(cr);
-    ellipsePath(cr, kCx, 690, 208, 218);
-    cairo_clip(cr);
-    cairo_new_path(cr);
-    for (double x = kCx - 210; x <= kCx + 210; x += 6)
-        (x == kCx - 210 ? cairo_move_to : cairo_line_to)(cr, x, hairline(x) + 25);
-    strokeLine(cr, darker(col("pink"), 0.15), 34);
-    cairo_new_path(cr);
-    for (double x = kCx - 210; x <= kCx + 210; x += 6)
-        (x == kCx - 210 ? cairo_move_to : cairo_line_to)(cr, x, hairline(x) + 25);
-    strokeLine(cr, col("pink"), 28);
-    cairo_restore(cr);
-    for (int side = -1; side <= 1; side += 2)
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, kCx + 130 + side * 22, 770, 24, 16); }, col("rose"),
-              {2, 0.3, 0});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, kCx + 130, 770, 10, 10); }, col("rose"), {2, 0.3, 0});
-    cairo_pop_group_to_source(cr);
-    cairo_paint(cr);
-}
-
 void drawHairBack(cairo_t* cr, const Rgb& hair) {
     // Hair spread on the pillow behind the sleeper's head.
     auto outline = [cr] {
@@ -511,9 +494,12 @@ Rgb hairColour(int style) {
     return parseColour(hairLook(style).colour);
 }
 
-void drawHairdo(cairo_t* cr, int style) {
-    const HairLook& look = hairLook(style);
-    const Rgb hair = parseColour(look.colour);
+namespace {
+// A hairdo: the silhouette of its shape, strands in two tones, the face and neck cleared below
+// `hairline`, and (when `band`) a headband along that hairline that holds the hair back.
+void hairdo(cairo_t* cr, const HairLook& look, const std::function<double(double)>& hairline, bool band) {
+    const Rgb hair = look.colour == std::string("chestnut") ? sheet::hair() : parseColour(look.colour);
+    const Rgb light = look.colour == std::string("chestnut") ? sheet::hairLight() : lighter(hair, 0.35);
     const double C = kCx;
     cairo_push_group(cr);
     // The silhouette: the crown, and for the long styles curtains that end in strand tips.
@@ -531,11 +517,20 @@ void drawHairdo(cairo_t* cr, int style) {
         cairo_move_to(cr, C - half, 660);
         for (double y = 640; y >= bottom + 30; y -= 10)
             cairo_line_to(cr, C - half - wave * std::sin(y / 35), y);
-        // The tips along the bottom, longer at the sides.
-        for (int k = 0; k <= 16; ++k) {
-            double x = C - half + 2 * half * k / 16.0;
-            double y = bottom + (k % 2 ? 0 : 28) + 30 * std::fabs(k - 8) / 8.0 * (sh == 2 ? -0.6 : -1);
-            cairo_line_to(cr, x, y);
+        // The ends along the bottom: rounded locks, longer at the sides.
+        auto notch = [&](int k, double& x, double& y) {
+            x = C - half + 2 * half * k / 8.0;
+            y = bottom + 28 + 30 * std::fabs(k - 4) / 4.0 * (sh == 2 ? -0.6 : -1);
+        };
+        double px, py;
+        notch(0, px, py);
+        cairo_line_to(cr, px, py);
+        for (int k = 1; k <= 8; ++k) {
+            double x, y;
+            notch(k, x, y);
+            cairo_curve_to(cr, px + 4, py - 40, x - 4, y - 40, x, y);
+            px = x;
+            py = y;
         }
         for (double y = bottom + 30; y <= 640; y += 10)
             cairo_line_to(cr, C + half + wave * std::sin(y / 35), y);
@@ -573,20 +568,13 @@ void drawHairdo(cairo_t* cr, int style) {
         cairo_move_to(cr, C + k * 12, 880);
         double wave = sh == 1 || sh == 5 ? 26 : 0;
         cairo_curve_to(cr, C + k * 36 + wave, 780, C + k * 40 - wave, 560, C + k * 33 + wave, 60);
-        strokeLine(cr, k % 2 ? lighter(hair, 0.35) : darker(hair, 0.18), 4, 0.55);
+        strokeLine(cr, k % 2 ? light : darker(hair, 0.18), 4, 0.55);
     }
     cairo_restore(cr);
     // The face and neck stay clear below the hairline.
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    fillFaceBelow(cr, C - 200, C + 200, 5, [&](double x) {
-        const double dx = x - C;
-        if (look.bangs == 0) return 812 - 120 * std::min(1.0, std::fabs(dx) / 150);
-        if (look.bangs == 1) return 702 + 0.0012 * dx * dx;
-        return 735 + 0.3 * dx + 0.0008 * dx * dx;
-    });
-    cairo_new_path(cr);
-    roundRect(cr, C - 62, 60, 124, 320, 20);
-    cairo_fill(cr);
+    fillFaceBelow(cr, C - 200, C + 200, 5, hairline);
+    clearNeck(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     // Ties for tails, a band for the bun.
     if (sh == 3)
@@ -597,8 +585,54 @@ void drawHairdo(cairo_t* cr, int style) {
                   {2, 0.3, 0});
     if (sh == 6)
         shape(cr, [&](cairo_t* c2) { roundRect(c2, C - 70, 808, 140, 20, 10); }, col("plum"), {2, 0.3, 0});
+    if (band) {
+        // The headband along the hairline, and a bow on it.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        ellipsePath(cr, C, 655, 216, 238);
+        cairo_clip(cr);
+        for (int pass = 0; pass < 2; ++pass) {
+            cairo_new_path(cr);
+            for (double x = C - 220; x <= C + 220; x += 6)
+                (x == C - 220 ? cairo_move_to : cairo_line_to)(cr, x, hairline(x) + 22);
+            strokeLine(cr, pass ? col("pink") : darker(col("pink"), 0.15), pass ? 28 : 34);
+        }
+        cairo_restore(cr);
+        for (int side = -1; side <= 1; side += 2)
+            shape(cr,
+                  [&](cairo_t* c2) { ellipsePath(c2, C + 130 + side * 22, hairline(C + 130) + 24, 24, 16); },
+                  col("rose"), {2, 0.3, 0});
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, C + 130, hairline(C + 130) + 24, 10, 10); }, col("rose"),
+              {2, 0.3, 0});
+    }
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
+}
+} // namespace
+
+void drawHairdo(cairo_t* cr, int style) {
+    const HairLook& look = hairLook(style);
+    hairdo(
+        cr, look,
+        [&](double x) {
+            const double dx = x - kCx;
+            if (look.bangs == 0) return 812 - 120 * std::min(1.0, std::fabs(dx) / 150);
+            if (look.bangs == 1) return 702 + 0.0012 * dx * dx;
+            return 735 + 0.3 * dx + 0.0008 * dx * dx;
+        },
+        false);
+}
+
+void drawHairCap(cairo_t* cr) {
+    // Her own long hair (the wake-up's hairdo) held back from the face by a headband, so that the
+    // forehead is free for the masks; the lengths fall behind her shoulders.
+    hairdo(
+        cr, hairLook(1),
+        [](double x) {
+            const double dx = std::clamp(x - kCx, -175.0, 175.0);
+            return 765 - 0.0028 * dx * dx;
+        },
+        true);
 }
 
 void drawLashes(cairo_t* cr, int style) {
@@ -756,6 +790,9 @@ void drawEarrings(cairo_t* cr, int style) {
     const Rgb m = col(metal[s]), gem = col(gems[s]);
     for (int side = -1; side <= 1; side += 2) {
         const double x = kCx + side * 174, top = 552;
+        // The lobe the earring hangs from, peeking out under hair that covers the ear.
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x - side * 3, top + 4, 13, 16); }, skin(),
+              {2.5, 0.05, 0});
         shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, top, 7, 7); }, m, {1.5, 0.3, 0});
         if (s % 3 == 0) {
             cairo_new_path(cr);
@@ -833,22 +870,25 @@ Rgb lipstickColour(int style) {
 }
 
 void drawBody(cairo_t* cr, const Rgb& top, double bottom) {
-    // Neck, shoulders and a tank top; the neck's top hides under the chin.
+    // Neck, shoulders and a tank top: neck and shoulders one silhouette, so no seam runs between
+    // them; the neck's top hides under the chin, inside the jaw.
     const double C = kCx;
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, C - 52, 210, 104, 190, 30); }, skin(), {2.5, 0.05, 0});
-    auto shoulders = [&](cairo_t* c2) {
+    const double neck = sheet::kNeckWidth * sheet::kCloseUp / 2;
+    sheet::Pieces p;
+    sheet::addTaper(p, {C, 250}, neck + 6, {C, 430}, neck);
+    p.push_back({[=](cairo_t* c2) {
         cairo_new_sub_path(c2);
-        cairo_move_to(c2, C - 50, 300);
-        cairo_curve_to(c2, C - 90, 262, C - 220, 262, C - 270, 200);
+        cairo_move_to(c2, C - neck, 320);
+        cairo_curve_to(c2, C - neck - 30, 262, C - 220, 262, C - 270, 200);
         cairo_curve_to(c2, C - 310, 150, C - 318, 40, C - 322, std::min(bottom, 40.0));
         cairo_line_to(c2, C - 322, bottom);
         cairo_line_to(c2, C + 322, bottom);
         cairo_line_to(c2, C + 322, std::min(bottom, 40.0));
         cairo_curve_to(c2, C + 318, 40, C + 310, 150, C + 270, 200);
-        cairo_curve_to(c2, C + 220, 262, C + 90, 262, C + 50, 300);
+        cairo_curve_to(c2, C + 220, 262, C + neck + 30, 262, C + neck, 320);
         cairo_close_path(c2);
-    };
-    shape(cr, shoulders, skin(), {2.5, 0.05, 0});
+    }});
+    sheet::silhouette(cr, p, 1.5);
     cairo_new_path(cr);
     cairo_move_to(cr, C - 36, 268);
     cairo_curve_to(cr, C - 20, 250, C + 20, 250, C + 36, 268);
@@ -905,6 +945,11 @@ void drawMask(cairo_t* cr, const Rgb& clay) {
     cairo_new_path(cr);
     ellipsePath(cr, kMouthX, kMouthY, 58, 30);
     cairo_fill(cr);
+    // The clay leaves her brows free: the brows are drawn over the mask, so they must lie on skin.
+    browPaths(cr, kBrowY);
+    cairo_set_line_width(cr, 34);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, 100, 772, 560, 200);
     cairo_fill(cr);

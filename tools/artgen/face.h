@@ -42,6 +42,8 @@ void drawEyeRing(cairo_t* cr);               // skin around the openings, the li
 void drawClosedEyes(cairo_t* cr);
 void drawLidLines(cairo_t* cr, double weight);
 void drawBrows(cairo_t* cr, double y);
+// The brows' centre lines as a path, for what must keep clear of them.
+void browPaths(cairo_t* cr, double y);
 void drawCheeks(cairo_t* cr, double alpha);
 enum class Mouth { Smile, Open, Sleepy, Oh, Puffed };
 void drawMouth(cairo_t* cr, Mouth m, const Rgb& lip, bool gloss);

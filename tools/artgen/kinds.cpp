@@ -11,6 +11,7 @@ const KindTable& kinds() {
         registerFaceKinds(t);
         registerFigureKinds(t);
         registerHairSalonKinds(t);
+        registerPropKinds(t);
         return t;
     }();
     return table;

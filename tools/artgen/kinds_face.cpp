@@ -155,7 +155,8 @@ void kindLookThumb(Canvas& c) {
     enterFrame(cr, W, H, (g.x0 + g.x1) / 2, (g.y0 + g.y1) / 2, s);
     const bool onFace = cat == 1 || cat == 3 || cat == 5 || cat == 6 || cat == 7 || cat == 8;
     if (onFace || cat == 10 || cat == 9) {
-        if (cat == 10 || cat == 9) drawBody(cr, parseColour("lavender"));
+        // Her neck and shoulders under the hair, the earrings and the necklace.
+        if (cat == 1 || cat == 9 || cat == 10) drawBody(cr, parseColour("lavender"));
         drawHead(cr, true, false);
         drawIrises(cr, cat == 5 ? item : 0);
         drawEyeRing(cr);

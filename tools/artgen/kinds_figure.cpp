@@ -1,5 +1,5 @@
-// Hands, the leg, the back, the arm in bed, the alarm clock, the main menu's girls, the full figure
-// with its clothes and accessories, hair strands and the dye bottle.
+// Hands, the leg, the back, the arm in bed, the main menu's girls, the full figure with its clothes
+// and accessories.
 //
 // Drawings tied to a scene's layout use a "scene frame" (layer coordinates, y up) with an anchor
 // (the scene point at the image's centre), like the face parts: the nails then land on the
@@ -7,6 +7,7 @@
 #include "face.h"
 #include "kinds.h"
 #include "shapes.h"
+#include "sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,37 +35,6 @@ void anchorFrame(Canvas& c) {
     if (!c.recipe->vec("anchor", ax, ay))
         throw RecipeError("needs anchor=x,y (the layer point at the image's centre)");
     face::enterFrame(c.cr, c.w, c.h, ax, ay, c.recipe->num("scale", 1.0));
-}
-
-// A limb drawn as one silhouette: every piece first in the outline colour a little wider, then in
-// skin, so that the outline runs only round the outside.
-struct Piece {
-    std::function<void(cairo_t*)> path; // a closed path, or an open one to be stroked
-    double strokeWidth;                 // 0: fill the path; > 0: stroke it this wide (a capsule)
-};
-
-void limb(cairo_t* cr, const std::vector<Piece>& pieces, const Rgb& skin, const Rgb& line) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const Rgb c = pass == 0 ? line : skin;
-        const double grow = pass == 0 ? 5 : 0;
-        for (const Piece& p : pieces) {
-            cairo_new_path(cr);
-            p.path(cr);
-            if (p.strokeWidth > 0) {
-                stroke(cr, c, p.strokeWidth + grow);
-            } else {
-                setColour(cr, c);
-                if (grow > 0) {
-                    cairo_fill_preserve(cr);
-                    cairo_set_line_width(cr, grow);
-                    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                    cairo_stroke(cr);
-                } else {
-                    cairo_fill(cr);
-                }
-            }
-        }
-    }
 }
 
 // ---- nails -------------------------------------------------------------------------------------
@@ -247,275 +217,212 @@ void kindNailThumb(Canvas& c) {
 
 // ---- the hand, the leg, the back -------------------------------------------------------------------
 
+// The hand spa's hand, hanging fingers down from the forearm, seen from its back: the sheet's
+// hand with its fingertips ending just past the nails the game places. The thumb runs down from
+// the wrist's inner side, so that with the mirrored second hand the two thumbs only meet at
+// their tips; every fingertip stays above the soaking bowl's bottom (layer y 286).
+sheet::Hand spaHand() {
+    using sheet::P;
+    const double widths[5] = {46, 48, 46, 38, 54};
+    const int order[5] = {1, 2, 3, 4, 0}; // the sheet's fingers: index .. little, then the thumb
+    sheet::Hand h;
+    h.wrist = {598, 836};
+    h.wristWidth = 214;
+    for (int i = 0; i < 5; ++i) {
+        const Nail& n = kHandNails[order[i]];
+        const bool thumb = order[i] == 0;
+        const P base = thumb ? P{492, 760} : P{n.bx, n.by};
+        const double ang = std::atan2(n.y - base.y, n.x - base.x);
+        const double tipR = widths[i] * 0.4;
+        const double reach = n.ry + 2 - tipR;
+        const P tip{n.x + std::cos(ang) * reach, n.y + std::sin(ang) * reach};
+        h.fingers[i] = {base, sheet::lerp(base, tip, thumb ? 0.5 : 0.55), tip, widths[i]};
+    }
+    return h;
+}
+
 void kindHand(Canvas& c) {
     cairo_t* cr = c.cr;
     cairo_save(cr);
     anchorFrame(c);
-    const Rgb skin = face::skin(), line = face::skinLine();
-    std::vector<Piece> p;
-    // Forearm, back of the hand and the thumb's base.
-    p.push_back({[](cairo_t* c2) {
-                     cairo_new_sub_path(c2);
-                     cairo_move_to(c2, 512, 1180);
-                     cairo_line_to(c2, 506, 840);
-                     cairo_curve_to(c2, 496, 760, 470, 700, 500, 600);
-                     cairo_curve_to(c2, 520, 560, 690, 540, 716, 560);
-                     cairo_curve_to(c2, 724, 640, 704, 760, 692, 840);
-                     cairo_line_to(c2, 684, 1180);
-                     cairo_close_path(c2);
-                 },
-                 0});
-    const double widths[5] = {52, 50, 52, 48, 40};
-    for (int i = 4; i >= 0; --i) {
-        const Nail& n = kHandNails[i];
-        const double ang = std::atan2(n.y - n.by, n.x - n.bx);
-        const double tx = n.x + std::cos(ang) * n.ry * 0.7, ty = n.y + std::sin(ang) * n.ry * 0.7;
-        p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, n.bx, n.by);
-                         cairo_line_to(c2, tx, ty);
-                     },
-                     widths[i]});
+    const sheet::Hand h = spaHand();
+    sheet::Pieces p;
+    sheet::addTaper(p, {598, 820}, 107, {600, 1200}, 112);
+    sheet::addHand(p, h);
+    sheet::silhouette(cr, p, 2.5);
+    sheet::handDetails(cr, h, 2.5, false);
+    // The wrist's crease, and the knuckles' soft bumps at the base of the fingers.
+    sheet::crease(cr, {520, 860}, {600, 848}, {680, 860}, 2.5, 0.45);
+    for (int i = 0; i < 4; ++i) {
+        const sheet::Finger& g = h.fingers[i];
+        sheet::crease(cr, {g.base.x - 12, g.base.y + 8}, {g.base.x, g.base.y + 14},
+                      {g.base.x + 12, g.base.y + 8}, 2.5, 0.45);
     }
-    limb(cr, p, skin, line);
-    // Knuckle creases and the wrist line.
-    for (int i = 1; i < 5; ++i) {
-        const Nail& n = kHandNails[i];
-        const double mx = (n.bx + n.x) / 2, my = (n.by + n.y) / 2;
-        cairo_new_path(cr);
-        cairo_move_to(cr, mx - 12, my + 4);
-        cairo_curve_to(cr, mx - 4, my - 2, mx + 4, my - 2, mx + 12, my + 4);
-        stroke(cr, line, 2.5, 0.7);
-    }
-    cairo_new_path(cr);
-    cairo_move_to(cr, 520, 860);
-    cairo_curve_to(cr, 570, 850, 630, 850, 680, 860);
-    stroke(cr, line, 2.5, 0.5);
     cairo_restore(cr);
+}
+
+// The leg spa's leg: her foot seen from above, pointing down to the bottom left, the lower leg
+// rising to the top right towards the viewer. The toes point forward, short and rounded, each
+// nail on the top of its toe near the tip. The foot and ankle are broad enough to hold where
+// the game puts the dirt (a cloud of radius 210 round (409,775)) and the bubbles.
+void legOutline(cairo_t* cr) {
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, 52, 442);
+    cairo_curve_to(cr, 50, 520, 110, 610, 168, 700);
+    cairo_curve_to(cr, 196, 760, 200, 850, 230, 930);
+    cairo_curve_to(cr, 262, 1020, 296, 1130, 304, 1290);
+    cairo_line_to(cr, 700, 1290);
+    cairo_curve_to(cr, 690, 1120, 662, 1000, 652, 900);
+    cairo_curve_to(cr, 646, 820, 660, 740, 636, 680);
+    cairo_curve_to(cr, 600, 600, 520, 530, 440, 480);
+    cairo_curve_to(cr, 400, 455, 366, 430, 350, 404);
+    // The front of the foot, where the toes join it.
+    cairo_curve_to(cr, 300, 386, 200, 380, 140, 394);
+    cairo_curve_to(cr, 100, 404, 70, 420, 52, 442);
+    cairo_close_path(cr);
 }
 
 void kindLeg(Canvas& c) {
     cairo_t* cr = c.cr;
     cairo_save(cr);
     anchorFrame(c);
-    const Rgb skin = face::skin(), line = face::skinLine();
-    std::vector<Piece> p;
-    p.push_back({[](cairo_t* c2) {
-                     cairo_new_sub_path(c2);
-                     cairo_move_to(c2, 64, 470);
-                     cairo_curve_to(c2, 60, 560, 150, 640, 300, 700);
-                     cairo_curve_to(c2, 340, 760, 350, 900, 352, 1270);
-                     cairo_line_to(c2, 650, 1270);
-                     cairo_curve_to(c2, 640, 1000, 630, 820, 600, 700);
-                     cairo_curve_to(c2, 580, 600, 540, 520, 470, 470);
-                     cairo_curve_to(c2, 420, 440, 380, 440, 350, 440);
-                     cairo_line_to(c2, 70, 450);
-                     cairo_close_path(c2);
-                 },
-                 0});
-    const double widths[5] = {34, 40, 44, 46, 66};
-    for (int i = 0; i < 5; ++i) {
-        const Nail& n = kToeNails[i];
-        p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, n.bx, n.by);
-                         cairo_line_to(c2, n.x, n.y - n.ry * 0.5);
-                     },
-                     widths[i]});
+    sheet::Pieces p;
+    p.push_back({legOutline});
+    struct Toe {
+        sheet::P root, tip;
+        double rRoot, rTip;
+    };
+    std::vector<Toe> toes;
+    for (const Nail& n : kToeNails) {
+        const double ang = std::atan2(n.y - n.by, n.x - n.bx); // towards the tip
+        const sheet::P d{std::cos(ang), std::sin(ang)};
+        const double rTip = n.rx + 4;
+        const double reach = n.ry + 3 - rTip;
+        toes.push_back({{n.x - d.x * n.ry * 1.6, n.y - d.y * n.ry * 1.6},
+                        {n.x + d.x * reach, n.y + d.y * reach},
+                        n.rx + 6,
+                        rTip});
     }
-    limb(cr, p, skin, line);
-    // The ankle bone and a knee-high hint of a rolled-up trouser.
+    for (const Toe& t : toes)
+        sheet::addTaper(p, t.root, t.rRoot, t.tip, t.rTip);
+    sheet::silhouette(cr, p, 2.5);
+    // Where each toe meets the next, and the tendons' soft lines over the top of the foot.
+    for (size_t i = 0; i + 1 < toes.size(); ++i) {
+        const sheet::P a = toes[i].root, b = toes[i + 1].root;
+        const sheet::P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        sheet::crease(cr, {m.x, m.y - 16}, {m.x, m.y - 2}, {m.x + 2, m.y + 12}, 2.5, 0.5);
+    }
+    for (int k = 0; k < 3; ++k)
+        sheet::crease(cr, {200.0 + k * 55, 470.0 - k * 8}, {260.0 + k * 60, 560},
+                      {330.0 + k * 60, 640.0 + k * 10}, 3, 0.25);
+    // The ankle bone on the outer side, a soft shade rather than a line.
+    cairo_save(cr);
     cairo_new_path(cr);
-    cairo_arc(cr, 590, 720, 26, M_PI * 0.6, M_PI * 1.4);
-    stroke(cr, line, 2.5, 0.6);
-    shape(cr, [](cairo_t* c2) { roundRect(c2, 330, 1150, 340, 140, 30); }, col("sky"), {3, 0.3, 0.2});
+    legOutline(cr);
+    cairo_clip(cr);
+    softSpot(cr, 236, 900, 46, sheet::skinShade(), 0.35);
     cairo_restore(cr);
+    // A rolled-up trouser leg where the image ends.
+    shape(cr, [](cairo_t* c2) { roundRect(c2, 284, 1170, 436, 130, 30); }, col("sky"), {3, 0.3, 0.2});
+    cairo_restore(cr);
+}
+
+// The back spa: she lies on her front, seen from above. Her spine runs at x 423, under the stones'
+// places; the back is wide enough for every wax and pimple spot the game puts on it, the arms lie
+// along her sides outside them, and a neck rises from the shoulders to the back of her head, her
+// hair tied up in a bun.
+void backOutline(cairo_t* cr) {
+    constexpr double X = 423;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, X - 46, 694);
+    cairo_curve_to(cr, X - 90, 676, X - 180, 660, X - 206, 612);
+    cairo_curve_to(cr, X - 216, 580, X - 196, 520, X - 184, 470);
+    cairo_curve_to(cr, X - 172, 420, X - 170, 370, X - 174, 330);
+    cairo_curve_to(cr, X - 180, 280, X - 192, 200, X - 194, 100);
+    cairo_line_to(cr, X + 194, 100);
+    cairo_curve_to(cr, X + 192, 200, X + 180, 280, X + 174, 330);
+    cairo_curve_to(cr, X + 170, 370, X + 172, 420, X + 184, 470);
+    cairo_curve_to(cr, X + 196, 520, X + 216, 580, X + 206, 612);
+    cairo_curve_to(cr, X + 180, 660, X + 90, 676, X + 46, 694);
+    cairo_close_path(cr);
 }
 
 void kindBackBody(Canvas& c) {
     cairo_t* cr = c.cr;
     cairo_save(cr);
     anchorFrame(c);
-    const Rgb skin = face::skin(), line = face::skinLine();
-    const double C = 382;
-    std::vector<Piece> p;
-    for (int side = -1; side <= 1; side += 2)
-        p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, C + side * 150, 640);
-                         cairo_curve_to(c2, C + side * 205, 560, C + side * 215, 400, C + side * 205, 180);
-                     },
-                     62});
-    p.push_back({[=](cairo_t* c2) { roundRect(c2, C - 40, 600, 80, 120, 30); }, 0});
-    p.push_back({[=](cairo_t* c2) {
-                     cairo_new_sub_path(c2);
-                     cairo_move_to(c2, C - 164, 660);
-                     cairo_curve_to(c2, C - 160, 560, C - 140, 460, C - 128, 350);
-                     cairo_curve_to(c2, C - 124, 260, C - 136, 160, C - 140, 40);
-                     cairo_line_to(c2, C + 140, 40);
-                     cairo_curve_to(c2, C + 136, 160, C + 124, 260, C + 128, 350);
-                     cairo_curve_to(c2, C + 140, 460, C + 160, 560, C + 164, 660);
-                     cairo_curve_to(c2, C + 100, 690, C - 100, 690, C - 164, 660);
-                     cairo_close_path(c2);
-                 },
-                 0});
-    limb(cr, p, skin, line);
-    // Spine and shoulder blades.
-    cairo_new_path(cr);
-    cairo_move_to(cr, C, 620);
-    cairo_line_to(cr, C, 120);
-    stroke(cr, line, 3, 0.45);
+    using sheet::P;
+    constexpr double X = 423, unit = 300;
+    sheet::Pieces p;
     for (int side = -1; side <= 1; side += 2) {
-        cairo_new_path(cr);
-        cairo_arc(cr, C + side * 70, 560, 50, side < 0 ? M_PI * 0.6 : -M_PI * 0.1,
-                  side < 0 ? M_PI * 1.1 : M_PI * 0.4);
-        stroke(cr, line, 3, 0.45);
+        const P shoulder{X + side * 196, 618}, elbow{X + side * 228, 430}, wrist{X + side * 222, 262};
+        sheet::addArm(p, shoulder, elbow, wrist, unit);
+        sheet::addHand(p,
+                       sheet::relaxedHand(wrist, -M_PI / 2, sheet::kHandLength * unit, side > 0, 0.1, 0.2));
     }
-    // The back of the head with a bun.
-    const Rgb hair = face::hairColour(1);
-    shape(cr, [=](cairo_t* c2) { ellipsePath(c2, C, 742, 88, 80); }, hair, {3, 0.3, 0.2});
-    shape(cr, [=](cairo_t* c2) { ellipsePath(c2, C, 806, 48, 34); }, hair, {3, 0.3, 0.2});
-    shape(cr, [=](cairo_t* c2) { roundRect(c2, C - 34, 766, 68, 14, 7); }, col("pink"), {2, 0.3, 0});
+    p.push_back({backOutline});
+    sheet::addTaper(p, {X, 670}, 50, {X, 770}, 46);
+    sheet::silhouette(cr, p, 2.5);
+    // The spine and the shoulder blades, softly.
+    sheet::crease(cr, {X, 640}, {X + 2, 400}, {X, 130}, 3, 0.4);
+    for (int side = -1; side <= 1; side += 2)
+        sheet::crease(cr, {X + side * 70, 610}, {X + side * 120, 570}, {X + side * 112, 500}, 3, 0.4);
+    // The back of her head: her own hair, combed up into a bun, in its two tones.
+    const Rgb hair = sheet::hair(), light = sheet::hairLight();
+    shape(cr, [=](cairo_t* c2) { ellipsePath(c2, X, 835, 122, 112); }, hair, {3, 0.25, 0.15});
+    cairo_save(cr);
+    cairo_new_path(cr);
+    ellipsePath(cr, X, 835, 120, 110);
+    cairo_clip(cr);
+    for (int k = -5; k <= 5; ++k) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, X + k * 26, 720);
+        cairo_curve_to(cr, X + k * 30, 800, X + k * 16, 880, X + k * 4, 950);
+        stroke(cr, k % 2 ? light : darker(hair, 0.18), 4, 0.6);
+    }
+    cairo_restore(cr);
+    shape(cr, [=](cairo_t* c2) { ellipsePath(c2, X, 958, 62, 44); }, hair, {3, 0.3, 0.2});
+    for (int k = -2; k <= 2; ++k) {
+        cairo_new_path(cr);
+        cairo_arc(cr, X + k * 8, 958, 30 + std::abs(k) * 4, M_PI * 0.15, M_PI * 0.85);
+        stroke(cr, light, 3, 0.6);
+    }
+    shape(cr, [=](cairo_t* c2) { roundRect(c2, X - 40, 916, 80, 14, 7); }, col("pink"), {2, 0.3, 0});
     cairo_restore(cr);
 }
 
-// The sleeper's arm: a pyjama cuff at the near end, the bare forearm and the hand at the other,
-// drawn from left to right (or, with along=up, from the bottom edge to the top). The arm keeps to
-// the image's left side (the top side when drawn along=up): the scene pivots the image on its
-// lower-left corner, so that side is the one nearest her when the arm swings up, and the cuff is
-// short, so that what rises from under the quilt reads as her forearm, the elbow hidden.
+// The sleeper's arm, drawn in the scene's own coordinates for the pose it ends in: the sprite
+// turned by `rotation` (degrees, clockwise) about `pivot`, which lies at `anchor` (fractions of
+// the image, from its lower left). It rises from her shoulder to a hand stretched up by her face;
+// while the sprite lies flat under the quilt (turned -90, stirring to -85) all of it stays below
+// the hem, so the hand keeps close to the pivot line.
 void kindArm(Canvas& c) {
-    cairo_t* cr = c.cr;
-    // along=up: the arm runs from the bottom edge (shoulder) to the top edge (hand) rather than
-    // from left to right, for a sprite that is turned so that its own y is the arm's length.
-    const bool up = c.recipe && c.recipe->str("along", "right") == "up";
-    if (up) {
-        cairo_translate(cr, 0, c.h);
-        cairo_rotate(cr, -M_PI / 2);
-    }
-    const double W = up ? c.h : c.w, H = up ? c.w : c.h;
-    const double axis = H * 0.36; // across the arm: the forearm's middle
-    const Rgb skin = face::skin(), line = face::skinLine();
-    std::vector<Piece> p;
-    p.push_back({[=](cairo_t* c2) {
-                     cairo_move_to(c2, W * 0.12, axis);
-                     cairo_line_to(c2, W * 0.8, axis);
-                 },
-                 H * 0.46});
-    p.push_back({[=](cairo_t* c2) { ellipsePath(c2, W * 0.86, axis, W * 0.11, H * 0.32); }, 0});
-    for (int k = 0; k < 4; ++k)
-        p.push_back({[=](cairo_t* c2) {
-                         cairo_move_to(c2, W * 0.9, axis + H * (-0.24 + 0.16 * k));
-                         cairo_line_to(c2, W * 0.97, axis + H * (-0.22 + 0.15 * k));
-                     },
-                     H * 0.13});
-    limb(cr, p, skin, line);
-    shape(cr, [=](cairo_t* c2) { roundRect(c2, 0, axis - H * 0.32, W * 0.2, H * 0.64, H * 0.24); },
-          col("lavender"), {3, 0.3, 0.3});
-    for (int k = 0; k < 2; ++k) {
-        cairo_new_path(cr);
-        cairo_arc(cr, W * (0.06 + 0.08 * k), axis + H * (k % 2 ? 0.12 : -0.12), 4, 0, 2 * M_PI);
-        setColour(cr, kWhite, 0.85);
-        cairo_fill(cr);
-    }
-}
-
-// A quilt or towel that covers the body from below; its folded hem is along the top.
-void kindBlanket(Canvas& c) {
     const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const Rgb fill = r.colour("fill", "sky"), hem = r.colour("hem", "white");
-    const double hemH = r.num("hem_height", 60);
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, -40, hemH * 0.5, W + 80, H + 40, 40); }, fill, {3, 0.25, 0});
-    const std::string pattern = r.str("pattern", "hearts");
-    Rng rng(hashName(r.name));
-    if (pattern == "hearts") {
-        for (double y = hemH + 50; y < H; y += 110)
-            for (double x = 40 + std::fmod(y, 220) / 2; x < W; x += 140) {
-                cairo_new_path(cr);
-                heartPath(cr, x, y, 40);
-                setColour(cr, kWhite, 0.45);
-                cairo_fill(cr);
-            }
-    } else if (pattern == "stripes") {
-        for (double y = hemH + 30; y < H; y += 44) {
-            cairo_new_path(cr);
-            cairo_rectangle(cr, 0, y, W, 16);
-            setColour(cr, kWhite, 0.5);
-            cairo_fill(cr);
-        }
-    }
-    // The folded hem with a soft wave.
-    cairo_new_path(cr);
-    cairo_move_to(cr, -10, hemH * 0.25);
-    for (double x = -10; x <= W + 10; x += 20)
-        cairo_line_to(cr, x, hemH * 0.25 + 6 * std::sin(x / 60));
-    cairo_line_to(cr, W + 10, hemH);
-    for (double x = W + 10; x >= -10; x -= 20)
-        cairo_line_to(cr, x, hemH + 6 * std::sin(x / 60 + 1));
-    cairo_close_path(cr);
-    cairo_path_t* hp = cairo_copy_path(cr);
-    shape(cr, [&](cairo_t* c2) { cairo_append_path(c2, hp); }, hem, {2.5, 0.1, 0.2});
-    cairo_path_destroy(hp);
-}
-
-// ---- the alarm clock -------------------------------------------------------------------------------
-
-// The clock's face is centred at (80, 83) from the bottom left, where the game pins its minute
-// hand; the ringing marks stand above the bells at (78, 220.5).
-void kindAlarmClock(Canvas& c) {
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const Rgb body = c.recipe->colour("fill", "coral"), bells = c.recipe->colour("accent", "gold");
-    const double fx = 80, fy = H - 83, R = 64;
-    for (int side = -1; side <= 1; side += 2) {
-        cairo_new_path(cr);
-        cairo_move_to(cr, fx + side * 40, fy + 50);
-        cairo_line_to(cr, fx + side * 52, H - 4);
-        stroke(cr, darker(body, 0.3), 9);
-    }
-    for (int side = -1; side <= 1; side += 2)
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx + side * 46, fy - R - 8, 30, 24); }, bells,
-              {3, 0.45, 0.45});
-    cairo_new_path(cr);
-    cairo_move_to(cr, fx, fy - R);
-    cairo_line_to(cr, fx, fy - R - 26);
-    stroke(cr, darker(bells, 0.3), 6);
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx, fy, R + 10, R + 10); }, body, {3, 0.4, 0.4});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, fx, fy, R - 4, R - 4); }, kWhite, {2, 0.05, 0});
-    for (int k = 0; k < 12; ++k) {
-        double a = k * M_PI / 6;
-        cairo_new_path(cr);
-        cairo_move_to(cr, fx + std::cos(a) * (R - 12), fy + std::sin(a) * (R - 12));
-        cairo_line_to(cr, fx + std::cos(a) * (R - (k % 3 ? 18 : 24)),
-                      fy + std::sin(a) * (R - (k % 3 ? 18 : 24)));
-        stroke(cr, col("ink"), k % 3 ? 2.5 : 4);
-    }
-    // The hour hand is part of the face; the minute hand is the separate sprite that spins.
-    cairo_new_path(cr);
-    cairo_move_to(cr, fx, fy);
-    cairo_line_to(cr, fx + 26, fy + 14);
-    stroke(cr, col("ink"), 6);
-    (void)W;
-}
-
-// The minute hand: it turns about (0.42, 0.13) of its size and points up.
-void kindClockHand(Canvas& c) {
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h, px = W * 0.42, py = H * (1 - 0.13);
-    cairo_new_path(cr);
-    cairo_move_to(cr, px, py);
-    cairo_line_to(cr, px, 6);
-    stroke(cr, c.recipe->colour("fill", "ink"), 5);
-    cairo_new_path(cr);
-    cairo_move_to(cr, px - 7, 16);
-    cairo_line_to(cr, px, 2);
-    cairo_line_to(cr, px + 7, 16);
-    cairo_close_path(cr);
-    setColour(cr, c.recipe->colour("fill", "ink"));
-    cairo_fill(cr);
-    cairo_new_path(cr);
-    cairo_arc(cr, px, py, 6, 0, 2 * M_PI);
-    setColour(cr, col("coral"));
-    cairo_fill(cr);
+    double px = 0, py = 0, ax = 0, ay = 0;
+    if (!r.vec("pivot", px, py) || !r.vec("anchor", ax, ay))
+        throw RecipeError("an arm needs pivot=x,y (scene) and anchor=u,v (image fractions)");
+    const double turn = r.num("rotation", 0) * M_PI / 180;
+    cairo_save(cr);
+    // Image pixels from scene points: into the sprite's frame (y up, origin at its anchor), then
+    // undo its turn about the pivot.
+    cairo_translate(cr, ax * c.w, (1 - ay) * c.h);
+    cairo_scale(cr, 1, -1);
+    cairo_rotate(cr, turn);
+    cairo_translate(cr, -px, -py);
+    using sheet::P;
+    // Her shoulder on the sleeper's body (scale 0.7), an elbow out to the side, the hand up.
+    const double unit = sheet::kCloseUp * 0.7;
+    const P shoulder{560, 612}, elbow{642, 722}, wrist{574, 822};
+    const sheet::Hand hand = sheet::relaxedHand(wrist, 1.95, sheet::kHandLength * unit, true, 0.16, 0.2);
+    sheet::Pieces pieces;
+    sheet::addArm(pieces, shoulder, elbow, wrist, unit);
+    sheet::addHand(pieces, hand);
+    sheet::silhouette(cr, pieces, 2.2);
+    sheet::handDetails(cr, hand, 2.5, false);
+    sheet::crease(cr, {elbow.x - 14, elbow.y + 14}, {elbow.x + 4, elbow.y + 4}, {elbow.x + 8, elbow.y - 14},
+                  2.5, 0.5);
+    cairo_restore(cr);
 }
 
 // ---- the main menu's girls -----------------------------------------------------------------------
@@ -551,70 +458,97 @@ void kindGirls(Canvas& c) {
 
 // ---- the full figure and what she wears ------------------------------------------------------------
 //
-// Figure frame: the dress-up character layer (y up); she stands at x 380 with her feet at y 50,
-// hips at 480, waist at 560, shoulders at 735 and the neck up to 800.
+// Figure frame: the dress-up character layer (y up); she stands at x 380 with her feet at y 50.
+// Her head is the close-up's at 0.27 (a head 136 high, chin at 760), so the body follows the
+// sheet's proportions at that unit: shoulders at 722, waist at 560, hips at 470, knees at 265,
+// ankles at 80. Her left hand (on the screen's left) rests on her waist, its elbow out, the
+// bracelet on its wrist; her right forearm is raised with the bag's handle over it. Both hands
+// stay at or above the waist, clear of the widest skirt, which is drawn over the body.
+
+namespace fig {
+constexpr double kUnit = sheet::kFigure;
+constexpr sheet::P kShoulderL{316, 722}, kElbowL{206, 640}, kWristL{290, 590};
+constexpr sheet::P kShoulderR{444, 722}, kElbowR{528, 600}, kWristR{548, 702};
+constexpr sheet::P kHipL{346, 462}, kKneeL{347, 266}, kAnkleL{345, 84};
+constexpr sheet::P kHipR{414, 462}, kKneeR{413, 266}, kAnkleR{414, 84};
+// The left hand rests on her waist, pointing in and down; the right one is raised.
+constexpr double kHandAngleL = -0.5, kHandAngleR = M_PI - 1.95;
+// Where the bag's handle lies over the right forearm.
+constexpr sheet::P kBagHook = {537, 640};
+
+sheet::Hand hand(bool left) {
+    return sheet::relaxedHand(left ? kWristL : kWristR, left ? kHandAngleL : kHandAngleR,
+                              sheet::kHandLength * kUnit * 0.92, true, 0.1, 0.3);
+}
+
+// The torso from the shoulders to the crotch, grown by `grow` for what she wears over it.
+void torsoPath(cairo_t* cr, double grow) {
+    const double g = grow;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, 380, 742 + g);
+    cairo_curve_to(cr, 352, 742 + g, 318 - g, 740 + g, 308 - g, 724);
+    cairo_curve_to(cr, 304 - g, 700, 322 - g, 660, 324 - g, 630);
+    cairo_curve_to(cr, 326 - g, 600, 334 - g, 580, 334 - g, 560);
+    cairo_curve_to(cr, 332 - g, 530, 312 - g, 500, 314 - g, 462);
+    cairo_curve_to(cr, 316 - g, 440, 340, 426 - g, 380, 424 - g);
+    cairo_curve_to(cr, 420, 426 - g, 444 + g, 440, 446 + g, 462);
+    cairo_curve_to(cr, 448 + g, 500, 428 + g, 530, 426 + g, 560);
+    cairo_curve_to(cr, 426 + g, 580, 434 + g, 600, 436 + g, 630);
+    cairo_curve_to(cr, 438 + g, 660, 456 + g, 700, 452 + g, 724);
+    cairo_curve_to(cr, 442 + g, 740 + g, 408, 742 + g, 380, 742 + g);
+    cairo_close_path(cr);
+}
+} // namespace fig
 
 void kindFigure(Canvas& c) {
     cairo_t* cr = c.cr;
     cairo_save(cr);
     anchorFrame(c);
-    const Rgb skin = face::skin(), line = face::skinLine();
-    std::vector<Piece> p;
-    // Legs, arms (left hangs to the bracelet's wrist, right bends up at the elbow so that the bag's
-    // handle hangs on its forearm), torso, neck.
-    p.push_back({[](cairo_t* c2) {
-                     cairo_move_to(c2, 345, 470);
-                     cairo_line_to(c2, 343, 80);
-                 },
-                 58});
-    p.push_back({[](cairo_t* c2) {
-                     cairo_move_to(c2, 415, 470);
-                     cairo_line_to(c2, 414, 80);
-                 },
-                 58});
-    p.push_back({[](cairo_t* c2) {
-                     cairo_move_to(c2, 300, 725);
-                     cairo_line_to(c2, 252, 630);
-                     cairo_line_to(c2, 222, 535);
-                 },
-                 40});
-    p.push_back({[](cairo_t* c2) { ellipsePath(c2, 216, 500, 20, 30); }, 0});
-    p.push_back({[](cairo_t* c2) {
-                     cairo_move_to(c2, 460, 725);
-                     cairo_line_to(c2, 538, 598);
-                     cairo_line_to(c2, 552, 690);
-                 },
-                 38});
-    p.push_back({[](cairo_t* c2) { ellipsePath(c2, 554, 712, 19, 26); }, 0});
-    p.push_back({[](cairo_t* c2) {
-                     cairo_new_sub_path(c2);
-                     cairo_move_to(c2, 292, 745);
-                     cairo_curve_to(c2, 330, 765, 430, 765, 468, 745);
-                     cairo_curve_to(c2, 460, 660, 440, 600, 435, 560);
-                     cairo_curve_to(c2, 450, 520, 460, 490, 455, 440);
-                     cairo_line_to(c2, 305, 440);
-                     cairo_curve_to(c2, 300, 490, 310, 520, 325, 560);
-                     cairo_curve_to(c2, 320, 600, 300, 660, 292, 745);
-                     cairo_close_path(c2);
-                 },
-                 0});
-    p.push_back({[](cairo_t* c2) { roundRect(c2, 356, 730, 48, 80, 18); }, 0});
-    limb(cr, p, skin, line);
-    // A plain white leotard so that she is dressed under any dress.
-    shape(cr,
-          [](cairo_t* c2) {
-              cairo_new_sub_path(c2);
-              cairo_move_to(c2, 310, 720);
-              cairo_curve_to(c2, 350, 690, 410, 690, 450, 720);
-              cairo_curve_to(c2, 445, 640, 432, 600, 432, 560);
-              cairo_curve_to(c2, 446, 520, 456, 480, 452, 450);
-              cairo_curve_to(c2, 420, 420, 390, 410, 380, 405);
-              cairo_curve_to(c2, 370, 410, 340, 420, 308, 450);
-              cairo_curve_to(c2, 304, 480, 314, 520, 328, 560);
-              cairo_curve_to(c2, 328, 600, 315, 640, 310, 720);
-              cairo_close_path(c2);
-          },
-          kWhite, {2.5, 0.1, 0.2});
+    using sheet::P;
+    const double u = fig::kUnit;
+    sheet::Pieces p;
+    sheet::addLeg(p, fig::kHipL, fig::kKneeL, fig::kAnkleL, u, -1);
+    sheet::addLeg(p, fig::kHipR, fig::kKneeR, fig::kAnkleR, u, 1);
+    // Feet seen from the front, toes forward: mostly inside the shoes.
+    for (const P& a : {fig::kAnkleL, fig::kAnkleR})
+        p.push_back({[a](cairo_t* c2) { ellipsePath(c2, a.x, a.y - 34, 17, 40); }});
+    sheet::addArm(p, fig::kShoulderL, fig::kElbowL, fig::kWristL, u);
+    sheet::addArm(p, fig::kShoulderR, fig::kElbowR, fig::kWristR, u);
+    const sheet::Hand hl = fig::hand(true), hr = fig::hand(false);
+    sheet::addHand(p, hl);
+    sheet::addHand(p, hr);
+    p.push_back({[](cairo_t* c2) { fig::torsoPath(c2, 0); }});
+    // The neck, up under the chin (760) where the head's image covers its top.
+    sheet::addTaper(p, {380, 730}, sheet::kNeckWidth * u * 0.55, {380, 800}, sheet::kNeckWidth * u * 0.5);
+    sheet::silhouette(cr, p, 2.2);
+    // The hand on her waist shows its back, the raised one its palm.
+    sheet::handDetails(cr, hl, 1.2, true);
+    sheet::handDetails(cr, hr, 1.2, false);
+    // Knees and elbows, lightly.
+    for (const P& k : {fig::kKneeL, fig::kKneeR})
+        sheet::crease(cr, {k.x - 9, k.y + 4}, {k.x, k.y - 4}, {k.x + 9, k.y + 4}, 1.6, 0.6);
+    // A plain white leotard so that she is dressed under any dress: the torso's own outline, its
+    // top below the lowest neckline of the dresses (y 700).
+    cairo_save(cr);
+    cairo_new_path(cr);
+    fig::torsoPath(cr, 0.5);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 290, 690);
+    cairo_curve_to(cr, 350, 672, 410, 672, 470, 690);
+    cairo_line_to(cr, 470, 400);
+    cairo_line_to(cr, 290, 400);
+    cairo_close_path(cr);
+    setColour(cr, kWhite);
+    cairo_fill(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 290, 690);
+    cairo_curve_to(cr, 350, 672, 410, 672, 470, 690);
+    stroke(cr, col("silver"), 2);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    fig::torsoPath(cr, 0.5);
+    stroke(cr, face::skinLine(), 1.5, 0.8);
     cairo_restore(cr);
 }
 
@@ -635,34 +569,57 @@ void drawDress(cairo_t* cr, int style) {
     const DressLook& d = kDresses[std::clamp(style, 0, 10)];
     const Rgb fill = col(d.fill), acc = col(d.accent);
     if (style == 0) {
-        // Everyday clothes: a tee and shorts.
+        // Everyday clothes: a tee and shorts, cut a little wider than her torso and hips so that
+        // no skin outline shows beside them.
+        const Rgb shorts = col("sky");
         shape(cr,
               [](cairo_t* c2) {
                   cairo_new_sub_path(c2);
-                  cairo_move_to(c2, 300, 742);
-                  cairo_curve_to(c2, 350, 720, 410, 720, 460, 742);
-                  cairo_line_to(c2, 488, 680);
-                  cairo_line_to(c2, 452, 664);
-                  cairo_curve_to(c2, 440, 600, 444, 540, 452, 470);
-                  cairo_line_to(c2, 308, 470);
-                  cairo_curve_to(c2, 316, 540, 320, 600, 308, 664);
-                  cairo_line_to(c2, 272, 680);
+                  cairo_move_to(c2, 310, 500);
+                  cairo_line_to(c2, 450, 500);
+                  cairo_curve_to(c2, 456, 460, 460, 420, 456, 384);
+                  cairo_line_to(c2, 386, 380);
+                  cairo_line_to(c2, 380, 418);
+                  cairo_line_to(c2, 374, 380);
+                  cairo_line_to(c2, 304, 384);
+                  cairo_curve_to(c2, 300, 420, 304, 460, 310, 500);
                   cairo_close_path(c2);
               },
-              fill, {3, 0.3, 0.25});
-        shape(cr, [](cairo_t* c2) { roundRect(c2, 300, 380, 160, 100, 20); }, col("sky"), {3, 0.3, 0.2});
+              shorts, {3, 0.3, 0.2});
+        for (const auto& [s0, e0] :
+             {std::pair{fig::kShoulderL, fig::kElbowL}, {fig::kShoulderR, fig::kElbowR}}) {
+            const sheet::P a0 = s0, b0 = sheet::lerp(s0, e0, 0.42);
+            const double r = sheet::kUpperArmWidth * fig::kUnit * 0.5 + 5;
+            shape(cr, [&](cairo_t* c2) { sheet::taperPath(c2, a0, r + 2, b0, r); }, fill, {3, 0.3, 0.2});
+        }
+        // The tee's body ends at the hips, over the shorts' waistband.
+        constexpr double kHem = 474;
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 250, kHem, 260, 320);
+        cairo_clip(cr);
+        shape(cr, [](cairo_t* c2) { fig::torsoPath(c2, 5); }, fill, {3, 0.3, 0.25});
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 310, kHem + 1.5);
+        cairo_line_to(cr, 450, kHem + 1.5);
+        stroke(cr, darker(fill), 3);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 356, 742);
+        cairo_curve_to(cr, 366, 722, 394, 722, 404, 742);
+        stroke(cr, darker(fill, 0.25), 3);
         cairo_new_path(cr);
         cairo_move_to(cr, 380, 470);
-        cairo_line_to(cr, 380, 400);
-        stroke(cr, darker(col("sky"), 0.3), 3);
+        cairo_line_to(cr, 380, 430);
+        stroke(cr, darker(shorts, 0.3), 3);
         return;
     }
     auto path = [&](cairo_t* c2) {
         cairo_new_sub_path(c2);
-        const bool oneShoulder = style == 7;
-        cairo_move_to(c2, oneShoulder ? 320 : 302, oneShoulder ? 700 : 742);
+        // The one-shoulder dress and the straight bodice of the strappy one start lower.
+        const bool low = style == 7 || style == 5;
+        cairo_move_to(c2, low ? 320 : 302, low ? 700 : 742);
         if (style == 5) {
-            cairo_line_to(c2, 320, 700);
             cairo_line_to(c2, 440, 700);
         } else {
             cairo_curve_to(c2, 350, 715, 410, 715, 458, 742);
@@ -674,7 +631,7 @@ void drawDress(cairo_t* cr, int style) {
             cairo_line_to(c2, x, d.hem + (k % 2 ? -10 : 0) * (style == 10 || style == 6 ? 1 : 0));
         }
         cairo_curve_to(c2, 380 - d.flare, d.hem + 120, 380 - d.flare * 0.7, 480, 324, 560);
-        cairo_curve_to(c2, 324, 600, 314, 650, oneShoulder ? 320 : 302, oneShoulder ? 700 : 742);
+        cairo_curve_to(c2, 324, 600, 314, 650, low ? 320 : 302, low ? 700 : 742);
         cairo_close_path(c2);
     };
     shape(cr, path, fill, {3, 0.35, 0.25});
@@ -769,44 +726,53 @@ void drawBag(cairo_t* cr, int style) {
     const char* fills[] = {"rose", "rose",  "gold",  "sky", "berry", "mint",
                            "ink",  "coral", "lilac", "tan", "teal"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
-    // Its handle hangs on the raised right forearm, which crosses y 648 at x 547.
+    // Its handle's arch lies over the raised right forearm; the bag hangs below it.
+    const double cx = fig::kBagHook.x - 6, top = fig::kBagHook.y - 38;
     cairo_new_path(cr);
-    cairo_arc(cr, 528, 610, 38, M_PI * 0.05, M_PI * 0.95);
+    cairo_arc(cr, cx, top, 36, M_PI * 0.02, M_PI * 0.98);
     stroke(cr, darker(f, 0.3), 7);
     auto body = [&](cairo_t* c2) {
         if (style % 3 == 1)
-            roundRect(c2, 482, 540, 92, 70, 16);
+            roundRect(c2, cx - 44, top - 72, 88, 74, 16);
         else if (style % 3 == 2)
-            ellipsePath(c2, 528, 575, 52, 40);
+            ellipsePath(c2, cx, top - 36, 50, 38);
         else {
             cairo_new_sub_path(c2);
-            cairo_move_to(c2, 488, 610);
-            cairo_line_to(c2, 568, 610);
-            cairo_line_to(c2, 580, 538);
-            cairo_line_to(c2, 476, 538);
+            cairo_move_to(c2, cx - 40, top + 2);
+            cairo_line_to(c2, cx + 40, top + 2);
+            cairo_line_to(c2, cx + 50, top - 70);
+            cairo_line_to(c2, cx - 50, top - 70);
             cairo_close_path(c2);
         }
     };
     shape(cr, body, f, {3, 0.35, 0.35});
-    shape(cr, [&](cairo_t* c2) { roundRect(c2, 518, 585, 20, 14, 4); }, col("gold"), {1.5, 0.4, 0});
+    shape(cr, [&](cairo_t* c2) { roundRect(c2, cx - 10, top - 26, 20, 14, 4); }, col("gold"), {1.5, 0.4, 0});
 }
+
+// Round the left wrist, across the forearm just before the hand.
+constexpr sheet::P kBraceletAt = {fig::kElbowL.x + (fig::kWristL.x - fig::kElbowL.x) * 0.86,
+                                  fig::kElbowL.y + (fig::kWristL.y - fig::kElbowL.y) * 0.86};
 
 void drawBracelet(cairo_t* cr, int style) {
     const char* fills[] = {"gold", "gold",  "silver", "rose", "teal", "pink",
                            "sun",  "grape", "sky",    "leaf", "berry"};
     const Rgb f = col(fills[std::clamp(style, 0, 10)]);
+    cairo_save(cr);
+    cairo_translate(cr, kBraceletAt.x, kBraceletAt.y);
+    cairo_rotate(cr, std::atan2(fig::kWristL.y - fig::kElbowL.y, fig::kWristL.x - fig::kElbowL.x));
+    const double rx = 5, ry = 12.5;
     cairo_new_path(cr);
-    ellipsePath(cr, 221, 538, 26, 12);
-    stroke(cr, darker(f, 0.25), 11);
+    ellipsePath(cr, 0, 0, rx, ry);
+    stroke(cr, darker(f, 0.25), 7);
     cairo_new_path(cr);
-    ellipsePath(cr, 221, 538, 26, 12);
-    stroke(cr, f, 7);
+    ellipsePath(cr, 0, 0, rx, ry);
+    stroke(cr, f, 4.5);
     for (int k = 0; k < 5; ++k) {
-        double a = M_PI * (1.1 + 0.2 * k);
-        shape(cr,
-              [&](cairo_t* c2) { ellipsePath(c2, 221 + 26 * std::cos(a), 538 + 12 * std::sin(a), 4.5, 4.5); },
+        double a = M_PI * (-0.4 + 0.2 * k);
+        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, rx * std::cos(a), ry * std::sin(a), 2.8, 2.8); },
               style % 2 ? kWhite : col("rose"), {1, 0.3, 0.3});
     }
+    cairo_restore(cr);
 }
 
 void kindWear(Canvas& c) {
@@ -846,10 +812,10 @@ void kindWearThumb(Canvas& c) {
         g = {150, 60, 610, 760};
         break;
     case 3:
-        g = {186, 518, 256, 558};
+        g = {kBraceletAt.x - 22, kBraceletAt.y - 14, kBraceletAt.x + 22, kBraceletAt.y + 14};
         break;
     case 4:
-        g = {462, 520, 594, 660};
+        g = {fig::kBagHook.x - 66, fig::kBagHook.y - 116, fig::kBagHook.x + 54, fig::kBagHook.y + 4};
         break;
     case 5:
         g = {300, 0, 460, 110};
@@ -870,122 +836,6 @@ void kindWearThumb(Canvas& c) {
     cairo_restore(cr);
 }
 
-// ---- hair strands --------------------------------------------------------------------------------
-
-// One strand, white so that the game's tint gives its colour, pointing up from its root at
-// (0.48, 0.04) of the image. Frame 2 is the blower's flutter: the same lock bent aside.
-void kindStrand(Canvas& c) {
-    const Recipe& r = *c.recipe;
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const std::string style = r.str("style", "straight");
-    const bool flutter = r.integer("frame", 1) == 2;
-    const double rootX = W * 0.48, rootY = H * (1 - 0.04);
-    const int steps = 48;
-    auto centre = [&](double t, double& x, double& y) {
-        y = rootY - t * (rootY - 6);
-        double bend = flutter ? 7 * t * t : 0;
-        double wave = 0;
-        // Soft curls: a deep, even wave (three bends), wide enough to read among straight hair.
-        if (style == "soft") wave = 10 * std::sin(t * 6 * M_PI) * (0.35 + 0.65 * t);
-        x = rootX + bend + wave;
-    };
-    const double body = style == "soft" ? 0.26 : 0.36; // a waved lock is slimmer, so its bends show
-    auto halfWidth = [&](double t) { return (W * body) * (1 - 0.75 * t); };
-    if (style == "curl") {
-        // A spring of loops growing smaller towards the tip.
-        const Rgb base{0.97, 0.97, 0.97};
-        cairo_new_path(cr);
-        for (int i = 0; i <= 200; ++i) {
-            double t = i / 200.0, x, y;
-            centre(t, x, y);
-            double a = t * 9 * 2 * M_PI, rad = halfWidth(t) * 0.95;
-            double px = x + std::cos(a) * rad, py = y + std::sin(a) * rad * 0.45;
-            (i ? cairo_line_to : cairo_move_to)(cr, px, py);
-        }
-        stroke(cr, {0.78, 0.78, 0.8}, W * 0.2);
-        cairo_new_path(cr);
-        for (int i = 0; i <= 200; ++i) {
-            double t = i / 200.0, x, y;
-            centre(t, x, y);
-            double a = t * 9 * 2 * M_PI, rad = halfWidth(t) * 0.95;
-            (i ? cairo_line_to : cairo_move_to)(cr, x + std::cos(a) * rad, y + std::sin(a) * rad * 0.45);
-        }
-        stroke(cr, base, W * 0.14);
-        return;
-    }
-    // A tapering lock: the outline in light grey, the fill white, a few light grey hair lines.
-    cairo_new_path(cr);
-    for (int i = 0; i <= steps; ++i) {
-        double t = i / double(steps), x, y;
-        centre(t, x, y);
-        (i ? cairo_line_to : cairo_move_to)(cr, x - halfWidth(t), y);
-    }
-    for (int i = steps; i >= 0; --i) {
-        double t = i / double(steps), x, y;
-        centre(t, x, y);
-        cairo_line_to(cr, x + halfWidth(t), y);
-    }
-    cairo_close_path(cr);
-    setColour(cr, {1, 1, 1});
-    cairo_fill_preserve(cr);
-    stroke(cr, {0.8, 0.8, 0.82}, 2);
-    for (int k = -1; k <= 1; ++k) {
-        cairo_new_path(cr);
-        for (int i = 2; i <= steps - 4; ++i) {
-            double t = i / double(steps), x, y;
-            centre(t, x, y);
-            (i > 2 ? cairo_line_to : cairo_move_to)(cr, x + k * halfWidth(t) * 0.45, y);
-        }
-        stroke(cr, {0.86, 0.86, 0.88}, 1.6);
-    }
-}
-
-// The dye bottle in three layers: the body (white, the game tints it), the cap and the label
-// (their own colours, children of the body at its centre).
-void kindDyeBottle(Canvas& c) {
-    const Recipe& r = *c.recipe;
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const std::string part = r.str("part", "body");
-    if (part == "body") {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.34, H * 0.14, W * 0.32, H * 0.16, 6); },
-              {0.96, 0.96, 0.97}, {2.5, 0.05, 0});
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.1, H * 0.26, W * 0.8, H * 0.72, W * 0.24); },
-              {0.98, 0.98, 0.98}, {2.5, 0.05, 0.55});
-    } else if (part == "cap") {
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.3, H * 0.02, W * 0.4, H * 0.16, 7); },
-              r.colour("fill", "plum"), {2.5, 0.4, 0.4});
-    } else if (part == "text") {
-        labelPill(cr, r.str("label", "Dye"), W / 2, H / 2, W - 2, H - 2, r.colour("fill", "ivory"),
-                  r.colour("ink", "ink"));
-    } else {
-        throw RecipeError("unknown dye bottle part '" + part + "'");
-    }
-}
-
-// ---- the bowl ----------------------------------------------------------------------------------
-
-// The soaking bowl, seen a little from above: its rim near the top, the fingertips hang into it.
-void kindBowl(Canvas& c) {
-    cairo_t* cr = c.cr;
-    const double W = c.w, H = c.h;
-    const Rgb f = c.recipe->colour("fill", "aqua");
-    const double rimY = H * 0.16, rimRy = H * 0.13;
-    // A wide basin down to the image's lower edge: the soak's water fills it to its flat bottom.
-    shape(cr, [&](cairo_t* c2) { basinPath(c2, W, 6, rimY, H - 4); }, f, {3, 0.35, 0.3});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY, W / 2 - 6, rimRy); }, lighter(f, 0.7),
-          {4, 0.1, 0});
-    shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, rimY + 6, W / 2 - 30, rimRy - 12); },
-          lighter(f, 0.45), {2, 0.1, 0});
-    for (int k = 0; k < 5; ++k) {
-        cairo_new_path(cr);
-        heartPath(cr, W * (0.2 + 0.15 * k), H * 0.7 + 10 * std::sin(k), 28);
-        setColour(cr, kWhite, 0.6);
-        cairo_fill(cr);
-    }
-}
-
 } // namespace
 
 void registerFigureKinds(KindTable& t) {
@@ -995,16 +845,10 @@ void registerFigureKinds(KindTable& t) {
     t["leg"] = kindLeg;
     t["backbody"] = kindBackBody;
     t["arm"] = kindArm;
-    t["blanket"] = kindBlanket;
-    t["alarmclock"] = kindAlarmClock;
-    t["clockhand"] = kindClockHand;
     t["girls"] = kindGirls;
     t["figure"] = kindFigure;
     t["wear"] = kindWear;
     t["wearthumb"] = kindWearThumb;
-    t["strand"] = kindStrand;
-    t["dyebottle"] = kindDyeBottle;
-    t["bowl"] = kindBowl;
 }
 
 } // namespace artgen

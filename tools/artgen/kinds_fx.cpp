@@ -3,6 +3,7 @@
 #include "kinds.h"
 
 #include <cmath>
+#include <functional>
 
 namespace artgen {
 
@@ -11,6 +12,46 @@ namespace {
 const Rgb kWhite{1, 1, 1};
 Rgb col(const char* n) {
     return parseColour(n);
+}
+
+// Keeps what `draw` paints inside another image of the same scene, so that dirt, cream and powder
+// stay on the skin: the image of kind `on` (size on_size=W,H, centred at the layer point on_at)
+// is drawn into this image's space (this image centred at the layer point `at`) and its alpha is
+// the mask; on_grow=N widens the mask by N units, closing narrow gaps (between arm and back).
+// Without `on`, nothing is masked.
+void insideOf(Canvas& c, const std::function<void()>& draw) {
+    const Recipe& r = *c.recipe;
+    if (!r.has("on")) {
+        draw();
+        return;
+    }
+    double ow = 0, oh = 0, ox = 0, oy = 0, ax = 0, ay = 0;
+    if (!r.vec("on_size", ow, oh) || !r.vec("on_at", ox, oy) || !r.vec("at", ax, ay))
+        throw RecipeError("on= needs on_size=W,H on_at=X,Y at=X,Y");
+    const auto kind = kinds().find(r.str("on"));
+    if (kind == kinds().end()) throw RecipeError("on: unknown kind '" + r.str("on") + "'");
+    Recipe other;
+    other.name = r.name;
+    other.kind = kind->first;
+    other.width = int(ow);
+    other.height = int(oh);
+    other.params = {{"anchor", r.str("on_at")}};
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h);
+    const double grow = r.num("on_grow", 0);
+    const double offsets[][2] = {{0, 0}, {-grow, 0}, {grow, 0}, {0, -grow}, {0, grow}};
+    for (const auto& o : offsets) {
+        if (grow == 0 && (o[0] != 0 || o[1] != 0)) continue;
+        cairo_t* mc = cairo_create(mask);
+        cairo_translate(mc, (ox - ow / 2) - (ax - c.w / 2.0) + o[0], (ay + c.h / 2.0) - (oy + oh / 2) + o[1]);
+        Canvas sub{mc, other.width, other.height, &other};
+        kind->second(sub);
+        cairo_destroy(mc);
+    }
+    cairo_push_group(c.cr);
+    draw();
+    cairo_pop_group_to_source(c.cr);
+    cairo_mask_surface(c.cr, mask, 0, 0);
+    cairo_surface_destroy(mask);
 }
 
 // A translucent white bubble with a rim and a highlight.
@@ -143,7 +184,7 @@ void kindSplash(Canvas& c) {
     }
 }
 
-// Specks of dirt or dust inside an ellipse.
+// Specks of dirt or dust inside an ellipse (and, with on=, on the skin they lie on).
 void kindSpecks(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
@@ -151,16 +192,18 @@ void kindSpecks(Canvas& c) {
     const Rgb ink = c.recipe->colour("fill", "cocoa");
     const int count = c.recipe->integer("count", 80);
     const double size = c.recipe->num("size", 6), haze = c.recipe->num("haze", 0.25);
-    if (haze > 0) softSpot(cr, W / 2, H / 2, std::min(W, H) * 0.48, ink, haze, 0.3);
-    for (int i = 0; i < count; ++i) {
-        double a = rng.range(0, 2 * M_PI), d = std::sqrt(rng.next()) * 0.46;
-        double x = W / 2 + std::cos(a) * W * d, y = H / 2 + std::sin(a) * H * d,
-               r = rng.range(size * 0.4, size);
-        cairo_new_path(cr);
-        ellipsePath(cr, x, y, r, r * rng.range(0.6, 1));
-        setColour(cr, ink, rng.range(0.45, 0.9));
-        cairo_fill(cr);
-    }
+    insideOf(c, [&] {
+        if (haze > 0) softSpot(cr, W / 2, H / 2, std::min(W, H) * 0.48, ink, haze, 0.3);
+        for (int i = 0; i < count; ++i) {
+            double a = rng.range(0, 2 * M_PI), d = std::sqrt(rng.next()) * 0.46;
+            double x = W / 2 + std::cos(a) * W * d, y = H / 2 + std::sin(a) * H * d,
+                   r = rng.range(size * 0.4, size);
+            cairo_new_path(cr);
+            ellipsePath(cr, x, y, r, r * rng.range(0.6, 1));
+            setColour(cr, ink, rng.range(0.45, 0.9));
+            cairo_fill(cr);
+        }
+    });
 }
 
 // A pimple: a pink-red bump with a pale head.
@@ -253,39 +296,21 @@ void kindRing(Canvas& c) {
     cairo_fill(cr);
 }
 
-// Water in a container, as a translucent shape: the glass's water, or the bowl's water (a body
-// under a surface, which the game grows from nothing when the bowl is filled).
+// The water in the glass, as a translucent shape that fills the inside of the glass (which
+// narrows towards its bottom). The bowl's water is drawn with the bowl.
 void kindWater(Canvas& c) {
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
-    const std::string form = c.recipe->str("form", "glass");
-    const Rgb w = col("water");
-    if (form == "glass") {
-        // Fills the inside of the glass (which narrows towards its bottom).
-        auto path = [&](cairo_t* c2) {
-            cairo_new_sub_path(c2);
-            cairo_move_to(c2, W * 0.04, H * 0.1);
-            cairo_line_to(c2, W * 0.96, H * 0.1);
-            cairo_line_to(c2, W * 0.84, H * 0.98);
-            cairo_line_to(c2, W * 0.16, H * 0.98);
-            cairo_close_path(c2);
-        };
-        shape(cr, path, w, {0, 0.35, 0.3, 0.8});
-    } else {
-        // A wide basin filled to its flat bottom, the image's lower edge, so that what hangs into
-        // the image's box (fingertips, toes) is under water.
-        const double top = H * 0.12;
-        const Rgb basin = c.recipe->colour("fill", "water");
-        shape(cr, [&](cairo_t* c2) { basinPath(c2, W, 4, top, H - 3); }, basin, {0, 0.3, 0, 0.5});
-        shape(cr, [&](cairo_t* c2) { ellipsePath(c2, W / 2, top, W / 2 - 4, H * 0.1); }, lighter(w, 0.4),
-              {2.5, 0.3, 0.3, 0.6});
-        for (int i = 0; i < 4; ++i) {
-            cairo_new_path(cr);
-            ellipsePath(cr, W * (0.3 + 0.14 * i), top + H * (0.02 + 0.03 * (i % 2)), W * 0.07, H * 0.015);
-            setColour(cr, kWhite, 0.7);
-            cairo_fill(cr);
-        }
-    }
+    if (c.recipe->str("form", "glass") != "glass") throw RecipeError("water form is glass");
+    auto path = [&](cairo_t* c2) {
+        cairo_new_sub_path(c2);
+        cairo_move_to(c2, W * 0.04, H * 0.1);
+        cairo_line_to(c2, W * 0.96, H * 0.1);
+        cairo_line_to(c2, W * 0.84, H * 0.98);
+        cairo_line_to(c2, W * 0.16, H * 0.98);
+        cairo_close_path(c2);
+    };
+    shape(cr, path, col("water"), {0, 0.35, 0.3, 0.8});
 }
 
 // The ribbon of toothpaste on the brush head.
@@ -330,32 +355,72 @@ void kindVibration(Canvas& c) {
     }
 }
 
-// Hair-removal cream spread over the back: a creamy blob with swirls.
+// Hair-removal cream spread over the back: a smooth creamy sheet with swirls, reaching every
+// place the brush is sent to (the box cover=X0,Y0,X1,Y1 in layer units, with this image centred at
+// `at`), kept on her skin with on=.
 void kindCream(Canvas& c) {
+    const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
     Rng rng(9);
-    const Rgb fill = c.recipe->colour("fill", "blush");
+    const Rgb fill = r.colour("fill", "blush");
+    std::vector<double> box = r.list("cover");
+    double ax = 0, ay = 0;
+    if (box.size() != 4 || !r.vec("at", ax, ay))
+        throw RecipeError("cream needs cover=X0,Y0,X1,Y1 and at=X,Y");
+    // The box in image space (y down), with a margin for the checkpoints' own size.
+    const double m = r.num("margin", 30);
+    const double x0 = box[0] - ax + W / 2 - m, x1 = box[2] - ax + W / 2 + m;
+    const double y0 = ay - box[3] + H / 2 - m, y1 = ay - box[1] + H / 2 + m;
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
+    // A rounded, softly waved outline: a superellipse whose radius breathes a little.
     cairo_new_path(cr);
-    const int n = 18;
+    const int n = 120;
     for (int i = 0; i <= n; ++i) {
-        double a = 2 * M_PI * i / n, k = 0.86 + 0.1 * std::sin(i * 2.3);
-        double x = W / 2 + std::cos(a) * W * 0.46 * k, y = H / 2 + std::sin(a) * H * 0.46 * k;
-        (i ? cairo_line_to : cairo_move_to)(cr, x, y);
+        const double a = 2 * M_PI * i / n, k = 1 + 0.025 * std::sin(a * 7) + 0.015 * std::sin(a * 11 + 1);
+        const double ca = std::cos(a), sa = std::sin(a);
+        const double ex = std::copysign(std::pow(std::abs(ca), 0.4), ca),
+                     ey = std::copysign(std::pow(std::abs(sa), 0.4), sa);
+        (i ? cairo_line_to : cairo_move_to)(cr, cx + ex * rx * k, cy + ey * ry * k);
     }
     cairo_close_path(cr);
     cairo_path_t* p = cairo_copy_path(cr);
-    shape(cr, [&](cairo_t* c2) { cairo_append_path(c2, p); }, fill, {3, 0.5, 0.35, 0.92});
+    insideOf(c, [&] {
+        shape(cr, [&](cairo_t* c2) { cairo_append_path(c2, p); }, fill, {3, 0.5, 0.35, 0.94});
+        for (int i = 0; i < 14; ++i) {
+            double x = rng.range(x0 + rx * 0.25, x1 - rx * 0.25), y = rng.range(y0 + ry * 0.2, y1 - ry * 0.2);
+            cairo_new_path(cr);
+            cairo_arc(cr, x, y, rng.range(14, 30), 0.2, M_PI * 1.3);
+            setColour(cr, kWhite, 0.8);
+            cairo_set_line_width(cr, 5);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(cr);
+        }
+    });
     cairo_path_destroy(p);
-    for (int i = 0; i < 12; ++i) {
-        double x = rng.range(W * 0.2, W * 0.8), y = rng.range(H * 0.2, H * 0.8);
-        cairo_new_path(cr);
-        cairo_arc(cr, x, y, rng.range(14, 30), 0.2, M_PI * 1.3);
-        setColour(cr, kWhite, 0.8);
-        cairo_set_line_width(cr, 5);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_stroke(cr);
-    }
+}
+
+// Powder rubbed into the back: a soft white dusting, thicker in the middle, with a few glints;
+// the game shows it as the powder bar fills.
+void kindPowder(Canvas& c) {
+    cairo_t* cr = c.cr;
+    const double W = c.w, H = c.h;
+    Rng rng(hashName(c.recipe->name));
+    const Rgb fill = c.recipe->colour("fill", "white");
+    insideOf(c, [&] {
+        for (int i = 0; i < 70; ++i) {
+            const double x = rng.range(W * 0.08, W * 0.92), y = rng.range(H * 0.08, H * 0.92);
+            const double edge = std::max(std::abs(x / W - 0.5) * 2, std::abs(y / H - 0.5) * 2);
+            softSpot(cr, x, y, rng.range(28, 52), fill, 0.5 * (1.1 - edge), 0.1);
+        }
+        for (int i = 0; i < 26; ++i) {
+            cairo_new_path(cr);
+            starPath(cr, rng.range(W * 0.12, W * 0.88), rng.range(H * 0.12, H * 0.88), rng.range(3, 6), 1.4,
+                     4);
+            setColour(cr, kWhite, 0.85);
+            cairo_fill(cr);
+        }
+    });
 }
 
 // A hairy spot on the back: short dark hairs.
@@ -380,26 +445,24 @@ void kindHairPatch(Canvas& c) {
     }
 }
 
-// A vertical gauge: the frame ("back") with a label, or the bar that fills it.
+// A vertical gauge: the frame ("back") with its name in a band at the top, above the window
+// where the bar (bar=W,H, at the frame's centre) fills, so the bar never hides the name; or the
+// bar itself.
 void kindGauge(Canvas& c) {
     const Recipe& r = *c.recipe;
     cairo_t* cr = c.cr;
     const double W = c.w, H = c.h;
     if (r.str("part", "back") == "back") {
+        double bw = W * 0.6, bh = H * 0.8;
+        r.vec("bar", bw, bh);
+        const double wx = (W - bw) / 2 - 4, wy = (H - bh) / 2 - 4;
         shape(cr, [&](cairo_t* c2) { roundRect(c2, 3, 3, W - 6, H - 6, W / 2 - 3); },
               r.colour("fill", "plum"), {3, 0.35, 0.3});
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, W * 0.2, H * 0.06, W * 0.6, H * 0.88, W * 0.3); },
-              col("ivory"), {2, 0.1, 0});
-        // The name runs up the gauge, under the bar (which fills from the bottom and hides it
-        // as the powder is rubbed in).
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, wx, wy, bw + 8, bh + 8, bw / 2 + 4); }, col("ivory"),
+              {2, 0.1, 0});
         const std::string label = r.str("label");
-        if (!label.empty()) {
-            cairo_save(cr);
-            cairo_translate(cr, W / 2, H / 2);
-            cairo_rotate(cr, -M_PI / 2);
-            textOutlined(cr, label, 0, 0, H * 0.7, W * 0.5, col("plum"), col("ivory"), 2);
-            cairo_restore(cr);
-        }
+        if (!label.empty())
+            textOutlined(cr, label, W / 2, wy / 2 + 3, W - 12, wy - 10, kWhite, col("plum"), 2);
     } else {
         shape(cr, [&](cairo_t* c2) { roundRect(c2, 2, 2, W - 4, H - 4, W / 2 - 2); },
               r.colour("fill", "gold"), {2, 0.45, 0.4, 0.9});
@@ -427,6 +490,7 @@ void registerFxKinds(KindTable& t) {
     t["paste"] = kindPaste;
     t["vibration"] = kindVibration;
     t["cream"] = kindCream;
+    t["powder"] = kindPowder;
     t["hairpatch"] = kindHairPatch;
     t["gauge"] = kindGauge;
 }

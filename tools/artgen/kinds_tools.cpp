@@ -53,12 +53,17 @@ void kindTool(Canvas& c) {
     }
     cairo_restore(cr);
     if (hasLabel) {
+        double lx = 0, ly = 0;
         if (where == "bottom")
             toolLabel(cr, r, W / 2, H - pillH / 2 - 2, W - 4, pillH);
         else if (where == "middle")
             toolLabel(cr, r, W / 2, H / 2, W * 0.9, pillH);
         else if (where == "top")
             toolLabel(cr, r, W / 2, pillH / 2 + 2, W - 4, pillH);
+        else if (r.vec("label_at", lx, ly)) // the pill's centre as fractions of the image
+            toolLabel(cr, r, W * lx, H * ly, W * r.num("label_w", 0.6), pillH);
+        else
+            throw RecipeError("label_at is bottom, middle, top or x,y");
     }
 }
 
@@ -152,7 +157,10 @@ void kindCornerTool(Canvas& c) {
     cairo_translate(cr, tx, ty);
     cairo_rotate(cr, ang);
     if (form == "brush") {
-        // Bristles around the working point, a ferrule, then the handle.
+        // Bristles around the working point, a ferrule, then the handle. With lead=N the bristles
+        // start N behind the working point, which is then their leading edge: the brush's top
+        // stays that much lower in its image (inside a panel's rim).
+        cairo_translate(cr, r.num("lead", 0), 0);
         shape(
             cr, [&](cairo_t* c2) { roundRect(c2, len * 0.36, -9, len * 0.64, 18, 9); }, accent);
         shape(

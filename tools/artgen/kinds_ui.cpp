@@ -127,15 +127,16 @@ void bgStudio(Bg& b) {
     cairo_close_path(cr);
     setColour(cr, lighter(col("lavender"), 0.3));
     cairo_fill(cr);
-    // Two soft boxes and their light.
+    // Two soft boxes and their light, whole in the portrait view too (x -384..384 of the centre),
+    // beside her arms and below the buttons down the left side.
     for (int side = -1; side <= 1; side += 2) {
-        double x = b.px(side * 470), y = b.py(330);
-        softSpot(cr, x, y + 80, 360, kWhite, 0.35);
+        double x = b.px(side * 300), y = b.py(110);
+        softSpot(cr, x, y + 80, 300, kWhite, 0.35);
         shape(
-            cr, [&](cairo_t* c2) { roundRect(c2, x - 90, y - 70, 180, 140, 16); }, col("silver"));
-        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 72, y - 54, 144, 108, 10); }, kWhite, {1.5, 0.1, 0});
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 68, y - 56, 136, 112, 14); }, col("silver"));
+        shape(cr, [&](cairo_t* c2) { roundRect(c2, x - 54, y - 42, 108, 84, 9); }, kWhite, {1.5, 0.1, 0});
         shape(
-            cr, [&](cairo_t* c2) { roundRect(c2, x - 6, y + 70, 12, 520, 6); }, col("slate"));
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 5, y + 56, 10, 520, 5); }, col("slate"));
     }
     sparkleField(cr, b.W, b.H, 23, 40, 0.7, 14);
 }
@@ -310,12 +311,14 @@ void bgMassage(Bg& b) {
           {3, 0.2, 0.2});
     shape(cr, [&](cairo_t* c2) { roundRect(c2, b.px(-66) - 270, b.py(590), 540, 1240, 100); },
           lighter(col("mint"), 0.3), {2, 0.2, 0});
-    // Candles and a bowl of stones in the corners.
+    // Candles and a bowl of stones in the corners. The candles stand between the table and the
+    // portrait view's right edge (x 384 from the centre), glow and all, so none is cut there,
+    // and above the towel in both orientations (its top at layer y 245), so they stand whole.
     for (int k = 0; k < 3; ++k) {
-        double x = b.px(380 + k * 70), y = b.py(-360 + (k % 2) * 30);
+        double x = b.px(264 + k * 42), y = b.py(-100 + (k % 2) * 24);
         shape(
-            cr, [&](cairo_t* c2) { roundRect(c2, x - 22, y - 60, 44, 70, 10); }, col("ivory"));
-        softSpot(cr, x, y - 72, 40, col("sun"), 0.8, 0.3);
+            cr, [&](cairo_t* c2) { roundRect(c2, x - 15, y - 56, 30, 64, 8); }, col("ivory"));
+        softSpot(cr, x, y - 66, 26, col("sun"), 0.8, 0.3);
     }
     plant(cr, b.px(-560), b.py(-380), 200);
     drawShape(cr, "stones", b.px(420), b.py(520), 180, 130, {col("stone"), col("stone")});

@@ -1,5 +1,7 @@
 #include "shapes.h"
 
+#include "face.h"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -353,21 +355,70 @@ std::map<std::string, ShapeFn> buildShapes() {
         shape(cr, el(w * 0.5, h * 0.58, w * 0.13, w * 0.13), parseColour("ocean"), {2, 0.5, 0.6});
         shape(cr, el(w * 0.82, h * 0.38, w * 0.05, w * 0.05), parseColour("sun"), {1, 0, 0});
     };
+    // The level map's sleeper: her head on the pillow (her skin, her chestnut hair spread on it,
+    // eyes closed, a small smile) and the quilt up to her chin, a "z" rising from her.
     s["bed"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        shape(cr, rr(w * 0.06, h * 0.08, w * 0.88, h * 0.22, 14), parseColour("wood"));
-        shape(cr, rr(w * 0.1, h * 0.24, w * 0.8, h * 0.7, 16), kWhite);
-        shape(cr, rr(w * 0.24, h * 0.28, w * 0.52, h * 0.16, 14), lighter(c.accent, 0.5));
-        shape(cr, rr(w * 0.1, h * 0.5, w * 0.8, h * 0.44, 16), c.fill);
-        shape(cr, el(w * 0.5, h * 0.42, w * 0.12, h * 0.08), kSkin);
+        shape(cr, rr(w * 0.04, h * 0.06, w * 0.92, h * 0.24, 14), parseColour("wood"));
+        shape(cr, rr(w * 0.08, h * 0.22, w * 0.84, h * 0.74, 16), kWhite);
+        shape(cr, rr(w * 0.18, h * 0.26, w * 0.64, h * 0.22, 18), lighter(c.accent, 0.6));
+        const double hx = w * 0.5, hy = h * 0.46, hr = std::min(w, h) * 0.15;
+        const Rgb hair = parseColour("chestnut");
+        shape(cr, el(hx, hy - hr * 0.05, hr * 1.35, hr * 1.2), hair, {2, 0.25, 0.2});
+        shape(cr, el(hx, hy + hr * 0.08, hr * 0.95, hr), face::skin(), {2, 0.15, 0.25});
+        // The fringe over her forehead.
+        shape(cr,
+              [=](cairo_t* c2) {
+                  cairo_new_sub_path(c2);
+                  cairo_move_to(c2, hx - hr * 1.0, hy - hr * 0.05);
+                  cairo_curve_to(c2, hx - hr * 0.95, hy - hr * 1.25, hx + hr * 0.95, hy - hr * 1.25,
+                                 hx + hr * 1.0, hy - hr * 0.05);
+                  cairo_curve_to(c2, hx + hr * 0.5, hy - hr * 0.55, hx - hr * 0.2, hy - hr * 0.4,
+                                 hx - hr * 1.0, hy - hr * 0.05);
+                  cairo_close_path(c2);
+              },
+              hair, {1.5, 0.25, 0.25});
+        for (int side = -1; side <= 1; side += 2) {
+            arcLine(cr, hx + side * hr * 0.38, hy + hr * 0.05, hr * 0.2, 0.15 * M_PI, 0.85 * M_PI, 2.5,
+                    parseColour("espresso"));
+            softSpot(cr, hx + side * hr * 0.55, hy + hr * 0.4, hr * 0.2, parseColour("rose"), 0.45);
+        }
+        arcLine(cr, hx, hy + hr * 0.42, hr * 0.16, 0.2 * M_PI, 0.8 * M_PI, 2.5, parseColour("lip"));
+        shape(cr, rr(w * 0.08, h * 0.62, w * 0.84, h * 0.34, 16), c.fill);
+        shape(cr, rr(w * 0.08, h * 0.6, w * 0.84, h * 0.07, 8), lighter(c.fill, 0.6), {1.5, 0.1, 0});
+        cairo_save(cr);
+        selectLabelFont(cr);
+        for (int k = 0; k < 2; ++k) {
+            cairo_set_font_size(cr, h * (0.09 + 0.04 * k));
+            cairo_move_to(cr, w * (0.74 + 0.08 * k), h * (0.3 - 0.1 * k));
+            setColour(cr, parseColour("plum"), 0.8);
+            cairo_show_text(cr, "z");
+        }
+        cairo_restore(cr);
     };
+    // An alarm clock: two bells sitting on the case's shoulders with the hammer between them, a
+    // carry handle, feet.
     s["clock"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
-        double r = std::min(w, h) * 0.36;
-        shape(cr, el(w * 0.3, h * 0.2, r * 0.35, r * 0.3), c.accent);
-        shape(cr, el(w * 0.7, h * 0.2, r * 0.35, r * 0.3), c.accent);
-        shape(cr, el(w * 0.5, h * 0.56, r, r), c.fill);
-        shape(cr, el(w * 0.5, h * 0.56, r * 0.78, r * 0.78), kWhite, {1.5, 0.1, 0});
-        line(cr, w * 0.5, h * 0.56, w * 0.5, h * 0.56 - r * 0.6, 4, kInk);
-        line(cr, w * 0.5, h * 0.56, w * 0.5 + r * 0.4, h * 0.56, 4, kInk);
+        const double r = std::min(w, h) * 0.34, cx = w * 0.5, cy = h * 0.58;
+        for (int side = -1; side <= 1; side += 2) {
+            line(cr, cx + side * r * 0.55, cy + r * 0.7, cx + side * r * 0.8, cy + r * 1.15, r * 0.14,
+                 darker(c.fill, 0.3));
+            cairo_save(cr);
+            cairo_translate(cr, cx + side * r * 0.66, cy - r * 0.8);
+            cairo_rotate(cr, side * 0.6);
+            shape(cr, el(0, 0, r * 0.36, r * 0.28), c.accent);
+            cairo_restore(cr);
+        }
+        arcLine(cr, cx, cy - r * 0.9, r * 0.32, 1.1 * M_PI, 1.9 * M_PI, r * 0.09, darker(c.accent, 0.3));
+        line(cr, cx, cy - r, cx, cy - r * 1.12, r * 0.1, darker(c.accent, 0.3));
+        shape(cr, el(cx, cy, r, r), c.fill);
+        shape(cr, el(cx, cy, r * 0.78, r * 0.78), kWhite, {1.5, 0.1, 0});
+        for (int k = 0; k < 12; ++k) {
+            const double a = k * M_PI / 6, r0 = r * 0.66, r1 = r * (k % 3 ? 0.6 : 0.54);
+            line(cr, cx + std::cos(a) * r0, cy + std::sin(a) * r0, cx + std::cos(a) * r1,
+                 cy + std::sin(a) * r1, k % 3 ? 1.5 : 2.5, kInk);
+        }
+        line(cr, cx, cy, cx, cy - r * 0.5, 4, kInk);
+        line(cr, cx, cy, cx + r * 0.36, cy, 4, kInk);
     };
     s["tooth"] = [](cairo_t* cr, double w, double h, const ShapeColours& c) {
         shape(

@@ -12,7 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace brio;
 
@@ -49,9 +52,8 @@ class Salon {
             for (SpriteList* hair : {&salon->frontHair, &salon->backHair})
                 for (size_t i = 0; i < hair->size(); ++i)
                     salon->setStrandStyle((*hair)[i].get(), StrandStyle(1 + int(i % 3)));
-        salon->pager.setPage(held.page);
-        salon->setPanel();
-        salon->panel.currentTool = held.item;
+        salon->panel.showPage(held.page);
+        salon->panel.tools.currentTool = held.item;
         touch(EventDispatcher::Phase::Began, {380, 700});
         if (held.lather)
             for (float y = 850; y >= 250; y -= 12)
@@ -98,6 +100,37 @@ BENCHMARK_CAPTURE(BM_SalonFrame, shampoo_full_moving, Held{0, 0, true, false, tr
 // The blower over hair of every style at once: still one batch for the strands of each side.
 BENCHMARK_CAPTURE(BM_SalonFrame, blower_mixed_styles, Held{3, 10, false, true})
     ->Unit(benchmark::kMillisecond);
+
+// The scissor swept through the hair, as a player cuts: every frame moves the finger along a
+// zig-zag over the head, so strands are cut and pieces fall (each a jump, a turn and a removal)
+// all through the play. The per-frame times of one whole play of 240 frames give its p99 and worst.
+void BM_SalonCutting(benchmark::State& state) {
+    std::vector<double> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Salon stage(Held{2, 5, false});
+        if (!stage.salon || stage.salon->activeTool == hairSalon::HairTool::None) {
+            state.SkipWithError("the scissor did not start");
+            return;
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < 240; ++f) {
+            const float t = float(f) / 240.0f;
+            const float x = 180 + 390 * std::fabs(std::fmod(t * 6, 2.0f) - 1); // three passes across
+            const float y = 850 - 500 * t;                                      // from the ends up
+            const auto start = std::chrono::steady_clock::now();
+            stage.touch(EventDispatcher::Phase::Moved, {x, y});
+            stage.platform->step(1);
+            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    if (frames.empty()) return;
+    state.counters["p99_ms"] = frames[size_t(double(frames.size() - 1) * 0.99)];
+    state.counters["worst_ms"] = frames.back();
+    state.counters["median_ms"] = frames[frames.size() / 2];
+}
+BENCHMARK(BM_SalonCutting)->Unit(benchmark::kMillisecond);
 
 // Building the salon: 180 strands, four pools of 1000 sprites, 28 panel items; what the frame
 // that replaces the loading screen costs, the images already in the cache.

@@ -68,6 +68,7 @@ def main():
     p.add_argument("json")
     p.add_argument("--screens", required=True, help="the table of screens (screens.txt)")
     p.add_argument("--mem", action="append", default=[], help="NAME=KB peak resident memory")
+    p.add_argument("--web", help="the browser test's measurements.json (scripts/web --test)")
     p.add_argument("--readme")
     a = p.parse_args()
     runs = load(a.json)
@@ -121,6 +122,18 @@ def main():
           150)
     t.add("launch to first frame, headless (best of 5)", counter(runs, "BM_ScreenLaunch/headless", "launch_ms"),
           "ms", 150)
+
+    if a.web:
+        with open(a.web) as f:
+            web = json.load(f)
+        mb = lambda k: web[k] / 1e6 if web.get(k) is not None else None
+        s_ = lambda k: web[k] / 1000 if web.get(k) is not None else None
+        t.add("web page: download as served (gzip)", mb("download_bytes_gzip"), "MB", 7)
+        t.add("web page: download uncompressed", mb("download_bytes"), "MB")
+        t.add("web page: first frame, fresh profile, local", s_("first_frame_ms"), "s", 1)
+        t.add("web page: first frame, fresh profile, 10 Mbit/s", s_("throttled_first_frame_ms"), "s", 1)
+        t.add("web page: first frame reloaded", s_("reload_first_frame_ms"), "s", 1)
+        t.add("web page: first frame offline (service worker)", s_("offline_first_frame_ms"), "s", 1)
 
     text = t.markdown()
     print(text)
