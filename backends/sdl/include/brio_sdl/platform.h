@@ -104,7 +104,6 @@ class SdlPlatform {
     bool minimised_ = false;
     bool backgroundDue_ = false; // minimised with a finger down: the cancel went first
     bool fullscreen_ = false;
-    int windowedW_ = 0, windowedH_ = 0; // the frame before the screen was filled
 };
 
 } // namespace brio
