@@ -6,7 +6,10 @@
 #include "core_internal.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace brio {
@@ -49,6 +52,154 @@ std::string resolve(const std::string& name, const char* what) {
 }
 
 } // namespace
+
+// ---- sound headers ------------------------------------------------------------------------------
+
+namespace {
+uint32_t le32(const unsigned char* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+unsigned le16(const unsigned char* b) {
+    return unsigned(b[0]) | unsigned(b[1]) << 8;
+}
+uint64_t le64(const unsigned char* b) {
+    return uint64_t(le32(b)) | uint64_t(le32(b + 4)) << 32;
+}
+
+// Channels and rate, the bounds every sound keeps whatever its container.
+bool inBounds(const SoundHeader& h, std::string& why) {
+    if (h.channels < 1 || h.channels > 2) {
+        why = "it has " + std::to_string(h.channels) + " channels (the game plays one or two)";
+        return false;
+    }
+    if (h.rate < kMinSoundRate || h.rate > kMaxSoundRate) {
+        why = "its rate of " + std::to_string(h.rate) + " Hz is outside " +
+              std::to_string(kMinSoundRate / 1000) + " to " + std::to_string(kMaxSoundRate / 1000) + " kHz";
+        return false;
+    }
+    if (h.seconds() > kMaxSoundSeconds) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "it lasts %.0f s, more than the %.0f s a sound may", h.seconds(),
+                      kMaxSoundSeconds);
+        why = buf;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool readWavHeader(const unsigned char* data, size_t size, SoundHeader& out, std::string& why) {
+    out = SoundHeader{};
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+        why = "it is no WAV file (the game plays WAV sounds)";
+        return false;
+    }
+    bool haveFormat = false;
+    unsigned blockAlign = 0;
+    size_t at = 12;
+    while (true) {
+        if (size - at < 8) {
+            why = haveFormat ? "it has no sound data" : "it has no format chunk";
+            return false;
+        }
+        const unsigned char* id = data + at;
+        const size_t left = size - at - 8;
+        const size_t length = le32(data + at + 4);
+        const unsigned char* body = data + at + 8;
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            if (length < 16 || length > left) {
+                why = "its format chunk is cut short";
+                return false;
+            }
+            out.format = int(le16(body));
+            out.channels = int(le16(body + 2));
+            out.rate = int(le32(body + 4) > uint32_t(INT32_MAX) ? INT32_MAX : le32(body + 4));
+            blockAlign = le16(body + 12);
+            out.bits = int(le16(body + 14));
+            if (out.format == 0xFFFE) { // the extensible form names its coding in a sub-format
+                if (length < 40) {
+                    why = "its extended format chunk is cut short";
+                    return false;
+                }
+                out.format = int(le16(body + 24));
+            }
+            haveFormat = true;
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            if (!haveFormat) {
+                why = "its sound data comes before its format";
+                return false;
+            }
+            break;
+        }
+        if (length > left) {
+            why = "a chunk is cut short";
+            return false;
+        }
+        at += 8 + length + (length & 1);
+        if (at > size) at = size;
+    }
+    const bool plain = out.format == 1 || out.format == 3 || out.format == 6 || out.format == 7;
+    if (!plain) {
+        why = "its coding " + std::to_string(out.format) + " is not plain PCM, float, A-law or mu-law";
+        return false;
+    }
+    const bool bitsOk =
+        (out.format == 1 && (out.bits == 8 || out.bits == 16 || out.bits == 24 || out.bits == 32)) ||
+        (out.format == 3 && (out.bits == 32 || out.bits == 64)) || (out.format >= 6 && out.bits == 8);
+    if (!bitsOk || blockAlign != unsigned(out.channels) * unsigned(out.bits / 8)) {
+        why = "its format (" + std::to_string(out.channels) + " channels of " + std::to_string(out.bits) +
+              " bits, blocks of " + std::to_string(blockAlign) + " bytes) is not one the game plays";
+        return false;
+    }
+    if (!inBounds(out, why)) return false;
+    // The data the file really holds: a length past its end counts what is there.
+    const size_t declared = le32(data + at + 4), held = size - at - 8;
+    out.frames = uint64_t(std::min(declared, held) / blockAlign);
+    return inBounds(out, why);
+    return true;
+}
+
+bool readOggHeader(const unsigned char* data, size_t size, SoundHeader& out, std::string& why) {
+    out = SoundHeader{};
+    // The first page: its fixed header, its segment table, then the identification packet.
+    constexpr size_t kPageHeader = 27;
+    if (size < kPageHeader || std::memcmp(data, "OggS", 4) != 0) {
+        why = "it is no Ogg file";
+        return false;
+    }
+    const size_t body = kPageHeader + data[26];
+    if (size < body + 16 || data[body] != 1 || std::memcmp(data + body + 1, "vorbis", 6) != 0) {
+        why = "it is no Ogg Vorbis file (the game plays Vorbis)";
+        return false;
+    }
+    out.format = SoundHeader::kVorbis;
+    out.channels = data[body + 11];
+    const uint32_t rate = le32(data + body + 12);
+    out.rate = rate > uint32_t(INT32_MAX) ? INT32_MAX : int(rate);
+    out.bits = 16; // what the decoder gives
+    // The length: the granule position (sample frames so far) of the last page that has one.
+    bool found = false;
+    for (size_t at = size - 4; at > 0 && !found; --at) {
+        if (std::memcmp(data + at, "OggS", 4) != 0 || size - at < kPageHeader) continue;
+        const uint64_t granule = le64(data + at + 6);
+        if (granule == ~uint64_t(0)) continue; // no packet ends on this page
+        out.frames = granule;
+        found = true;
+    }
+    if (!found) {
+        why = "it has no page that says its length";
+        return false;
+    }
+    return inBounds(out, why);
+}
+
+bool readSoundHeader(const unsigned char* data, size_t size, SoundHeader& out, std::string& why) {
+    if (size >= 4 && std::memcmp(data, "OggS", 4) == 0) return readOggHeader(data, size, out, why);
+    if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0) return readWavHeader(data, size, out, why);
+    out = SoundHeader{};
+    why = "it is neither a WAV nor an Ogg Vorbis file";
+    return false;
+}
 
 // ---- RecordingAudio ---------------------------------------------------------------------------
 

@@ -423,6 +423,43 @@ bool FileUtils::exists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+namespace {
+void notServed(const std::string& path, const std::string& why) {
+    logOnce("file " + path, LogLevel::Warn, "files", "'" + path + "' " + why + "; not read");
+}
+} // namespace
+
+// Only a regular file is read from a folder, and a symlink only when it leads to one inside the
+// same folder: a user's art folder cannot make the game read a device, a pipe or a file elsewhere.
+bool FileUtils::servable(const std::string& dir, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (ec || st.type() == fs::file_type::not_found) return false;
+    if (st.type() == fs::file_type::regular) return true;
+    if (st.type() != fs::file_type::symlink) {
+        notServed(path, st.type() == fs::file_type::directory ? "is a directory" : "is not a regular file");
+        return false;
+    }
+    const fs::path target = fs::canonical(path, ec);
+    if (ec) {
+        notServed(path, "is a symlink that leads nowhere (" + ec.message() + ")");
+        return false;
+    }
+    const fs::path root = fs::canonical(dir, ec);
+    if (ec) return false;
+    const auto rel = target.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") {
+        notServed(path, "is a symlink out of its folder (to " + target.string() + ")");
+        return false;
+    }
+    if (!fs::is_regular_file(target, ec)) {
+        notServed(path, "is a symlink to something that is not a regular file");
+        return false;
+    }
+    return true;
+}
+
 std::string FileUtils::fullPath(const std::string& name) const {
     if (name.empty()) return {};
     std::vector<std::string> candidates{name};
@@ -453,7 +490,7 @@ std::string FileUtils::fullPath(const std::string& name) const {
     // The first folder that can serve the name wins, whichever of its forms it has.
     for (const auto& dir : search_)
         for (const auto& c : candidates)
-            if (std::string p = join(dir, c); exists(p)) return p;
+            if (std::string p = join(dir, c); servable(dir, p)) return p;
     return {};
 }
 

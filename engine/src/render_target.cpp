@@ -152,7 +152,13 @@ void RenderTarget::end() {
 void RenderTarget::beginWithClear(Color4B c) {
     begin();
     Renderer* r = Director::instance().renderer();
-    if (r && r->device() && tex_->device() == r->device()) r->device()->clear(c);
+    if (r && r->device() && tex_->device() == r->device()) {
+        r->device()->clear(c);
+        if (c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0)
+            tex_->clearedTransparent();
+        else
+            tex_->drawnKnown = false;
+    }
 }
 
 void RenderTarget::clear(Color4B c) {

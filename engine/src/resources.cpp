@@ -4,6 +4,8 @@
 #include "brio/director.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -15,6 +17,18 @@ constexpr const char* kTag = "textures";
 constexpr const char* kAtlasIndex = "atlases.txt";
 // Steps and cache keys of pages start with this, which no image name does.
 constexpr char kPageMark = '@';
+// Bounds of what an atlas index may say: the generator's pages are far smaller, and a page larger
+// than this could not be a texture anywhere.
+constexpr int kMaxPageSide = 8192;
+constexpr uintmax_t kMaxIndexBytes = 1 << 20;
+
+// A file name inside its folder: no absolute path, no step up.
+bool insideName(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    for (const auto& part : std::filesystem::path(name))
+        if (part == "..") return false;
+    return true;
+}
 
 void missing(const std::string& name, const std::string& why) {
     logOnce("texture " + name, LogLevel::Warn, kTag, "image '" + name + "': " + why);
@@ -44,12 +58,33 @@ std::vector<std::string> laterCopies(const std::string& name, const std::string&
     bool after = false;
     for (const std::string& dir : FileUtils::instance().searchPaths()) {
         const std::string p = join(dir, name);
-        if (after && FileUtils::exists(p)) copies.push_back(p);
+        if (after && FileUtils::servable(dir, p)) copies.push_back(p);
         if (p == served) after = true;
     }
     return copies;
 }
 } // namespace
+
+bool TextureCache::fromUserFolder(const std::string& path) const {
+    // The last folder searched is the default pack; the ones before it are the user's.
+    const std::vector<std::string>& paths = FileUtils::instance().searchPaths();
+    if (paths.size() < 2) return false;
+    const std::string pack = join(paths.back(), "");
+    return path.compare(0, pack.size(), pack) != 0;
+}
+
+int64_t TextureCache::userPixelsHeld() {
+    int64_t sum = 0;
+    for (auto it = userPixels_.begin(); it != userPixels_.end();) {
+        if (!textures_.count(it->first)) {
+            it = userPixels_.erase(it);
+            continue;
+        }
+        sum += it->second;
+        ++it;
+    }
+    return sum;
+}
 
 TextureCache& TextureCache::instance() {
     static TextureCache cache;
@@ -66,9 +101,19 @@ void TextureCache::indexAtlases() {
     places_.clear();
     families_.clear();
     for (const std::string& dir : paths) {
-        std::ifstream in(join(dir, kAtlasIndex));
+        const std::string indexPath = join(dir, kAtlasIndex);
+        std::error_code ec;
+        if (!FileUtils::servable(dir, indexPath)) continue;
+        if (const auto size = std::filesystem::file_size(indexPath, ec); ec || size > kMaxIndexBytes) {
+            logOnce("atlas index " + dir, LogLevel::Warn, kTag,
+                    indexPath + ": larger than an atlas index can be (" + std::to_string(kMaxIndexBytes) +
+                        " bytes); not read");
+            continue;
+        }
+        std::ifstream in(indexPath);
         if (!in) continue;
         std::string line, family, page;
+        Page current; // the size of the last page
         int lineNo = 0;
         while (std::getline(in, line)) {
             ++lineNo;
@@ -77,16 +122,27 @@ void TextureCache::indexAtlases() {
             std::string first;
             words >> first;
             bool ok = true;
+            std::string why = "not understood";
             if (first == "family") {
                 ok = bool(words >> family);
                 page.clear();
             } else if (first == "page") {
                 Page p;
-                ok = bool(words >> page >> p.w >> p.h) && !family.empty() && p.w > 0 && p.h > 0;
+                ok = bool(words >> page >> p.w >> p.h) && !family.empty();
+                if (ok && !insideName(page)) {
+                    ok = false;
+                    why = "page '" + page + "' is not a file of this folder";
+                } else if (ok && (p.w <= 0 || p.h <= 0 || p.w > kMaxPageSide || p.h > kMaxPageSide)) {
+                    ok = false;
+                    why = "page size " + std::to_string(p.w) + "x" + std::to_string(p.h) + " is not 1 to " +
+                          std::to_string(kMaxPageSide) + " pixels a side";
+                }
+                if (!ok) page.clear(); // its images are not on any page
                 if (ok) {
                     const std::string key = kPageMark + join(dir, page);
                     pages_[key] = p;
                     families_[family].push_back(key);
+                    current = p;
                 }
             } else if (first == "alone") {
                 std::string image;
@@ -99,7 +155,16 @@ void TextureCache::indexAtlases() {
                 r.shared = first == "shared";
                 std::string image = first;
                 if (r.shared) ok = bool(words >> image);
-                ok = ok && bool(words >> r.x >> r.y >> r.w >> r.h) && !page.empty() && r.w > 0 && r.h > 0;
+                ok = ok && bool(words >> r.x >> r.y >> r.w >> r.h) && !page.empty();
+                // Inside the page, in 64 bits so that no sum of large numbers wraps around.
+                if (ok && (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || int64_t(r.x) + r.w > current.w ||
+                           int64_t(r.y) + r.h > current.h)) {
+                    ok = false;
+                    why = "region " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
+                          std::to_string(r.w) + " " + std::to_string(r.h) + " of '" + image +
+                          "' is not inside its page '" + page + "' (" + std::to_string(current.w) + "x" +
+                          std::to_string(current.h) + ")";
+                }
                 // A name that an earlier folder's index already has is that folder's.
                 if (ok && regions_.emplace(image, r).second && r.shared) {
                     Place& place = places_[placeKey(dir, page, r.x, r.y)];
@@ -109,7 +174,7 @@ void TextureCache::indexAtlases() {
             }
             if (!ok) {
                 logOnce("atlas index " + dir, LogLevel::Warn, kTag,
-                        join(dir, kAtlasIndex) + ":" + std::to_string(lineNo) + ": not understood; skipped");
+                        indexPath + ":" + std::to_string(lineNo) + ": " + why + "; skipped");
             }
         }
     }
@@ -117,8 +182,10 @@ void TextureCache::indexAtlases() {
 
 Texture* TextureCache::loadFile(const std::string& key, const std::string& imageName, const std::string& path,
                                 int knownW, int knownH, bool report) {
+    lastFailure_.clear();
     auto fail = [&](const std::string& why) -> Texture* {
         if (report) missing(imageName, why);
+        lastFailure_ = why;
         return nullptr;
     };
     RenderDevice* dev = currentDevice();
@@ -134,10 +201,32 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
         tex = make<Texture>(dev, w, h, false);
     } else {
         if (!codec) return fail("no image codec to decode " + path);
+        // A user's folder shares one budget of decoded pixels, checked from the header before
+        // anything is decoded: past it, the pack's image serves the name.
+        const bool user = fromUserFolder(path);
+        int64_t pixels = 0;
+        if (user) {
+            int w = 0, h = 0;
+            if (!codec->readSize(path, w, h)) return fail("cannot decode " + path);
+            pixels = int64_t(w) * h;
+            const int64_t held = userPixelsHeld();
+            if (held + pixels > kUserPixelBudget) {
+                const std::string why = path + " (" + std::to_string(w) + "x" + std::to_string(h) +
+                                        ") would take the art folder's images past " +
+                                        std::to_string(kUserPixelBudget / 1000000) + " megapixels";
+                logOnce("texture budget", LogLevel::Warn, kTag,
+                        why + "; from here on, images past the budget come from the default pack");
+                fail(why);
+                lastFailure_.clear(); // said once for all of them
+                return nullptr;
+            }
+        }
         Image img;
         if (!codec->load(path, img) || !img.valid()) return fail("cannot decode " + path);
+        if (user) userPixels_[key] = pixels;
         tex = dev->createTexture(img);
         if (!tex) return fail("the device could not create a texture");
+        if (dev->drawsPiecesSeamlessly()) tex->findShowingCells(img);
     }
     tex->name = imageName;
     Texture* raw = tex.get();
@@ -153,8 +242,19 @@ Texture* TextureCache::pageTexture(const std::string& dir, const std::string& pa
         textures_.erase(it);
     }
     const auto p = pages_.find(key);
-    return loadFile(key, page, join(dir, page), p != pages_.end() ? p->second.w : 0,
-                    p != pages_.end() ? p->second.h : 0);
+    if (p == pages_.end() || !FileUtils::servable(dir, join(dir, page))) return nullptr;
+    Texture* t = loadFile(key, page, join(dir, page), p->second.w, p->second.h);
+    // Its regions were checked against the size the index gives: a file of another size is not
+    // that page.
+    if (t && (t->width() != p->second.w || t->height() != p->second.h)) {
+        logOnce("atlas page " + key, LogLevel::Warn, kTag,
+                join(dir, page) + " is " + std::to_string(t->width()) + "x" + std::to_string(t->height()) +
+                    ", not the " + std::to_string(p->second.w) + "x" + std::to_string(p->second.h) +
+                    " its atlas index says; its images come from their own files");
+        textures_.erase(key);
+        return nullptr;
+    }
+    return t;
 }
 
 Texture* TextureCache::sharedRegion(const std::string& imageName, const Region& r, const std::string& path,
@@ -218,8 +318,8 @@ Texture* TextureCache::get(const std::string& imageName, const Texture* replacin
     // images it draws from its pages (the web page does, to halve its download): a name that no
     // folder has as a file is then still found on its page. A shared place is written from the
     // image's own file, so it needs that file.
-    const bool onPage = r != regions_.end() &&
-                        (path.empty() ? !r->second.shared : path == join(r->second.dir, imageName));
+    const bool onPage =
+        r != regions_.end() && (path.empty() ? !r->second.shared : path == join(r->second.dir, imageName));
     if (path.empty() && !onPage) {
         missing(imageName, "not found in any search path");
         return nullptr;
@@ -245,12 +345,15 @@ Texture* TextureCache::get(const std::string& imageName, const Texture* replacin
         return nullptr;
     }
     if (Texture* t = loadFile(imageName, imageName, path, 0, 0, false)) return t;
-    for (const std::string& copy : laterCopies(imageName, path))
+    const std::string why = lastFailure_;
+    for (const std::string& copy : laterCopies(imageName, path)) {
         if (Texture* t = loadFile(imageName, imageName, copy, 0, 0, false)) {
-            logOnce("texture " + imageName, LogLevel::Warn, kTag,
-                    "image '" + imageName + "': cannot decode " + path + "; using " + copy);
+            if (!why.empty())
+                logOnce("texture " + imageName, LogLevel::Warn, kTag,
+                        "image '" + imageName + "': " + why + "; using " + copy);
             return t;
         }
+    }
     return loadFile(imageName, imageName, path, 0, 0, true); // logs why
 }
 
@@ -264,6 +367,7 @@ bool TextureCache::imageSize(const std::string& imageName, int& w, int& h) {
 
 void TextureCache::clear() {
     textures_.clear();
+    userPixels_.clear();
     places_.clear();
     indexed_ = false;
 }

@@ -16,10 +16,13 @@
 
 #include "brio/base.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +30,12 @@
 #include <fcntl.h>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace brio {
 
@@ -208,7 +214,9 @@ void parse(const std::string& text, Values& out, std::string& problem) {
         }
         if (sawEnd) note("values after the end line");
         ++valueLines;
-        out[key] = Store::Value{f[0][0], number};
+        auto [at, fresh] = out.insert_or_assign(key, Store::Value{f[0][0], number});
+        (void)at;
+        if (!fresh) note("key '" + key + "' again on line " + std::to_string(i + 1) + " (keeping the last)");
     }
     if (!sawEnd)
         note("truncated (no end line)");
@@ -217,6 +225,15 @@ void parse(const std::string& text, Values& out, std::string& problem) {
 }
 
 enum class ReadResult { Read, Missing, Unreadable };
+
+std::string sizeText(long long bytes) {
+    char buf[48];
+    if (bytes >= (1LL << 20))
+        std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / double(1 << 20));
+    else
+        std::snprintf(buf, sizeof buf, "%lld bytes", bytes);
+    return buf;
+}
 
 // Reads a regular file whole. Opened without blocking and checked before reading: a pipe at the
 // path would otherwise hang the launch until something writes to it.
@@ -233,9 +250,22 @@ ReadResult readWhole(const std::string& path, std::string& text, std::string& wh
         ::close(fd);
         return ReadResult::Unreadable;
     }
+    // Checked before anything is read: a store holds a few hundred lines, and a huge file would
+    // cost the launch its memory and time.
+    if (st.st_size > Store::kMaxFileBytes) {
+        why = "it is " + sizeText(st.st_size) + ", more than a store can be (" +
+              sizeText(Store::kMaxFileBytes) + "); not read";
+        ::close(fd);
+        return ReadResult::Unreadable;
+    }
     text.clear();
     char buf[8192];
     while (true) {
+        if (text.size() > size_t(Store::kMaxFileBytes)) { // grew while it was read
+            why = "it grew past " + sizeText(Store::kMaxFileBytes) + " while it was read";
+            ::close(fd);
+            return ReadResult::Unreadable;
+        }
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -297,16 +327,39 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// Creates the temporary file beside the store, never through what is at its name: whatever is
+// left there (a file of a killed write, a symlink, a directory) is removed first, and the file is
+// made fresh (O_EXCL) without following a link (O_NOFOLLOW). A name that cannot be cleared gives
+// way to a unique one.
+int createTemporary(const std::string& path, std::string& tmp, std::string& why) {
+    tmp = path + ".tmp";
+    if (::unlink(tmp.c_str()) != 0 && (errno == EISDIR || errno == EPERM)) ::rmdir(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || (errno != EEXIST && errno != ELOOP && errno != EISDIR)) {
+        if (fd < 0) why = "cannot create " + tmp + ": " + std::strerror(errno);
+        return fd;
+    }
+    std::string unique = path + ".tmp-XXXXXX";
+    std::vector<char> name(unique.begin(), unique.end());
+    name.push_back('\0');
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot create " + tmp + " (something that cannot be removed is there) nor " + unique + ": " +
+              std::strerror(errno);
+        return -1;
+    }
+    ::fchmod(fd, 0644);
+    tmp = name.data();
+    return fd;
+}
+
 // New file, sync, rename over the old one, sync the directory: at every moment either the old
 // or the new file is there in full.
-bool writeAtomically(const std::string& path, const std::string& data, std::string& why) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = "cannot create " + tmp + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+bool writeAtomically(const std::string& path, const std::string& data, bool sync, std::string& why) {
+    std::string tmp;
+    int fd = createTemporary(path, tmp, why);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data) && (!sync || ::fsync(fd) == 0);
     if (!ok) why = "cannot write " + tmp + ": " + std::strerror(errno);
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -321,6 +374,7 @@ bool writeAtomically(const std::string& path, const std::string& data, std::stri
         ::unlink(tmp.c_str());
         return false;
     }
+    if (!sync) return true;
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -334,13 +388,117 @@ bool writeAtomically(const std::string& path, const std::string& data, std::stri
 
 } // namespace
 
+// Snapshots of the values go to one writer thread. `handed` counts the snapshots handed over and
+// `written` the last of them that reached the disk; the writer always writes the latest snapshot,
+// so flushes that come while it writes are one write.
 struct Store::Impl {
-    mutable std::mutex mutex; // the values and the path
-    std::mutex flushMutex;    // one writer of the file at a time
+    mutable std::mutex mutex; // the values, the path and the writer's state
+    std::mutex fileMutex;     // one writer of the file at a time
     std::string path;
     Values values;
     bool readOnly = false; // an unreadable file is at the path and could not be moved aside
     std::atomic<FlushedFn> onFlushed{nullptr};
+    WriteMode mode = WriteMode::Background;
+
+    std::condition_variable wake; // the writer: a snapshot came, or stop
+    std::condition_variable done; // the waiters: a write ended
+    // The writer, and the process it runs in: a child made by fork has the object but not the
+    // thread, and starts one of its own.
+    std::unique_ptr<std::thread> writer;
+    pid_t writerPid = 0;
+    bool writerRuns() const { return writer && writerPid == ::getpid(); }
+    bool stop = false;
+    bool busy = false;   // the writer holds a snapshot it has not finished with
+    bool failed = false; // the last write failed and is to be done again
+    uint64_t handed = 0, written = 0;
+    std::string snapshot, snapshotPath; // the latest snapshot not yet taken by the writer
+    bool haveSnapshot = false;
+    std::atomic<unsigned long> writes{0};
+    std::atomic<bool> syncs{true};
+
+    // Writes `data` at `p` now; a failure is logged once (the retries say nothing more).
+    bool writeNow(const std::string& p, const std::string& data) {
+        std::lock_guard fileLock(fileMutex);
+        std::string why;
+        if (!writeAtomically(p, data, syncs.load(), why)) {
+            logOnce("store flush " + p, LogLevel::Error, kTag,
+                    why + "; kept in memory and written again later");
+            return false;
+        }
+        ++writes;
+        if (FlushedFn fn = onFlushed.load()) fn(p);
+        return true;
+    }
+
+    void run() {
+        std::unique_lock lock(mutex);
+        // How long the writer waits after a failed write before it tries again: doubling from a
+        // twentieth of a second up to two seconds.
+        std::chrono::milliseconds retry{0};
+        while (true) {
+            if (retry.count() > 0 && !stop)
+                wake.wait_for(lock, retry, [&] { return stop || haveSnapshot; });
+            else
+                wake.wait(lock, [&] { return stop || haveSnapshot || failed; });
+            if (!haveSnapshot && !failed) {
+                if (stop) return;
+                retry = std::chrono::milliseconds(0); // the store was opened afresh: nothing to retry
+                continue;
+            }
+            if (haveSnapshot) {
+                // A moment for the other keys of the same frame (several values set and flushed one
+                // after the other are one write), well inside the time a flush may take.
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(stop ? 0 : 4));
+                lock.lock();
+            } else {
+                // A retry: the latest values, as a flush now would give them.
+                snapshot = serialise(values);
+                snapshotPath = path;
+            }
+            const std::string data = std::move(snapshot), p = std::move(snapshotPath);
+            const uint64_t gen = handed;
+            haveSnapshot = false;
+            busy = true;
+            lock.unlock();
+            const bool ok = !p.empty() && writeNow(p, data);
+            lock.lock();
+            busy = false;
+            if (ok) {
+                written = std::max(written, gen);
+                failed = written < handed && !haveSnapshot;
+                retry = std::chrono::milliseconds(0);
+            } else {
+                failed = true;
+                retry = std::clamp(retry * 2, std::chrono::milliseconds(50), std::chrono::milliseconds(2000));
+            }
+            done.notify_all();
+            if (stop && (!ok || !haveSnapshot)) return; // a last try at the end, no retries
+        }
+    }
+
+    void startWriter() {
+        if (writerRuns()) return;
+        if (writer) {
+            (void)writer.release(); // the parent's: nothing to join here
+            busy = false;
+        }
+        writer = std::make_unique<std::thread>([this] { run(); });
+        writerPid = ::getpid();
+    }
+    // Lets the writer finish what it was handed (one try) and ends it.
+    void stopWriter() {
+        {
+            std::lock_guard lock(mutex);
+            if (!writerRuns()) return;
+            stop = true;
+        }
+        wake.notify_all();
+        writer->join();
+        writer.reset();
+        std::lock_guard lock(mutex);
+        stop = false;
+    }
 };
 
 Store& Store::instance() {
@@ -348,12 +506,48 @@ Store& Store::instance() {
     return store;
 }
 
-Store::Store() : impl_(new Impl) {}
+Store::Store() : impl_(new Impl) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    impl_->mode = WriteMode::Immediate; // no threads in this build
+#endif
+}
 Store::~Store() {
+    impl_->stopWriter();
     delete impl_;
 }
 
+void Store::setWriteMode(WriteMode mode) {
+    waitForWriter();
+    std::lock_guard lock(impl_->mutex);
+    impl_->mode = mode;
+}
+
+bool Store::waitForWriter() {
+    std::unique_lock lock(impl_->mutex);
+    // The flush hook runs on the writer, and may read the file it has just written.
+    if (impl_->writerRuns() && impl_->writer->get_id() == std::this_thread::get_id()) return !impl_->failed;
+    impl_->done.wait(lock, [&] { return !impl_->writerRuns() || (!impl_->busy && !impl_->haveSnapshot); });
+    return !impl_->failed && impl_->written >= impl_->handed;
+}
+
+Store::SaveState Store::saveState() const {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->busy || impl_->haveSnapshot) return SaveState::Pending;
+    // A store that may not write over what is at its path saves nothing either.
+    if (impl_->failed || impl_->written < impl_->handed || impl_->readOnly) return SaveState::Failed;
+    return SaveState::Saved;
+}
+
+void Store::setSyncToDisk(bool sync) {
+    impl_->syncs.store(sync);
+}
+
+unsigned long Store::writeCount() const {
+    return impl_->writes.load();
+}
+
 void Store::open(const std::string& path) {
+    waitForWriter(); // what was flushed to the file before goes there first
     Values loaded;
     std::string text, problem, why;
     const ReadResult read = readWhole(path, text, why);
@@ -373,6 +567,8 @@ void Store::open(const std::string& path) {
         impl_->path = path;
         impl_->values = std::move(loaded);
         impl_->readOnly = readOnly;
+        impl_->failed = false;
+        impl_->written = impl_->handed;
     }
     if (!problem.empty())
         logOnce("store damaged " + path, LogLevel::Warn, kTag,
@@ -380,7 +576,10 @@ void Store::open(const std::string& path) {
 }
 
 void Store::close() {
+    waitForWriter();
     std::lock_guard lock(impl_->mutex);
+    impl_->failed = false;
+    impl_->written = impl_->handed;
     impl_->path.clear();
     impl_->values.clear();
     impl_->readOnly = false;
@@ -450,26 +649,31 @@ void Store::remove(const std::string& key) {
 }
 
 bool Store::flush() {
-    std::lock_guard flushLock(impl_->flushMutex);
-    std::string path, data;
-    bool readOnly = false;
-    {
-        std::lock_guard lock(impl_->mutex);
-        path = impl_->path;
-        readOnly = impl_->readOnly;
-        if (!readOnly) data = serialise(impl_->values);
-    }
-    if (path.empty()) {
+    Impl& m = *impl_;
+    std::unique_lock lock(m.mutex);
+    if (m.path.empty()) {
+        lock.unlock();
         logOnce("store flush unopened", LogLevel::Error, kTag, "flush of a store that was never opened");
         return false;
     }
-    if (readOnly) return false; // said once when it was opened
-    std::string why;
-    if (!writeAtomically(path, data, why)) {
-        logOnce("store flush " + path, LogLevel::Error, kTag, why);
-        return false;
+    if (m.readOnly) return false; // said once when it was opened
+    const uint64_t gen = ++m.handed;
+    if (m.mode == WriteMode::Immediate) {
+        const std::string path = m.path, data = serialise(m.values);
+        lock.unlock();
+        const bool ok = m.writeNow(path, data);
+        lock.lock();
+        if (ok) m.written = std::max(m.written, gen);
+        m.failed = m.written < m.handed;
+        return ok;
     }
-    if (FlushedFn fn = impl_->onFlushed.load()) fn(path);
+    // The snapshot is taken here, so that what is written is what was set before this flush.
+    m.snapshot = serialise(m.values);
+    m.snapshotPath = m.path;
+    m.haveSnapshot = true;
+    m.startWriter();
+    lock.unlock();
+    m.wake.notify_one();
     return true;
 }
 
@@ -480,6 +684,8 @@ void Store::setOnFlushed(FlushedFn fn) {
 bool Store::readFile(const std::string& path, std::vector<std::pair<std::string, Value>>& out,
                      std::string* problemOut) {
     out.clear();
+    // What a later launch would see: the writes already handed over are part of it.
+    if (path == instance().path()) instance().waitForWriter();
     std::string text, problem, why;
     if (problemOut) problemOut->clear();
     if (readWhole(path, text, why) != ReadResult::Read) return false;

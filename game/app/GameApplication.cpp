@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/PersistentKeys.h"
 #include "screens/LoadingScreen.h"
+#include "screens/SceneRouter.h"
 
 #include <brio/audio.h>
 #include <brio/store.h>
@@ -22,12 +23,14 @@ constexpr brio::Size kFallbackFrame{768, 1024};
 std::vector<brio::Store::Entry> firstLaunchEntries() {
     std::vector<brio::Store::Entry> entries;
     for (int n = 1; n <= maxLockCount(); ++n)
-        for (const LockedSceneKeys& scene : kLockedScenes)
-            if (n <= scene.count) {
-                char key[32];
-                std::snprintf(key, sizeof key, scene.keyFormat, n);
-                entries.push_back({key, 'b', 1, true});
-            }
+        for (const ScreenRow& row : screenRows()) {
+            if (!row.locks) continue;
+            const LockedSceneKeys& keys = lockedSceneKeys(*row.locks);
+            if (n > keys.count) continue;
+            char key[32];
+            std::snprintf(key, sizeof key, keys.keyFormat, n);
+            entries.push_back({key, 'b', 1, true});
+        }
     entries.push_back({kFirstLoadKey, 'b', 1, false});
     return entries;
 }
@@ -83,6 +86,8 @@ bool GameApplication::applicationDidFinishLaunching() {
 
 void GameApplication::applicationDidEnterBackground() {
     brio::Director::instance().pause();
+    // A paused app may be ended without another word: what was flushed is on disk first.
+    brio::Store::instance().waitForWriter();
     auto& audio = brio::Audio::instance();
     audio.pauseBackgroundMusic();
     audio.pauseAllEffects();

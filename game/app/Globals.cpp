@@ -1,5 +1,7 @@
 #include "app/Globals.h"
 
+#include <cstring>
+
 #ifndef LUMIVALE_HOST_ACTIVITY_CLASS
 // The Java class path of the host activity; the Android build may override it.
 #define LUMIVALE_HOST_ACTIVITY_CLASS "org/lumivale/game/AppActivity"
@@ -29,6 +31,15 @@ double NamedValue::number() const {
         return *static_cast<const unsigned*>(ptr);
     case Type::Float:
         return *static_cast<const float*>(ptr);
+    case Type::Enum: {
+        int n = 0;
+        std::memcpy(&n, ptr, sizeof n);
+        return n;
+    }
+    case Type::Bit: {
+        const auto* ref = static_cast<const BitRef*>(ptr);
+        return (*ref->bits & ref->mask) != 0 ? 1.0 : 0.0;
+    }
     }
     return 0;
 }

@@ -17,14 +17,23 @@ extern int WhichHairTouch, WhichBlushTouch, WhichEyeShadowTouch, WhichEyeLashTou
     WhichEyeBallTouch, WhichBagTouch, WhichShoesTouch, WhichDressTouch, WhichCrownTouch, WhichEaringTouch,
     WhichNecklaceTouch, WhichSunGlassTouch, WhichBraceletTouch;
 
+// One flag of a set of flags kept as bits: true when any bit of `mask` is set in `*bits` (a mask of
+// 0 reads false for ever).
+struct BitRef {
+    const unsigned* bits;
+    unsigned mask;
+};
+
 // A named view of one global or member, for tools that read state by name (the scenario runner,
 // dumps). Reading through it never changes the game.
 struct NamedValue {
-    enum class Type { Bool, AtomicBool, Int, UInt, Float } type;
+    // Enum: an enumeration whose underlying type is int, read as its number. Bit: one flag of a
+    // set kept as bits (ptr is a BitRef).
+    enum class Type { Bool, AtomicBool, Int, UInt, Float, Enum, Bit } type;
     const char* name;
     void* ptr;
     double number() const;
-    bool isBool() const { return type == Type::Bool || type == Type::AtomicBool; }
+    bool isBool() const { return type == Type::Bool || type == Type::AtomicBool || type == Type::Bit; }
 };
 
 const std::vector<NamedValue>& programGlobals();

@@ -6,28 +6,29 @@
 #include <array>
 #include <string_view>
 
-// The scenes with items locked behind a rewarded video, in the order of the table below.
+// The scenes with items locked behind a rewarded video, in the order of the table below. The
+// screens' table (screens/SceneRouter.cpp) names each scene's row; the first launch seeds the
+// rows of the screens that name one.
 enum class LockedScene { HandSpa, LegSpa, HairSalon, SpaView, MakeupView, DressupView };
 
 struct LockedSceneKeys {
-    const char* scene;     // the class name of the scene
     const char* keyFormat; // printf-style key of lock n
     int count;             // locks 1..count start locked on a fresh install
 };
 
 inline constexpr std::array<LockedSceneKeys, 6> kLockedScenes{{
-    {"HandSpa", "HandSpa_%d", 4},
-    {"LegSpa", "LegSpa_%d", 4},
-    {"hairSalon", "hairSalon_%d", 6},
-    {"SpaView", "SpaView_%d", 2},
-    {"MakeupView", "MakeupView_%d", 28},
-    {"DressupView", "DressupView_%d", 11},
+    {"HandSpa_%d", 4},
+    {"LegSpa_%d", 4},
+    {"hairSalon_%d", 6},
+    {"SpaView_%d", 2},
+    {"MakeupView_%d", 28},
+    {"DressupView_%d", 11},
 }};
 
 constexpr const LockedSceneKeys& lockedSceneKeys(LockedScene scene) {
     return kLockedScenes[size_t(scene)];
 }
-static_assert(std::string_view(lockedSceneKeys(LockedScene::DressupView).scene) == "DressupView",
+static_assert(std::string_view(lockedSceneKeys(LockedScene::DressupView).keyFormat) == "DressupView_%d",
               "the enum follows the table");
 
 // The most locks a scene has.

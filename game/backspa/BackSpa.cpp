@@ -1,6 +1,7 @@
 #include "backspa/BackSpa.h"
 
 #include "scenekit/PictureFit.h"
+#include "scenekit/WidePanel.h"
 
 #include <brio/action.h>
 
@@ -9,11 +10,11 @@ using namespace brio::act;
 
 namespace {
 
-// In landscape, where the band hides the layer below y 122 and the panel rises above it (its top
-// at 310), the picture is scaled to 0.72 and moved to the middle, the back's lower edge (y 250) at
-// y 335: the whole back, the pimples, the spots and the stones stand clear of the panel, and her
-// head ends just below the top edge.
-constexpr PictureFit kFit{.scale = 0.72f, .from = {382, 250}, .to = {512, 335}};
+// In landscape, where the band hides the layer below y 122 and the panel stands above it (its top
+// at 272), the picture is scaled to 0.6 and moved to the middle, the back's lower edge (y 250) at
+// y 300: the whole back, the pimples, the spots and the stones stand clear of the panel, and her
+// bun (the body image's top, y 1002 of the picture) ends below the top edge (at 751).
+constexpr PictureFit kFit{.scale = 0.6f, .from = {382, 250}, .to = {512, 300}};
 Vec2 stage(Vec2 portrait) {
     return kFit.place(portrait);
 }
@@ -41,18 +42,25 @@ const Vec2 kStonePlaces[BackSpa::kStoneCount] = {{423, 595}, {423, 474}, {423, 3
 
 // The cream brush is held by its tip (the top-left corner), the shower by its head: each
 // half its image's size from the finger.
+// In landscape the band hides the layer below y 122: the panel spans the screen and stands
+// partly under the band, its top low enough for the picture; its places rise so that its lowest
+// tool (the popper, 40 above the panel's foot) and every label stand whole above the band.
+constexpr float kLandscapeLift = 38;
+LPPoint onPanel(Vec2 portrait) {
+    return widePanel::place(portrait, kLandscapeLift);
+}
 const ToolEntry kTools[BackSpa::kToolCount] = {
-    {"SV_panelPimplerRemover.png", Vec2{384, 95}, "SV_usePimpleRemover.png"},
-    {"Bs_PanelItem2.png", Vec2{384, 120}, "Bs_UseItem2.png"},
-    {"SV_SpaBrush1_Panel.png", Vec2{168, 145}, "SV_SpaBrush1_Panel.png", Vec2{-75, 75}},
-    {"SV_PanelShower.png", Vec2{662, 108}, "SV_UseShower.png", Vec2{-100, 70}},
-    {"SV_PanelTowel.png", Vec2{389, 100}, "SV_UseTowel.png"},
-    {"Bs_PanelItem3.png", Vec2{384, 120}, "BS_Backstone01.png"},
+    {"SV_panelPimplerRemover.png", onPanel({384, 95}), "SV_usePimpleRemover.png"},
+    {"Bs_PanelItem2.png", onPanel({384, 120}), "Bs_UseItem2.png"},
+    {"SV_SpaBrush1_Panel.png", onPanel({168, 145}), "SV_SpaBrush1_Panel.png", Vec2{-75, 75}},
+    {"SV_PanelShower.png", onPanel({662, 108}), "SV_UseShower.png", Vec2{-100, 70}},
+    {"SV_PanelTowel.png", onPanel({389, 100}), "SV_UseTowel.png"},
+    {"Bs_PanelItem3.png", onPanel({384, 120}), "BS_Backstone01.png"},
 };
-// In landscape the band hides the layer below y 122: the panel rises so that its lowest tool (the
-// popper, 40 above the panel's foot) and every label stand whole above it.
-const PanelLayout kPanel{.position = {Vec2{512, 90}, Vec2{384, 0}}};
-const PanelExtra kCreamBottle[] = {{"SV_MaskBottle1.png", Vec2{140, 120}, 0}};
+PanelLayout panelLayout() {
+    return {.image = widePanel::image(), .position = {Vec2{512, 52}, Vec2{384, 0}}};
+}
+const PanelExtra kCreamBottle[] = {{"SV_MaskBottle1.png", onPanel({140, 120}), 0}};
 constexpr int kCreamBottleExtra = 0;
 
 constexpr PutBack kPutBack{.fly = 0.5f, .reappear = 0.49f, .hold = 0.5f};
@@ -75,13 +83,14 @@ constexpr float kCreamEraserInset = 25;
 constexpr brio::Rect kPowderArea{203, 353, 541 - 203, 607 - 353};
 constexpr uint8_t kPowderOpaque = 170;
 
-// The gauge slides in from the left edge for the powder and back out again (the landscape screen
-// shows the layer from x -128).
-const LPPoint kGaugeAway{Vec2{-300, 480}, Vec2{-170, 433}};
-const LPPoint kGaugeShown{Vec2{200, 480}, Vec2{70, 433}};
+// The gauge slides in from the left edge for the powder and back out again. In landscape it comes
+// in from the right edge (the screen shows the layer up to x 1152) and stands between the panel
+// (its top at 272) and the top edge, clear of Menu at the top left.
+const LPPoint kGaugeAway{Vec2{1330, 535}, Vec2{-170, 433}};
+const LPPoint kGaugeShown{Vec2{1040, 535}, Vec2{70, 433}};
 
 // The stones' clock waits off the left edge (the landscape screen shows the layer from x -128);
-// in landscape it stands beside her shoulders, clear of the raised panel (its top at 310).
+// in landscape it stands beside her shoulders, clear of the panel (its top at 272).
 const SoakClockLayout kClock{.away = {Vec2{-265, 480}, Vec2{-137, 512}},
                              .shown = {Vec2{147, 480}, Vec2{147, 512}},
                              .exitBy = {Vec2{-500, 0}, Vec2{-500, 0}},
@@ -213,7 +222,7 @@ void BackSpa::createAll() {
 }
 
 void BackSpa::createPanel() {
-    panel.build(*this, kPanel, kTools);
+    panel.build(*this, panelLayout(), kTools);
     panel.addExtras(kCreamBottle);
 }
 

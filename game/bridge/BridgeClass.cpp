@@ -96,3 +96,7 @@ void BridgeClass::exitGameAdPopup() {
 void BridgeClass::levelComingSoon() {
     callHost("levelComingSoon");
 }
+
+void BridgeClass::unlockNotSaved() {
+    callHost("unlockNotSaved");
+}

@@ -26,4 +26,6 @@ class BridgeClass {
     static void exitGameAdPopup();
     // A screen led to a level that is not built yet: the host tells the player it is coming.
     static void levelComingSoon();
+    // An unlock the store could not save (a full disk): the host tells the player.
+    static void unlockNotSaved();
 };

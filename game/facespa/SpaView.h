@@ -3,13 +3,20 @@
 // with the towel), the steamer, the nose strip, cucumber slices on the eyes and two powders. The
 // steamer and the pink powder are locked behind a rewarded video. When all eight are done the
 // large sparkle plays and Next pulses.
+//
+// The strip between the page arrows shows which pages are done and which are still to do; the
+// tools that work by being held over her face show a gauge that fills while the hold counts.
 #pragma once
 
+#include "facespa/HoldGauge.h"
+#include "facespa/PageMarks.h"
+#include "facespa/Treatments.h"
 #include "scenekit/Checkpoints.h"
-#include "scenekit/Pager.h"
+#include "scenekit/PagedToolPanel.h"
 #include "scenekit/ScrubCanvas.h"
+#include "scenekit/SoundThrottle.h"
 #include "scenekit/ToolLocks.h"
-#include "scenekit/ToolPanel.h"
+#include "scenekit/WashChain.h"
 
 #include <brio/particle.h>
 
@@ -25,8 +32,8 @@ class SpaView : public LockableScene<SpaView> {
         kShowerB,
         kTowelB,
         kSteamer,
-        kPimpleRemover, // never seen: waits at the parking position
-        kSpareSteamer,  // never seen: waits at the parking position
+        kPimpleRemover, // never shown: waits at the parking position
+        kSpareSteamer,  // never shown: waits at the parking position
         kSoap,
         kShowerSoap,
         kTowelSoap,
@@ -50,9 +57,9 @@ class SpaView : public LockableScene<SpaView> {
         kPageCount
     };
     enum Part : int { kOpenEyes = 6, kClosedEyes = 8, kPartCount = 11 };
-    // The treatments' done flags; the level is complete when the flags the treatments set (17 of
-    // them) are all up, and then kLevelDoneFlag goes up too, so the completion runs once.
-    static constexpr int kFlagCount = 25, kLevelDoneFlag = 20, kTreatmentFlags = 17;
+    // The progress as scenarios of an earlier numbering read it: `stepDone[0]` to `stepDone[24]`,
+    // several slots to a treatment, slot 20 the level's end and some slots never set.
+    static constexpr int kLegacySlots = 25;
 
     SpaView();
     const char* className() const override { return "SpaView"; }
@@ -64,8 +71,7 @@ class SpaView : public LockableScene<SpaView> {
 
     void createCharacter();
     void createPanel();
-    // Shows the current page's tools and restarts its chain (the cover, the masks, the slices,
-    // the checkpoints and the nose strip go back to where a page starts).
+    // Shows the current page's tools; the page's chain starts again (resetForPage).
     void setPanel();
     void startEyeBlink();
     void stopEyeBlink(bool open);
@@ -74,10 +80,11 @@ class SpaView : public LockableScene<SpaView> {
     // Where the tool image sits relative to the finger.
     brio::Vec2 adjustPosition() const;
     // The scrub canvas: the face as it is now into the cover; a stroke along the last move.
-    void reSetDraw();
-    void drawTexture(brio::Vec2 offset);
+    void bakeCover();
+    void eraseStroke(brio::Vec2 offset);
+    // Whether every treatment of page p is done.
+    bool pageDone(int page) const;
 
-    brio::Sprite* soundTimer = nullptr;
     SpriteList characterParts;
     brio::Sprite* dust = nullptr;
     brio::Sprite* blackDots = nullptr;
@@ -89,36 +96,48 @@ class SpaView : public LockableScene<SpaView> {
     brio::Sprite* maskB = nullptr;
     brio::Sprite* maskC = nullptr;
     ScrubCanvas canvas;
-    ToolPanel panel;
-    Pager pager;
-    brio::ParticleSystem* waterParticle = nullptr;
+    PagedToolPanel pagedPanel;
+    ToolPanel& panel = pagedPanel.tools;   // bottomPanel, panelItems, useItems, currentTool
+    Pager& pager = pagedPanel.pages.pager; // panelLeftArrow, panelRightArrow; panelPage
+    PageMarks pageMarks;
+    HoldGauge holdGauge;
+    WaterSpray spray; // waterParticle
+    WashChain wash;
+    SoundThrottle rubSounds;
     brio::ParticleSystem* steamParticle = nullptr;
     brio::ParticleSystem* yellowLight = nullptr;
     brio::ParticleSystem* pinkLight = nullptr;
-    std::array<bool, kFlagCount> stepDone{};
+    TreatmentSet done;
+    bool levelDone = false; // the completion ran (once, after the last treatment)
 
-    // A page's chain of tools (the table is in the source).
+    // A page's chain of washing tools (the table is in the source).
     struct Chain;
+    enum WashPart : int { kPartMaskA, kPartMaskB, kPartMaskC, kPartDust, kPartBlackDots };
 
   protected:
     bool nextShowsAd() const override { return showAdOnNext; }
 
   private:
+    // The cover, the masks, the slices, the checkpoints and the nose strip go back to where a
+    // page starts; the page strip shows the page.
+    void resetForPage();
     void pickUp(int tool);
     void peelStrip();
-    void brushMask(const Chain& chain);
-    void soap(const Chain& chain);
-    void shower(const Chain& chain);
-    void towel(const Chain& chain);
-    void holdOverFace(int tool, float wait, int flag);
-    void layStrip();
-    void laySlice();
+    // A tool of a washing chain moved: its link's work, and the face spa's own end of the link.
+    void washWith(const Chain& chain, int tool, brio::Sprite& use);
+    void endChain(const Chain& chain);
+    void holdOverFace(int tool, brio::Sprite& use);
+    void layStrip(brio::Sprite& strip);
+    void laySlice(brio::Sprite& slice);
     // The end of a tool that finishes by itself: the tool back, then input held off for 1 s.
     void finishTool();
     // `background` runs the page's next step after the pause between two tools.
     void afterStepDelay(std::function<void()> then);
-    void setFlags(std::initializer_list<int> flags);
+    void markDone(Treatment t);
     brio::ParticleSystem* particleOf(int tool) const;
-    brio::Sprite* maskOf(int which) const;
+    brio::Sprite* partOf(int part) const;
     const Chain* chainOf(int tool) const;
+
+    std::array<BitRef, kLegacySlots> legacySlots_{};
+    std::array<BitRef, size_t(Treatment::Count)> treatmentFlags_{};
 };

@@ -80,6 +80,12 @@ constexpr int kFirstBottle = 14, kPages = 8;
 constexpr int colourOfItem(int item) {
     return item - kFirstBottle + 1;
 }
+// The salon's own rub sounds, each about its sound's length (the shared ones are rubInterval's).
+constexpr float kScissorRub = 0.55f, kRazorRub = 0.5f, kStylerRub = 1.45f, kDyeRub = 1.75f;
+
+std::string labelOfColour(int colour) {
+    return "HV_Color_bottle_Text_" + std::to_string(colour) + ".png";
+}
 
 // Items stand on the panel's floor, arrows a little higher; the panel itself lies at y 0.
 // In landscape the black band covers the layer below y 122: the panel stands on the band there,
@@ -183,8 +189,6 @@ bool hairSalon::init() {
     startLookAfterSalon();
     showAdOnNext = true;
 
-    soundTimer = named(createSprite(this, "Next.png", kParkingPosition, 0, 1, 1), "soundTimer");
-    soundTimer->setVisible(false); // only its wait counts; it is never seen
     addBackground("SV_bg.png");
     useItemSprite = named(createSprite(this, "Next.png", kUseItemPlace.get(), 100, 0, 0), "useItemSprite");
 
@@ -337,7 +341,8 @@ void hairSalon::createPanel() {
         const Vec2 centre{size.width / 2, size.height / 2};
         named(createSprite(item, "HV_Color_bottle_cap.png", centre, 0, 1, 1), "cap");
         item->setColor(hairColour(colourOfItem(i)));
-        named(createSprite(item, "HV_Color_bottle_Text.png", centre + Vec2{-3, 5}, 0, 1, 1), "label");
+        // Each bottle's label names its own colour.
+        named(createSprite(item, labelOfColour(colourOfItem(i)), centre + Vec2{-3, 5}, 0, 1, 1), "label");
     }
     // A locked tool's name stays in sight: its badge sits on the top of the item, clear of the
     // name along the item's bottom edge.
@@ -403,7 +408,7 @@ bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
     }
 
     if (panel.tools.currentTool != kNoTool && !panel.tools.bottomPanel->boundingBox().contains(touchPoint)) {
-        soundTimer->stopAllActions(); // the next rub sound may start at once
+        rubSounds.reset(); // the next rub sound may start at once
         startTool(panel.tools.currentTool);
     }
     if (activeTool == Tool::Comb) catchCombedStrands();
@@ -471,7 +476,7 @@ void hairSalon::onTouchesMoved(brio::Touch*, brio::Event*) {
 }
 
 void hairSalon::followTool() {
-    auto rub = [this](const char* sound, float interval) { playThrottled(soundTimer, sound, interval); };
+    auto rub = [this](const char* sound, float interval) { rubSounds.play(sound, interval); };
     auto sparkle = [this] { sparkleParticle->setPosition(touchPoint); };
     switch (activeTool) {
     case Tool::None:
@@ -486,7 +491,7 @@ void hairSalon::followTool() {
         for (float share : {0.4f, 0.3f, 0.2f, 0.1f})
             moves.push_back(moveBy(e * share, drift()));
         bubble->runAction(sequence({spawn({scaleTo(e, 0), sequence(std::move(moves))}), removeSelf()}));
-        rub("cream put.mp3", 0.52f);
+        rub("cream put.mp3", rubInterval::kSoap);
         break;
     }
     case Tool::Shower:
@@ -495,7 +500,7 @@ void hairSalon::followTool() {
     case Tool::Towel:
         towel->setPosition(touchPoint);
         towel->setVisible(true);
-        rub("towel RUB.mp3", 0.75f);
+        rub("towel RUB.mp3", rubInterval::kHairTowel);
         break;
     case Tool::Steamer:
         steamParticle->setPosition(touchPoint);
@@ -504,30 +509,30 @@ void hairSalon::followTool() {
         blowerParticle->setPosition(touchPoint);
         break;
     case Tool::Scissor:
-        rub("scissor cut.mp3", 0.55f);
+        rub("scissor cut.mp3", kScissorRub);
         break;
     case Tool::Trimmer:
         break; // its sound loops from the start
     case Tool::Razor:
-        rub("razer.mp3", 0.5f);
+        rub("razer.mp3", kRazorRub);
         break;
     case Tool::Grower:
         sparkle();
-        rub("cream put.mp3", 0.52f);
+        rub("cream put.mp3", rubInterval::kSoap);
         break;
     case Tool::Comb:
         sparkle();
-        rub("towel RUB.mp3", 0.75f);
+        rub("towel RUB.mp3", rubInterval::kHairTowel);
         break;
     case Tool::Curler:
     case Tool::Straightener:
     case Tool::SoftCurler:
         sparkle();
-        rub("flour pour.mp3", 1.45f);
+        rub("flour pour.mp3", kStylerRub);
         break;
     case Tool::Colour:
         sparkle();
-        rub("Sparkle9.mp3", 1.75f);
+        rub("Sparkle9.mp3", kDyeRub);
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include "hairsalon/StrandPage.h"
 #include "hairsalon/StrandPool.h"
 #include "scenekit/PagedToolPanel.h"
+#include "scenekit/SoundThrottle.h"
 #include "scenekit/ToolLocks.h"
 
 #include <brio/particle.h>
@@ -104,7 +105,7 @@ class hairSalon : public LockableScene<hairSalon> {
     // tools.currentTool the selected item.
     PagedToolPanel panel;
     brio::Sprite* useItemSprite = nullptr;
-    brio::Sprite* soundTimer = nullptr; // while it waits, a rub sound counts as playing
+    SoundThrottle rubSounds; // the tools' rub sounds, one at a time
     brio::Sprite* towel = nullptr;
     brio::ParticleSystem* showerParticle = nullptr;
     brio::ParticleSystem* steamParticle = nullptr;

@@ -1,6 +1,9 @@
 // Level 2, brushing teeth: the toothbrush and the toothpaste go onto their holders, a tap on the
 // tube puts paste on the brush, the brush is rubbed over the teeth until the foam is complete, and
 // a glass of water is brought to the mouth: she drinks, gargles and spits.
+//
+// The level's progress is in plain members (`stage`, `toothbrushPlaced`, `toothpastePlaced`,
+// `foam`); the sprites only show it.
 #pragma once
 
 #include "scenekit/LevelScene.h"
@@ -22,21 +25,31 @@ class BrushView : public GameScene<BrushView, LevelScene> {
 
     // The face, the panel, the tools, their holders and the effect sprites.
     void createCharacter();
-    // The closed eyes show for 0.2 s every 3.7 s.
-    void startEyeBlink();
 
     // What currentTool says: the tool the current touch works with (kNoTool: none). The first two
     // are the panel's tools; the brush on its holder and the glass are picked up where they stand.
     enum Tool : int { kToothbrush = 0, kToothpaste = 1, kBrushing = 3, kGlass = 4 };
-    // Brushing adds this much foam opacity per move over the teeth; at kFoamDone the teeth are clean.
+    // How far the level is.
+    enum class Stage : int {
+        kPlacing = 0,    // a tool is still to be set on its holder
+        kPasteReady = 1, // both are on their holders: the tube invites a tap
+        kBrushing = 2,   // paste is on the brush: the teeth are brushed
+        kClean = 3,      // the foam is complete: the glass springs in
+        kRinsing = 4,    // she drinks, gargles and spits
+    };
+    // Brushing adds kFoamStep to `foam` per move over the teeth; at kFoamDone the teeth are clean.
     static constexpr int kFoamStep = 2, kFoamDone = 231;
+
+    Stage stage = Stage::kPlacing;
+    bool toothbrushPlaced = false, toothpastePlaced = false;
+    int foam = 0;
 
     SpriteList characterParts; // [4] the face the gargle swaps, [9] the mouth
     ToolPanel panel;           // 0 toothbrush, 1 toothpaste; its use items follow the finger while dragged
     std::array<brio::Sprite*, 2> toolTargets{}; // the holders; once a tool is placed, the tool itself
     brio::ProgressBar* pasteBar = nullptr;      // child of toolTargets[0]
     brio::Sprite* brushInHand = nullptr;
-    brio::Sprite* teethFoam = nullptr;  // its opacity is the brushing progress
+    brio::Sprite* teethFoam = nullptr;  // shows `foam`: fuller and larger as it grows
     brio::Sprite* brushProbe = nullptr; // the brush head's box, never seen
     brio::Sprite* glass = nullptr;
     brio::ProgressBar* glassWater = nullptr; // child of the glass
@@ -47,6 +60,9 @@ class BrushView : public GameScene<BrushView, LevelScene> {
     void dragTool(int tool);
     void dragGlass();
     void brush();
+    void showFoam();
+    brio::Rect teethArea() const; // where the brush head must be for a move to count
     void applyPaste();
     void gargle();
+    bool& placed(int tool) { return tool == kToothbrush ? toothbrushPlaced : toothpastePlaced; }
 };

@@ -1,5 +1,6 @@
 // Level 1, waking up: the character sleeps under her blanket, an alarm clock bounces in and rings
-// until the player taps it; then she stretches, opens her eyes and the day can begin.
+// until the player taps it; then she stretches, opens her eyes and the day can begin. The clock's
+// state is the member `clock`.
 #pragma once
 
 #include "scenekit/LevelScene.h"
@@ -15,14 +16,13 @@ class SleepingView : public GameScene<SleepingView, LevelScene> {
     // The sleeper, her arm, the blanket and the clock with its hand and ringing marks.
     void createCharacter();
     // The clock rings: the alarm restarts every 2 s while the clock shakes.
-    void ClockEffect();
+    void ringClock();
     // The mouth opens once, and stays open.
-    void LipsAnimation();
-    // The big sparkle and Next pulsing.
-    void LevelComplete();
+    void openMouth();
 
-    // What alarmClock's tag says.
-    static constexpr int kClockArriving = 0, kClockRinging = 1, kClockSilenced = 2;
+    // Where the clock is in its part of the level; the sprites only show it.
+    enum class Clock : int { kArriving = 0, kRinging = 1, kSilenced = 2 };
+    Clock clock = Clock::kArriving;
 
     SpriteList characterParts; // [6] the closed eyes, [7] the mouth
     brio::Sprite* hand = nullptr;

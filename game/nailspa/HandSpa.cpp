@@ -27,8 +27,9 @@ const NailSpaLayout kHands{
         },
     .dirtyNailFormat = "HS_DirtyNail%d.png",
     .overlayFormat = "HS_UsedNail%d.png",
-    .bubblePoints = {{590, 773},
-                     {652, 752},
+    // The top two stay whole below the landscape screen's top edge (the hands move 20 down there).
+    .bubblePoints = {{590, 748},
+                     {652, 740},
                      {551, 685},
                      {656, 671},
                      {579, 594},

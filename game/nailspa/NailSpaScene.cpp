@@ -3,6 +3,7 @@
 #include "nailspa/HandSpa.h"
 #include "nailspa/LegSpa.h"
 #include "scenekit/Washing.h"
+#include "scenekit/WidePanel.h"
 
 #include <brio/action.h>
 
@@ -25,20 +26,33 @@ Vec2 stageCentre() {
 // The tool follows the finger this far above it, so the finger does not hide it.
 constexpr Vec2 kHeldAbove{0, 100};
 
+// In landscape the panel spans the screen and its places rise a little, so that the tools'
+// labels and the soap's plate stand clear of the band.
+constexpr float kLandscapeLift = 24;
+LPPoint onPanel(Vec2 portrait) {
+    return widePanel::place(portrait, kLandscapeLift);
+}
+
 // The six tools: panel image, home in the panel, image that follows the finger.
 const ToolEntry kTools[] = {
-    {"SV_SoapPanel.png", Vec2{118, 70}, "SV_SoapUse.png", kHeldAbove},
-    {"SV_PanelShower.png", Vec2{662, 70}, "SV_UseShower.png", kHeldAbove},
-    {"SV_PanelTowel.png", Vec2{389, 70}, "SV_UseTowel.png", kHeldAbove},
-    {"HS_PanelItem1.png", Vec2{384, 70}, "HS_PanelItem1.png", kHeldAbove},
-    {"HS_PanelItem2.png", Vec2{384, 70}, "Hs_UseItem2_1.png", kHeldAbove},
-    {"HS_PanelItem3.png", Vec2{384, 70}, "HS_PanelItem3.png", kHeldAbove},
+    {"SV_SoapPanel.png", onPanel({118, 70}), "SV_SoapUse.png", kHeldAbove},
+    {"SV_PanelShower.png", onPanel({662, 70}), "SV_UseShower.png", kHeldAbove},
+    {"SV_PanelTowel.png", onPanel({389, 70}), "SV_UseTowel.png", kHeldAbove},
+    {"HS_PanelItem1.png", onPanel({384, 70}), "HS_PanelItem1.png", kHeldAbove},
+    {"HS_PanelItem2.png", onPanel({384, 70}), "Hs_UseItem2_1.png", kHeldAbove},
+    {"HS_PanelItem3.png", onPanel({384, 70}), "HS_PanelItem3.png", kHeldAbove},
 };
 // In landscape the band hides the layer below y 122: the panel rises so that its tools and their
 // labels stand whole above it; its top still stays below the lowest nail.
-const PanelLayout kPanel{.position = {Vec2{512, 52}, Vec2{384, 0}}, .z = 10, .itemZ = 8, .useZ = 10};
+PanelLayout panelLayout() {
+    return {.image = widePanel::image(),
+            .position = {Vec2{512, 52}, Vec2{384, 0}},
+            .z = 10,
+            .itemZ = 8,
+            .useZ = 10};
+}
 // The soap's plate, under the soap: the panel's one extra (`plateItems[0]`).
-const PanelExtra kPlate[] = {{"SV_panel_plate1.png", Vec2{120, 86}, 0}};
+const PanelExtra kPlate[] = {{"SV_panel_plate1.png", onPanel({120, 86}), 0}};
 constexpr int kPlateExtra = 0;
 
 // What each panelStep offers: the washing tools light up one after the other, over the soap's
@@ -179,7 +193,7 @@ template <class Derived> void NailSpaScene<Derived>::createAll() {
 }
 
 template <class Derived> void NailSpaScene<Derived>::createPanel() {
-    panel.build(*this, kPanel, kTools);
+    panel.build(*this, panelLayout(), kTools);
     for (auto& item : panel.panelItems)
         item->setAnchorPoint({0.5f, 0});
     panel.addExtras(kPlate);

@@ -7,14 +7,12 @@
 using namespace brio::act;
 
 void startEyeBlink(brio::Sprite* open, brio::Sprite* closed) {
-    if (!open || !closed) return;
     stopEyeBlink(open, closed, true);
     open->runAction(forever(sequence({fadeTo(0, 255), delay(3.5f), fadeTo(0, 0), delay(0.2f)})));
     closed->runAction(forever(sequence({fadeTo(0, 0), delay(3.5f), fadeTo(0, 255), delay(0.2f)})));
 }
 
 void stopEyeBlink(brio::Sprite* open, brio::Sprite* closed, bool eyesOpen) {
-    if (!open || !closed) return;
     open->stopAllActions();
     closed->stopAllActions();
     open->setOpacity(eyesOpen ? kOpacityUsable : kOpacityHidden);

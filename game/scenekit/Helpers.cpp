@@ -42,12 +42,18 @@ brio::Vec2 convertPoint(const brio::Node* from, const brio::Node* to, brio::Vec2
 brio::Sprite* createSprite(brio::Node* parent, const std::string& file, brio::Vec2 position, unsigned z,
                            float scaleX, float scaleY) {
     brio::Ptr<brio::Sprite> sprite = brio::Sprite::create(file);
-    if (!sprite) return nullptr;
     if (parent) parent->addChild(sprite, int(z));
     sprite->setPosition(position);
     sprite->setScale(scaleX, scaleY);
     // Without a parent nobody would own it; such a call is a mistake of the caller.
     return parent ? sprite.get() : nullptr;
+}
+
+brio::ProgressBar* addProgressBar(brio::Node* parent, const std::string& file, int z, std::string name) {
+    brio::Ptr<brio::ProgressBar> bar = brio::ProgressBar::create(brio::Sprite::create(file).get());
+    bar->setName(std::move(name));
+    parent->addChild(bar, z);
+    return bar.get();
 }
 
 unsigned playSound(const std::string& file) {
@@ -93,7 +99,6 @@ brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool 
     if (phaseComplete) {
         playSound("Sparkle9.mp3");
         particle = brio::ParticleSystem::create("PhaseCompleteParticle.plist");
-        if (!particle || !parent) return nullptr;
         particle->setName("phaseCompleteParticle");
         parent->addChild(particle, 1000);
         // Upside down and above the top edge, so the stars fall across the whole screen.
@@ -104,7 +109,6 @@ brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool 
         std::snprintf(sound, sizeof sound, "Sparkle%u.mp3", 1 + brio::random32() % 3);
         playSound(sound);
         particle = brio::ParticleSystem::create("ToolCompleteParticle.plist");
-        if (!particle || !parent) return nullptr;
         particle->setName("toolCompleteParticle");
         parent->addChild(particle, 1000);
         particle->setPosition(position);
@@ -114,7 +118,6 @@ brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool 
 
 brio::LayerColor* AddBlackPartAtBottom(brio::Layer* layer) {
     brio::Ptr<brio::LayerColor> band = brio::LayerColor::create(brio::Color4B{0, 0, 0, 255});
-    if (!band || !layer) return nullptr;
     band->setName("blackPart");
     layer->addChild(band);
     band->setGlobalZOrder(10000);

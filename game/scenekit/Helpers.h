@@ -5,6 +5,7 @@
 #include <brio/action.h>
 #include <brio/node.h>
 #include <brio/particle.h>
+#include <brio/progress.h>
 
 #include <cstdint>
 
@@ -63,9 +64,14 @@ template <class N> N* named(N* node, std::string name) {
 using SpriteList = std::vector<brio::Ptr<brio::Sprite>>;
 
 // A sprite from `file`, added to `parent` with z-order `z`, placed at `position` (parent space) and
-// scaled; anchor, opacity and rotation stay at their defaults. The parent owns it.
+// scaled; anchor, opacity and rotation stay at their defaults. The parent owns it. Never null for
+// a parent: a missing image gives an empty sprite (logged once), so callers use it unguarded.
 brio::Sprite* createSprite(brio::Node* parent, const std::string& file, brio::Vec2 position, unsigned z,
                            float scaleX, float scaleY);
+
+// A progress bar showing `file`, added to `parent` with z-order `z` and named `name`; the parent
+// owns it. Neither a sprite nor a bar is ever null: a missing image gives an empty one.
+brio::ProgressBar* addProgressBar(brio::Node* parent, const std::string& file, int z, std::string name);
 
 // One effect, once, at pitch 1, pan 0, gain 1; overlaps freely. Returns the effect id.
 unsigned playSound(const std::string& file);
@@ -92,6 +98,7 @@ brio::Ptr<brio::Action> pulse(float low = 0.9f, float each = 0.2f, float high = 
 
 // The completion sparkle. With phaseComplete, the big shower that falls from above the top edge
 // (position unused); otherwise the small burst of a finished tool at `position` in parent space.
+// Never null (a particle description that cannot be read gives an empty system).
 brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool phaseComplete);
 
 // The opaque black band that hides what the layer's squeeze uncovers: along the bottom edge in

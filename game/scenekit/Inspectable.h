@@ -6,6 +6,7 @@
 
 #include <brio/node.h>
 
+#include <type_traits>
 #include <vector>
 
 class InspectableLayer : public brio::Layer {
@@ -22,6 +23,12 @@ class InspectableLayer : public brio::Layer {
     void expose(const char* name, int& v) { members_.push_back({NamedValue::Type::Int, name, &v}); }
     void expose(const char* name, unsigned& v) { members_.push_back({NamedValue::Type::UInt, name, &v}); }
     void expose(const char* name, float& v) { members_.push_back({NamedValue::Type::Float, name, &v}); }
+    // A state named by an enumeration reads as its number (`expect member stage == 2`).
+    template <class E>
+    requires std::is_enum_v<E> && std::is_same_v < std::underlying_type_t<E>,
+    int > void expose(const char* name, E& v) { members_.push_back({NamedValue::Type::Enum, name, &v}); }
+    // A flag kept as a bit; `ref` must live as long as the layer.
+    void expose(const char* name, BitRef& ref) { members_.push_back({NamedValue::Type::Bit, name, &ref}); }
 
   private:
     std::vector<NamedValue> members_;

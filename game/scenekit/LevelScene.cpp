@@ -1,10 +1,9 @@
 #include "scenekit/LevelScene.h"
 
 #include "app/Globals.h"
-#include "screens/LoadingScreen.h"
+#include "scenekit/Navigation.h"
 
 #include <brio/action.h>
-#include <brio/director.h>
 
 bool LevelScene::onTouchesBegan(brio::Touch*, brio::Event*) {
     handleMenuAndNext();
@@ -26,7 +25,6 @@ void LevelScene::addNavigationButtons(float nextScale) {
 }
 
 bool LevelScene::handleMenuAndNext() {
-    if (!menuButton) return false;
     if (menuButton->opacity() != kOpacityUsable) return true; // being left
     // A press blocks the scene for good, and the button shrinks and grows before it acts.
     auto press = [this](brio::Sprite* button, void (LevelScene::*then)()) {
@@ -38,29 +36,26 @@ bool LevelScene::handleMenuAndNext() {
     };
     if (menuButton->boundingBox().contains(touchPoint)) return press(menuButton, &LevelScene::goToLevelMap);
     // At scale 0 Next has an empty box and cannot be hit.
-    if (nextButton && nextButton->boundingBox().contains(touchPoint))
-        return press(nextButton, &LevelScene::goToNextLevel);
+    if (nextButton->boundingBox().contains(touchPoint)) return press(nextButton, &LevelScene::goToNextLevel);
     return false;
 }
 
 void LevelScene::goToLevelMap() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::LevelMap, true));
+    goToScene(SceneId::LevelMap, true);
 }
 
 void LevelScene::goToNextLevel() {
     whichLevel = nextLevel();
-    brio::Director::instance().replaceScene(
-        LoadingScreen::createScene(sceneOfLevel(whichLevel), nextShowsAd()));
+    goToScene(sceneOfLevel(whichLevel), nextShowsAd());
 }
 
 void LevelScene::leaveByBackKey() {
-    if (!menuButton || menuButton->opacity() != kOpacityUsable) return;
+    if (menuButton->opacity() != kOpacityUsable) return;
     menuButton->setOpacity(kOpacityPressed);
     goToLevelMap();
 }
 
 void LevelScene::pulseNextButton() {
-    if (!nextButton) return;
     nextButton->runAction(pulse());
 }
 

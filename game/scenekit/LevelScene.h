@@ -18,6 +18,8 @@ class LevelScene : public SceneBase {
     // The level that Next leads to: the photo shoot's Next starts the day again.
     int nextLevel() const { return traits().level % kLastLevel + 1; }
 
+    // Both made by addNavigationButtons, which every level calls while it builds, before its
+    // listeners are on: never null once the level takes input.
     brio::Sprite* menuButton = nullptr; // back to the level map; its opacity guards input
     brio::Sprite* nextButton = nullptr; // on to the next level
 

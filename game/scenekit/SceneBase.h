@@ -89,8 +89,16 @@ template <class Derived, class Base = SceneBase> class GameScene : public Base {
 
     // An engine scene holding the layer; empty when the layer could not be made.
     static brio::Ptr<brio::Scene> createScene() {
+        return createSceneWith([](Derived&) {});
+    }
+    // The same, and `setUp(layer)` once the layer is built and in the scene (a waiting screen's
+    // target is stored after its init, which resets it).
+    template <class SetUp> static brio::Ptr<brio::Scene> createSceneWith(SetUp&& setUp) {
         brio::Ptr<brio::Scene> scene = brio::Scene::create();
-        if (brio::Ptr<Derived> layer = Derived::create()) scene->addChild(layer);
+        if (brio::Ptr<Derived> layer = Derived::create()) {
+            scene->addChild(layer);
+            setUp(*layer);
+        }
         return scene;
     }
 };

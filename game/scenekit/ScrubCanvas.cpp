@@ -16,14 +16,11 @@ void ScrubCanvas::create(brio::Node* layer, int z, const char* stampImage) {
     coverTexture->clear(kTransparent);
 
     eraserStamp = named(createSprite(layer, stampImage, kParkingPosition, 0, 1, 1), "eraserStamp");
-    if (eraserStamp) {
-        layer->reorderChild(eraserStamp, -100);
-        eraserStamp->setBlendFunc(brio::BlendFunc::erase());
-    }
+    layer->reorderChild(eraserStamp, -100);
+    eraserStamp->setBlendFunc(brio::BlendFunc::erase());
 }
 
 void ScrubCanvas::bake(std::span<brio::Node* const> nodes) {
-    if (!coverTexture) return;
     coverTexture->beginWithClear(kTransparent);
     for (brio::Node* node : nodes)
         coverTexture->drawNode(node);
@@ -32,7 +29,6 @@ void ScrubCanvas::bake(std::span<brio::Node* const> nodes) {
 
 bool ScrubCanvas::erase(brio::Vec2 previous, brio::Vec2 current, brio::Vec2 offset) {
     lastStamps_ = 0;
-    if (!coverTexture || !eraserStamp) return false;
     const brio::Vec2 along = previous - current;
     const float d = std::sqrt(along.x * along.x + along.y * along.y);
     if (!(d > 1)) return false;
@@ -50,11 +46,11 @@ bool ScrubCanvas::erase(brio::Vec2 previous, brio::Vec2 current, brio::Vec2 offs
 }
 
 void ScrubCanvas::clear() {
-    if (coverTexture) coverTexture->clear(kTransparent);
+    coverTexture->clear(kTransparent);
 }
 
 brio::Rect ScrubCanvas::stampBox() const {
-    return eraserStamp ? eraserStamp->boundingBox() : brio::Rect{};
+    return eraserStamp->boundingBox();
 }
 
 brio::Vec2 eraserOffset(brio::Size toolImage, float inset) {

@@ -4,7 +4,8 @@
 // into the cover along the path, one eraser stamp per design unit; checkpoints decide when the
 // area is done, and the cover is cleared.
 //
-// A scene holds one; its sprites are the scene's `coverTexture` and `eraserStamp`.
+// A scene holds one and calls create() while it builds, before anything else of it; its sprites
+// are the scene's `coverTexture` and `eraserStamp`, never null after create().
 #pragma once
 
 #include "scenekit/Helpers.h"

@@ -1,7 +1,5 @@
 #include "scenekit/ToolLocks.h"
 
-#include "screens/LoadingVideo.h"
-
 #include <brio/director.h>
 #include <brio/store.h>
 
@@ -22,9 +20,7 @@ int ToolLockRules::numberOf(int category, int item) const {
 }
 
 brio::Sprite* createLockBadge(brio::Node* item, int n, bool locked) {
-    if (!item) return nullptr;
     brio::Sprite* badge = createSprite(item, "VideoLock.png", {item->contentSize().width / 2, 20}, 0, 1, 1);
-    if (!badge) return nullptr;
     badge->setName(memberName("toolLocks", n));
     badge->setVisible(locked);
     return badge;
@@ -34,12 +30,29 @@ bool isToolLocked(const ToolLockRules& rules, int n) {
     return brio::Store::instance().getBool(rules.keyFor(n), false);
 }
 
+namespace {
+// Watches the store after an unlock until its write has ended, and tells the player once when it
+// failed: the item stays open while the game runs and the store writes it as soon as it can, but
+// a relaunch before that would find it locked again.
+void watchUnlockSaved() {
+    static const int watcher = 0;
+    static bool told = false;
+    auto& scheduler = brio::Director::instance().scheduler();
+    scheduler.schedule(
+        [&scheduler](float) {
+            const auto state = brio::Store::instance().saveState();
+            if (state == brio::Store::SaveState::Pending) return;
+            scheduler.unschedule("unlockSaved", &watcher);
+            if (state == brio::Store::SaveState::Failed && !told) BridgeClass::unlockNotSaved();
+            told = state == brio::Store::SaveState::Failed;
+        },
+        &watcher, "unlockSaved", 0, -1, 0, false);
+}
+} // namespace
+
 void unlockTool(const ToolLockRules& rules, int n) {
     auto& store = brio::Store::instance();
     store.setBool(rules.keyFor(n), false);
     store.flush();
-}
-
-void pushRewardedVideoScreen() {
-    brio::Director::instance().pushScene(LoadingVideo::createScene(LoadingVideo::kPopBack, true));
+    watchUnlockSaved();
 }

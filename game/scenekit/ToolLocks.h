@@ -9,6 +9,7 @@
 #include "app/PersistentKeys.h"
 #include "bridge/BridgeClass.h"
 #include "scenekit/LevelScene.h"
+#include "scenekit/Navigation.h"
 
 #include <map>
 #include <string>
@@ -44,8 +45,6 @@ bool isToolLocked(const ToolLockRules& rules, int n);
 // Frees lock n for good: the flag is stored false and flushed at once, so an unlock the player
 // paid for with a video survives the app being killed right after.
 void unlockTool(const ToolLockRules& rules, int n);
-// Puts the rewarded-video screen over the running scene.
-void pushRewardedVideoScreen();
 
 // The scene pattern with tool locks. Derived is the scene class itself. A scene whose Next button
 // skips the full-screen advertisement after it offered videos overrides nextShowsAd() to return

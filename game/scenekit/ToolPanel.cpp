@@ -12,7 +12,7 @@ void ToolPanel::build(SceneBase& scene, const PanelLayout& layout, std::span<con
     layout_ = layout;
     bottomPanel = named(createSprite(&scene, layout.image, layout.position.get(), unsigned(layout.z), 1, 1),
                         "bottomPanel");
-    if (bottomPanel) bottomPanel->setAnchorPoint(layout.anchor);
+    bottomPanel->setAnchorPoint(layout.anchor);
     if (beforeItems) beforeItems();
     brio::Node* parent = itemParent();
     for (const ToolEntry& tool : tools) {
@@ -39,7 +39,7 @@ void ToolPanel::addExtras(std::span<const PanelExtra> extras) {
 }
 
 brio::Node* ToolPanel::itemParent() const {
-    if (layout_.itemsOnPanel && bottomPanel) return bottomPanel;
+    if (layout_.itemsOnPanel) return bottomPanel;
     return scene_;
 }
 
@@ -91,12 +91,11 @@ bool ToolPanel::putBack(const PutBack& how) {
 
 void ToolPanel::hideAll() {
     for (auto& panelItem : panelItems)
-        if (panelItem) panelItem->setScale(0);
-    for (auto& extra : panelExtras)
-        if (extra) {
-            extra->setScale(0);
-            extra->setOpacity(kOpacityUsable);
-        }
+        panelItem->setScale(0);
+    for (auto& extra : panelExtras) {
+        extra->setScale(0);
+        extra->setOpacity(kOpacityUsable);
+    }
 }
 
 void ToolPanel::show(std::span<const ShownItem> items, std::span<const int> extras) {

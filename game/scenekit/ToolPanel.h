@@ -93,6 +93,10 @@ class ToolPanel {
     // After `delay` seconds on `timer`, item `from` dims and item `to` becomes usable.
     void handOver(brio::Node* timer, float delay, int from, int to);
 
+    // What may be null: item(i) and use(i) for an i that is no tool (kNoTool among them), use(i)
+    // for a tool without a use image (chosen by a tap, not carried), and so held() whenever the
+    // hand is empty or holds such a tool: a caller checks held() before using it. The sprites of
+    // the lists themselves are never null.
     brio::Sprite* item(int i) const { return at(panelItems, i); }
     brio::Sprite* use(int i) const { return at(useItems, i); }
     // The use image of the tool in the hand; null when the hand is empty or the tool has no use

@@ -1,10 +1,9 @@
 #include "screens/LevelScreen.h"
 
 #include "app/Globals.h"
-#include "screens/LoadingScreen.h"
+#include "scenekit/Navigation.h"
 
 #include <brio/action.h>
-#include <brio/director.h>
 
 #include <cstdio>
 
@@ -14,6 +13,15 @@ using brio::Vec2;
 using namespace brio::act;
 
 const char* const kRedirectKey = "LevelRedirect";
+
+// The card shown, and the arrows beside it. Held sideways the screen is only 646 high above the
+// band: the card is drawn at 0.75 in the middle of that, its arrows close beside its edges.
+const LPPoint kCardPosition{Vec2{512, 445}, Vec2{384, 480}};
+float cardScale() {
+    return LP(0.75f, 1.0f);
+}
+const LPPoint kNextArrowPosition{Vec2{852, 445}, Vec2{696, 512}};
+const LPPoint kPreviousArrowPosition{Vec2{172, 445}, Vec2{72, 512}};
 
 } // namespace
 
@@ -31,74 +39,67 @@ bool LevelScreen::init() {
         std::snprintf(image, sizeof image, "Level%d.png", i + 1);
         brio::Sprite* card =
             named(createSprite(this, image, screenCenter(), 0, 1, 1), memberName("levelCards", i));
-        if (card) {
-            card->setPosition(384, 480);
-            card->setScale(0); // hidden until it is the card shown
-        }
-        levelCards.emplace_back(card); // kept in place even when missing, so index i stays level i + 1
+        card->setPosition(kCardPosition.get());
+        card->setScale(0); // hidden until it is the card shown
+        levelCards.emplace_back(card);
     }
 
-    nextArrow = named(createSprite(this, "Setting_Next.png", LP(Vec2{952, 512}, Vec2{696, 512}), 0, 1, 1),
-                      "nextArrow");
-    if (nextArrow)
-        nextArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 1.0f), scaleTo(0.5f, 0.9f, 0.9f)})));
-    previousArrow = named(createSprite(this, "Setting_Next.png", {72, 512}, 0, 1, 1), "previousArrow");
-    if (previousArrow) {
-        previousArrow->setFlippedX(true);
-        previousArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 0.9f), scaleTo(0.5f, 0.9f, 1.0f)})));
-    }
-    homeButton = named(createSprite(this, "Setting_Home.png", screenCenter(), 0, 1, 1), "homeButton");
-    if (homeButton) {
-        homeButton->setPosition(LP(Vec2{55, 713}, Vec2{55, 969}));
-        const float left = 1 + 4 * brio::random01(), leftTime = 1 + brio::random01();
-        const float right = 1 + 4 * brio::random01(), rightTime = 1 + brio::random01();
-        homeButton->runAction(forever(sequence({rotateTo(leftTime, left), rotateTo(rightTime, -right)})));
-    }
+    nextArrow = named(createSprite(this, "Setting_Next.png", kNextArrowPosition.get(), 0, 1, 1), "nextArrow");
+    nextArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 1.0f), scaleTo(0.5f, 0.9f, 0.9f)})));
+    previousArrow =
+        named(createSprite(this, "Setting_Next.png", kPreviousArrowPosition.get(), 0, 1, 1), "previousArrow");
+    previousArrow->setFlippedX(true);
+    previousArrow->runAction(forever(sequence({scaleTo(0.5f, 1.0f, 0.9f), scaleTo(0.5f, 0.9f, 1.0f)})));
+    homeButton = named(createSprite(this, "Setting_Home.png", LP(Vec2{55, 713}, Vec2{55, 969}), 0, 1, 1),
+                       "homeButton");
+    const float left = 1 + 4 * brio::random01(), leftTime = 1 + brio::random01();
+    const float right = 1 + 4 * brio::random01(), rightTime = 1 + brio::random01();
+    homeButton->runAction(forever(sequence({rotateTo(leftTime, left), rotateTo(rightTime, -right)})));
 
     // Open on the card of the level the player is at.
     if (whichLevel != 0) currentCard = whichLevel - 1;
-    if (brio::Sprite* card = shownCard()) card->setScale(1.0f);
-    if (currentCard == 0 && previousArrow) previousArrow->setOpacity(kDimmed);
-    if (currentCard >= kCards - 1 && nextArrow) nextArrow->setOpacity(kDimmed);
+    if (brio::Sprite* card = shownCard()) card->setScale(cardScale());
+    if (currentCard == 0) previousArrow->setOpacity(kOpacityArrowOff);
+    if (currentCard >= kCards - 1) nextArrow->setOpacity(kOpacityArrowOff);
 
     scheduleTouchRegister();
     return true;
 }
 
-void LevelScreen::NextPreviousMethod() {
+void LevelScreen::showCurrentCard() {
     for (const auto& card : levelCards) {
-        if (!card) continue;
         card->stopAllActions();
         card->setScale(0);
     }
-    if (nextArrow) nextArrow->setOpacity(currentCard == kCards - 1 ? kDimmed : kArmed);
-    if (previousArrow) previousArrow->setOpacity(currentCard == 0 ? kDimmed : kArmed);
-    if (brio::Sprite* card = shownCard()) card->runAction(elasticOut(scaleTo(1.0f, 1.0f), 1.0f));
+    nextArrow->setOpacity(currentCard == kCards - 1 ? kOpacityArrowOff : kOpacityUsable);
+    previousArrow->setOpacity(currentCard == 0 ? kOpacityArrowOff : kOpacityUsable);
+    if (brio::Sprite* card = shownCard()) card->runAction(elasticOut(scaleTo(1.0f, cardScale()), 1.0f));
 }
 
-void LevelScreen::LevelRedirect() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(sceneOfLevel(whichLevel), false));
+void LevelScreen::startChosenLevel() {
+    goToScene(sceneOfLevel(whichLevel), false);
 }
 
 bool LevelScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
-    if (!homeButton || homeButton->opacity() != kArmed) return true;
+    if (homeButton->opacity() != kOpacityUsable) return true;
+    // No card is shown while whichLevel names no level.
     auto hit = [this](brio::Node* n) { return n && n->boundingBox().contains(touchPoint); };
     brio::Sprite* card = shownCard();
 
     if (hit(homeButton)) {
         TapButton();
-        homeButton->setOpacity(kPressed);
+        homeButton->setOpacity(kOpacityPressed);
         homeButton->runAction(
             sequence({scaleTo(0.2f, 0.9f), scaleTo(0.2f, 1.0f), call([this] { goHome(); })}));
-    } else if (hit(nextArrow) && nextArrow->opacity() == kArmed) {
+    } else if (hit(nextArrow) && nextArrow->opacity() == kOpacityUsable) {
         page(nextArrow, +1);
-    } else if (hit(previousArrow) && previousArrow->opacity() == kArmed) {
+    } else if (hit(previousArrow) && previousArrow->opacity() == kOpacityUsable) {
         page(previousArrow, -1);
     } else if (hit(card) && kCardPicture.contains(card->toNodeSpace(toWorldSpace(touchPoint)))) {
-        homeButton->setOpacity(kPressed); // blocked from now on
+        homeButton->setOpacity(kOpacityPressed); // blocked from now on
         setParticle(this, card->position(), false);
         whichLevel = currentCard + 1;
-        scheduleOnce([this](float) { LevelRedirect(); }, kRedirectKey, 1.0f);
+        scheduleOnce([this](float) { startChosenLevel(); }, kRedirectKey, 1.0f);
     }
     return true;
 }
@@ -110,20 +111,20 @@ brio::Sprite* LevelScreen::shownCard() const {
 
 void LevelScreen::page(brio::Sprite* arrow, int step) {
     TapButton();
-    homeButton->setOpacity(kPressed);
+    homeButton->setOpacity(kOpacityPressed);
     homeButton->runAction(fadeIn(1.0f));
     arrow->runAction(bounce());
     currentCard += step;
-    NextPreviousMethod();
+    showCurrentCard();
 }
 
 void LevelScreen::goHome() {
-    brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::MainMenu, false));
+    goToScene(SceneId::MainMenu, false);
 }
 
 void LevelScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
-    if (!homeButton || homeButton->opacity() != kArmed) return;
-    homeButton->setOpacity(kPressed);
+    if (homeButton->opacity() != kOpacityUsable) return;
+    homeButton->setOpacity(kOpacityPressed);
     goHome();
 }

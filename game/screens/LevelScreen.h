@@ -15,19 +15,18 @@ class LevelScreen : public GameScene<LevelScreen> {
     void onKeyReleased(brio::KeyCode key, brio::Event* event) override;
 
     // Shows the card currentCard (it grows in) and dims the arrows at either end.
-    void NextPreviousMethod();
+    void showCurrentCard();
     // Off to the level in whichLevel, through the loading screen, without an advertisement.
-    void LevelRedirect();
+    void startChosenLevel();
 
     // Where a card's picture is, in the card's own space; only a touch inside it starts the level.
     static constexpr brio::Rect kCardPicture{132, 135, 440, 633};
     static constexpr int kCards = kLastLevel;
-    static constexpr uint8_t kArmed = 255, kPressed = 254, kDimmed = 150;
 
     SpriteList levelCards; // card i shows level i + 1, "Level<i + 1>.png"
     brio::Sprite* nextArrow = nullptr;
     brio::Sprite* previousArrow = nullptr;
-    brio::Sprite* homeButton = nullptr; // its opacity guards the whole screen (255 = armed)
+    brio::Sprite* homeButton = nullptr; // its opacity guards the whole screen (usable = armed)
     int currentCard = 0;
 
   private:

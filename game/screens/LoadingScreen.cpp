@@ -32,7 +32,7 @@ LoadingArt addLoadingArt(SceneBase& layer) {
         brio::Sprite* dot =
             createSprite(&layer, "LoadingTextDot.png", firstDot + brio::Vec2{15.0f * i, 0}, 0, 1, 1);
         art.loadingDots[i] = named(dot, memberName("loadingDots", i));
-        if (dot) dot->runAction(dotCycle(float(i + 1)));
+        dot->runAction(dotCycle(float(i + 1)));
     }
     return art;
 }
@@ -53,20 +53,15 @@ brio::Ptr<brio::Scene> LoadingScreen::createScene(SceneId sceneId, bool showAd) 
 }
 
 brio::Ptr<brio::Scene> LoadingScreen::createScene(int sceneId, bool showAd) {
-    brio::Ptr<brio::Scene> scene = brio::Scene::create();
-    if (brio::Ptr<LoadingScreen> layer = create()) {
-        scene->addChild(layer);
-        layer->sceneId = sceneId;
-        layer->showAd = showAd;
-    }
-    return scene;
+    return createSceneWith([&](LoadingScreen& layer) {
+        layer.sceneId = sceneId;
+        layer.showAd = showAd;
+    });
 }
 
 bool LoadingScreen::init() {
     if (!initScene()) return false;
-    const LoadingArt art = addLoadingArt(*this);
-    loadingText = art.loadingText;
-    loadingDots = art.loadingDots;
+    art = addLoadingArt(*this);
 
     adRequested = false;
     sceneId = kNoTarget;

@@ -39,8 +39,7 @@ class LoadingScreen : public GameScene<LoadingScreen> {
     int sceneId = kNoTarget;  // the target, a SceneId's number
     bool showAd = false;      // a full-screen advertisement is wanted on the way
     bool adRequested = false; // it has been requested from the host
-    brio::Sprite* loadingText = nullptr;
-    std::array<brio::Sprite*, 3> loadingDots{};
+    LoadingArt art;
 
   private:
     void routeToTarget();

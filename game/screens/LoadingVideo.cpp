@@ -24,20 +24,15 @@ LoadingVideo::LoadingVideo()
 }
 
 brio::Ptr<brio::Scene> LoadingVideo::createScene(int returnMode, bool showVideo) {
-    brio::Ptr<brio::Scene> scene = brio::Scene::create();
-    if (brio::Ptr<LoadingVideo> layer = create()) {
-        scene->addChild(layer);
-        layer->returnMode = returnMode;
-        layer->showVideo = showVideo;
-    }
-    return scene;
+    return createSceneWith([&](LoadingVideo& layer) {
+        layer.returnMode = returnMode;
+        layer.showVideo = showVideo;
+    });
 }
 
 bool LoadingVideo::init() {
     if (!initScene()) return false;
-    const LoadingArt art = addLoadingArt(*this);
-    loadingText = art.loadingText;
-    loadingDots = art.loadingDots;
+    art = addLoadingArt(*this);
 
     videoRequested = false;
     returnMode = kNoMode;

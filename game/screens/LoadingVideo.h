@@ -5,6 +5,7 @@
 
 #include "scenekit/SceneBase.h"
 #include "screens/HostWait.h"
+#include "screens/LoadingScreen.h"
 
 #include <array>
 
@@ -26,8 +27,7 @@ class LoadingVideo : public GameScene<LoadingVideo> {
     int returnMode = kNoMode;
     bool showVideo = false;      // a rewarded video is wanted
     bool videoRequested = false; // it has been requested from the host
-    brio::Sprite* loadingText = nullptr;
-    std::array<brio::Sprite*, 3> loadingDots{};
+    LoadingArt art;
 
   private:
     void returnToScene();

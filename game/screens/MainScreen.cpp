@@ -3,12 +3,11 @@
 #include "app/GameApplication.h"
 #include "app/Globals.h"
 #include "bridge/BridgeClass.h"
+#include "scenekit/Navigation.h"
 #include "scenekit/SceneCapture.h"
-#include "screens/LoadingScreen.h"
 
 #include <brio/action.h>
 #include <brio/audio.h>
-#include <brio/director.h>
 #include <brio/particle.h>
 
 #include <cstdio>
@@ -44,6 +43,10 @@ brio::Ptr<brio::Action> twinkle() {
 const std::vector<Vec2> kLoopRoundTitle{{246, 67}, {18, 67}, {18, 174}, {475, 174}, {475, 67}, {246, 67}};
 const std::vector<Vec2> kArcOverTitle{{132, 197}, {173, 250}, {250, 277}, {327, 250}, {370, 197}};
 
+// Play, below and left of the column of round buttons; held sideways the column reaches down to
+// Sound (398), so Play stands clear below it.
+const LPPoint kPlayPosition{Vec2{904, 250}, Vec2{648, 421}};
+
 } // namespace
 
 MainScreen::MainScreen()
@@ -56,12 +59,8 @@ bool MainScreen::init() {
     addBackground("PhotoShootBkg3.png");
     named(createSprite(this, "MS_Girls.png", {405, 368.38f}, 0, 1, 1), "girls");
     buildTitleAndPlay();
-    if (brio::Sprite* glitter =
-            named(createSprite(this, "MS_Gilter_1.png", screenCenter(), 0, 1, 1), "glitter1"))
-        glitter->runAction(twinkle());
-    if (brio::Sprite* glitter =
-            named(createSprite(this, "MS_Gilter_2.png", {364, 292.73f}, 0, 1, 1), "glitter2"))
-        glitter->runAction(twinkle());
+    named(createSprite(this, "MS_Gilter_1.png", screenCenter(), 0, 1, 1), "glitter1")->runAction(twinkle());
+    named(createSprite(this, "MS_Gilter_2.png", {364, 292.73f}, 0, 1, 1), "glitter2")->runAction(twinkle());
     buildSideButtons();
     scheduleTouchRegister();
     return true;
@@ -70,18 +69,14 @@ bool MainScreen::init() {
 void MainScreen::buildTitleAndPlay() {
     // Both drop in from off screen while they already pulse.
     title = named(createSprite(this, "Ms_title.png", {60, 1866}, 1, 1, 1), "title");
-    if (title) {
-        title->runAction(elasticOut(jumpTo(0.8f, {402, 200}, 50, 1), 0.8f));
-        title->runAction(forever(sequence({scaleTo(1.0f, 1.0f), scaleTo(1.0f, 1.2f), scaleTo(1.0f, 0.9f),
-                                           scaleTo(0.2f, 1.0f), delay(5.0f + 3.0f * brio::random01())})));
-    }
+    title->runAction(elasticOut(jumpTo(0.8f, {402, 200}, 50, 1), 0.8f));
+    title->runAction(forever(sequence({scaleTo(1.0f, 1.0f), scaleTo(1.0f, 1.2f), scaleTo(1.0f, 0.9f),
+                                       scaleTo(0.2f, 1.0f), delay(5.0f + 3.0f * brio::random01())})));
     playButton = named(createSprite(this, "MS_play.png", {373, -1222}, 7, 1, 1), "playButton");
-    if (playButton) {
-        playButton->runAction(elasticOut(jumpTo(0.8f, LP(Vec2{904, 421}, Vec2{648, 421}), 50, 1), 0.8f));
-        playButton->runAction(forever(sequence({scaleTo(0.2f, 1.1f), scaleTo(0.2f, 1.0f), scaleTo(0.2f, 1.1f),
-                                                scaleTo(0.2f, 1.0f), rotateTo(0.2f, -15), rotateTo(0.2f, 15),
-                                                rotateTo(0.2f, 0), delay(5.0f + 3.0f * brio::random01())})));
-    }
+    playButton->runAction(elasticOut(jumpTo(0.8f, kPlayPosition.get(), 50, 1), 0.8f));
+    playButton->runAction(forever(sequence({scaleTo(0.2f, 1.1f), scaleTo(0.2f, 1.0f), scaleTo(0.2f, 1.1f),
+                                            scaleTo(0.2f, 1.0f), rotateTo(0.2f, -15), rotateTo(0.2f, 15),
+                                            rotateTo(0.2f, 0), delay(5.0f + 3.0f * brio::random01())})));
 }
 
 void MainScreen::buildSideButtons() {
@@ -100,22 +95,20 @@ void MainScreen::buildSideButtons() {
     };
     for (const Button& b : buttons) {
         *b.member = named(createSprite(this, b.image, LP(b.landscape, b.portrait), 5, 1, 1), b.name);
-        if (*b.member) (*b.member)->runAction(breathe(b.acrossFirst));
+        (*b.member)->runAction(breathe(b.acrossFirst));
     }
 }
 
 bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
-    if (!playButton || playButton->opacity() != 255) return true;
-    auto hit = [this](brio::Sprite* s) { return s && s->boundingBox().contains(touchPoint); };
+    if (playButton->opacity() != kOpacityUsable) return true;
+    auto hit = [this](brio::Sprite* s) { return s->boundingBox().contains(touchPoint); };
 
     if (hit(playButton)) {
         TapButton();
-        playButton->setOpacity(254); // left for good
+        playButton->setOpacity(kOpacityPressed); // left for good
         setParticle(this, playButton->position(), false);
-        playButton->runAction(sequence(
-            {scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360), call([] {
-                 brio::Director::instance().replaceScene(LoadingScreen::createScene(SceneId::LevelMap, true));
-             })}));
+        playButton->runAction(sequence({scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360),
+                                        call([] { goToScene(SceneId::LevelMap, true); })}));
     } else if (hit(moreAppsButton)) {
         pressSideButton(moreAppsButton);
         BridgeClass::moreApps();
@@ -132,8 +125,8 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
         BridgeClass::shareImage();
     } else if (hit(soundButton)) {
         toggleSound();
-    } else if (hit(title) && title->opacity() == 255) {
-        title->setOpacity(254);
+    } else if (hit(title) && title->opacity() == kOpacityUsable) {
+        title->setOpacity(kOpacityPressed);
         playSound("Sparkle9.mp3");
         title->runAction(fadeIn(3.0f)); // re-arms the title once its trails are over
         startStarTrails();
@@ -143,7 +136,7 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
 
 void MainScreen::pressSideButton(brio::Sprite* button) {
     TapButton();
-    playButton->setOpacity(254);
+    playButton->setOpacity(kOpacityPressed);
     playButton->runAction(fadeIn(1.0f));
     button->runAction(bounce());
 }
@@ -165,7 +158,6 @@ void MainScreen::startStarTrails() {
     for (int i = 0; i < 2; ++i) {
         const std::vector<Vec2>* path = paths[i];
         brio::Ptr<brio::ParticleSystem> stars = brio::ParticleSystem::createSun(100);
-        if (!stars) continue;
         stars->setName(memberName("starTrails", i));
         title->addChild(stars, 1000);
         stars->setPosition(path->front());
@@ -187,8 +179,8 @@ void MainScreen::startStarTrails() {
 
 void MainScreen::onKeyReleased(brio::KeyCode key, brio::Event*) {
     if (key != brio::KeyCode::Back) return;
-    if (!playButton || playButton->opacity() != 255) return;
-    playButton->setOpacity(254);
+    if (playButton->opacity() != kOpacityUsable) return;
+    playButton->setOpacity(kOpacityPressed);
     playButton->runAction(fadeIn(1.0f));
     BridgeClass::exitGameAdPopup();
 }

@@ -13,62 +13,85 @@
 #include "styling/MakeupView.h"
 #include "styling/PhotoShoot.h"
 
+#include <array>
+
+// One row a screen: its id, the class name its layer reports, how it is made, and the families of
+// art/atlases.txt it shows (loaded by the loading screen while it waits). A new level is a row.
+std::span<const ScreenRow> screenRows() {
+    static const std::array<ScreenRow, 12> kRows{{
+        {SceneId::MainMenu, "MainScreen", &MainScreen::createScene, {"buttons", "backdrop", "menu"}},
+        {SceneId::WakeUp,
+         "SleepingView",
+         &SleepingView::createScene,
+         {"buttons", "morning", "wakeup", "clock", "particles"}},
+        {SceneId::ToothBrushing,
+         "BrushView",
+         &BrushView::createScene,
+         {"buttons", "morning", "brushing", "particles"}},
+        {SceneId::HandSpa,
+         "HandSpa",
+         &HandSpa::createScene,
+         {"buttons", "morning", "spatools", "nailtools", "hands", "clock", "particles"},
+         LockedScene::HandSpa},
+        {SceneId::LegSpa,
+         "LegSpa",
+         &LegSpa::createScene,
+         {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"},
+         LockedScene::LegSpa},
+        {SceneId::BackSpa,
+         "BackSpa",
+         &BackSpa::createScene,
+         {"buttons", "backspa", "spatools", "clock", "particles"}},
+        // The salon's steamer is the face spa's panel image.
+        {SceneId::HairSalon,
+         "hairSalon",
+         &hairSalon::createScene,
+         {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"},
+         LockedScene::HairSalon},
+        {SceneId::FaceSpa,
+         "SpaView",
+         &SpaView::createScene,
+         {"buttons", "morning", "brushing", "spatools", "facespa", "particles"},
+         LockedScene::SpaView},
+        // The photo backgrounds are one of four: loaded as shown. The look's pages have a place
+        // for each worn item, written as she puts it on; the close-up shows no body below the neck.
+        {SceneId::Makeup,
+         "MakeupView",
+         &MakeupView::createScene,
+         {"buttons", "morning", "makeupbg", "lookhead", "styling", "particles"},
+         LockedScene::MakeupView},
+        {SceneId::DressUp,
+         "DressupView",
+         &DressupView::createScene,
+         {"buttons", "morning", "dressupbg", "lookhead", "lookwear", "styling", "particles"},
+         LockedScene::DressupView},
+        {SceneId::PhotoShoot,
+         "PhotoShoot",
+         &PhotoShoot::createScene,
+         {"buttons", "morning", "lookhead", "lookwear", "particles"}},
+        {SceneId::LevelMap, "LevelScreen", &LevelScreen::createScene, {"buttons", "backdrop", "map"}},
+    }};
+    return kRows;
+}
+
+const ScreenRow* screenRowFor(SceneId sceneId) {
+    for (const ScreenRow& row : screenRows())
+        if (row.id == sceneId) return &row;
+    return nullptr;
+}
+
 brio::Ptr<brio::Scene> createSceneFor(SceneId sceneId) {
-    switch (sceneId) {
-    case SceneId::MainMenu:
-        return MainScreen::createScene();
-    case SceneId::WakeUp:
-        return SleepingView::createScene();
-    case SceneId::ToothBrushing:
-        return BrushView::createScene();
-    case SceneId::HandSpa:
-        return HandSpa::createScene();
-    case SceneId::LegSpa:
-        return LegSpa::createScene();
-    case SceneId::BackSpa:
-        return BackSpa::createScene();
-    case SceneId::HairSalon:
-        return hairSalon::createScene();
-    case SceneId::FaceSpa:
-        return SpaView::createScene();
-    case SceneId::Makeup:
-        return MakeupView::createScene();
-    case SceneId::DressUp:
-        return DressupView::createScene();
-    case SceneId::PhotoShoot:
-        return PhotoShoot::createScene();
-    case SceneId::LevelMap:
-        return LevelScreen::createScene();
-    default:
-        // An id that names no screen.
-        return nullptr;
-    }
+    const ScreenRow* row = screenRowFor(sceneId);
+    return row ? row->create() : nullptr;
 }
 
 const std::vector<std::string>& artFamiliesFor(SceneId sceneId) {
-    // One line a screen: its scene and the families of art/atlases.txt it shows.
-    static const std::vector<std::pair<SceneId, std::vector<std::string>>> kFamilies = {
-        {SceneId::MainMenu, {"buttons", "backdrop", "menu"}},
-        {SceneId::WakeUp, {"buttons", "morning", "wakeup", "clock", "particles"}},
-        {SceneId::ToothBrushing, {"buttons", "morning", "brushing", "particles"}},
-        {SceneId::HandSpa,
-         {"buttons", "morning", "spatools", "nailtools", "hands", "handnails", "clock", "particles"}},
-        {SceneId::LegSpa, {"buttons", "morning", "spatools", "nailtools", "leg", "clock", "particles"}},
-        {SceneId::BackSpa, {"buttons", "backspa", "spatools", "clock", "particles"}},
-        {SceneId::FaceSpa, {"buttons", "morning", "brushing", "spatools", "facespa", "particles"}},
-        // The salon's steamer is the face spa's panel image.
-        {SceneId::HairSalon,
-         {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"}},
-        // The photo backgrounds are one of four: loaded as shown. The look's pages have a place
-        // for each worn item, written as she puts it on; the close-up shows no body below the neck.
-        {SceneId::Makeup, {"buttons", "morning", "makeupbg", "lookhead", "styling", "particles"}},
-        {SceneId::DressUp,
-         {"buttons", "morning", "dressupbg", "lookhead", "lookwear", "styling", "particles"}},
-        {SceneId::PhotoShoot, {"buttons", "morning", "lookhead", "lookwear", "particles"}},
-        {SceneId::LevelMap, {"buttons", "backdrop", "map"}},
-    };
     static const std::vector<std::string> kNone;
-    for (const auto& [id, families] : kFamilies)
-        if (id == sceneId) return families;
-    return kNone;
+    const ScreenRow* row = screenRowFor(sceneId);
+    return row ? row->artFamilies : kNone;
+}
+
+const char* sceneNameFor(SceneId sceneId) {
+    const ScreenRow* row = screenRowFor(sceneId);
+    return row ? row->sceneName : nullptr;
 }

@@ -7,11 +7,12 @@ using brio::Vec2;
 namespace {
 
 // Dresses: odd ones at the top of the item panel, even ones below. The others: items 1, 4, 7 at
-// the top, 2, 5, 8 and 10 in the middle, 3, 6, 9 at the bottom.
-constexpr Vec2 kDressTop{20, 100}, kDressBottom{20, -100};
+// the top, 2, 5, 8 and 10 in the middle, 3, 6, 9 at the bottom. Items and category tools stand
+// across their panel's middle, so that the cards stay inside its borders.
+constexpr Vec2 kDressTop{0, 100}, kDressBottom{0, -100};
 const ItemSlots kDressSlots{kDressTop,    kDressBottom, kDressTop,    kDressBottom, kDressTop,
                             kDressBottom, kDressTop,    kDressBottom, kDressTop,    kDressBottom};
-constexpr Vec2 kTop{20, 140}, kMiddle{20, 0}, kBottom{20, -140};
+constexpr Vec2 kTop{0, 140}, kMiddle{0, 0}, kBottom{0, -140};
 const ItemSlots kSlots{kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kMiddle};
 
 // The side panels and their arrows are 716 high: in landscape they are drawn at 0.75, between
@@ -43,7 +44,7 @@ constexpr StyleCategory wear(LookElement element, const char* tool, Vec2 slot, c
 const StyleCategory kCategories[] = {
     {.element = LookElement::Hair,
      .toolImage = "MV_panel_tools_1.png",
-     .toolSlot = {-20, 100},
+     .toolSlot = {0, 100},
      .toolScale = 0.7f,
      .toolBounceLow = 0.65f,
      .toolBounceHigh = 0.7f,
@@ -54,10 +55,10 @@ const StyleCategory kCategories[] = {
      .itemScale = 0.9f,
      .itemBounceLow = 0.8f,
      .sparkleAt = {363, 900}},
-    wear(LookElement::Dress, "DV_Panel_item_2.png", {-20, -100}, kDressSlots, 2, {389, 545}),
-    wear(LookElement::Bracelet, "DV_Panel_item_5.png", {-20, 100}, kSlots, 3, {224, 542}),
-    wear(LookElement::Bag, "DV_Panel_item_3.png", {-20, -100}, kSlots, 3, {573, 665}),
-    wear(LookElement::Shoes, "DV_Panel_item_4.png", {-20, 0}, kSlots, 3, {}, true),
+    wear(LookElement::Dress, "DV_Panel_item_2.png", {0, -100}, kDressSlots, 2, {389, 545}),
+    wear(LookElement::Bracelet, "DV_Panel_item_5.png", {0, 100}, kSlots, 3, {224, 542}),
+    wear(LookElement::Bag, "DV_Panel_item_3.png", {0, -100}, kSlots, 3, {573, 665}),
+    wear(LookElement::Shoes, "DV_Panel_item_4.png", {0, 0}, kSlots, 3, {}, true),
 };
 
 const StylingSceneLayout kLayout{

@@ -6,17 +6,18 @@ using brio::Vec2;
 
 namespace {
 
-// Items 1, 4, 7 and 10 at the top of the item panel, 2, 5, 8 in the middle, 3, 6, 9 at the bottom.
-constexpr Vec2 kTop{-20, 140}, kMiddle{-20, 0}, kBottom{-20, -140};
+// Items 1, 4, 7 and 10 at the top of the item panel, 2, 5, 8 in the middle, 3, 6, 9 at the bottom,
+// each across the panel's middle, so that the cards stand inside its borders.
+constexpr Vec2 kTop{0, 140}, kMiddle{0, 0}, kBottom{0, -140};
 const ItemSlots kSlots{kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop, kMiddle, kBottom, kTop};
 
 // Odd categories on the left of the bottom panel, even ones on the right; shown pages pop to 1.1.
 constexpr Vec2 kLeft{284, 40}, kRight{484, 40};
 constexpr Vec2 kSparkle{359, 581}, kLensSparkle{454, 627};
 
-// The item panel and its arrows are 716 high: in landscape they are drawn at 0.58, between the
-// bottom panel (up to y 342) and the top edge.
-constexpr LandscapeFit kLandscapeItems{.scale = 0.58f, .from = {80, 384}, .to = {80, 555}};
+// The item panel and its arrows are 716 high: in landscape they are drawn at 0.55, between the
+// bottom panel (up to y 342) and the top edge, the upper arrow whole below it.
+constexpr LandscapeFit kLandscapeItems{.scale = 0.55f, .from = {80, 384}, .to = {80, 552}};
 
 constexpr StyleCategory category(LookElement element, const char* tool, Vec2 slot) {
     return {.element = element,

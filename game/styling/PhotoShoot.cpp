@@ -8,8 +8,10 @@ using namespace brio::act;
 namespace {
 
 constexpr const char* kBackdropImage = "PhotoShootBkg%d.png";
-const LPPoint kCameraAt{Vec2{55, 613}, Vec2{55, 869}};
-const LPPoint kBackdropAt{Vec2{55, 513}, Vec2{55, 769}};
+// Photo and Scene go down the left side under Menu; in landscape, where the studio's left light
+// stands there, they go along the top beside Menu instead, clear of it and of her head.
+const LPPoint kCameraAt{Vec2{165, 713}, Vec2{55, 869}};
+const LPPoint kBackdropAt{Vec2{275, 713}, Vec2{55, 769}};
 
 // The Scene button draws the eye until it is first pressed: it swells to this and back, slowly
 // enough to be seen as a call rather than a press.

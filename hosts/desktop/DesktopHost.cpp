@@ -114,6 +114,10 @@ void DesktopHost::handle(const std::string& method) {
         toast("Rate us: the rating page would open here", false);
     } else if (method == "levelComingSoon") {
         toast("This level is coming soon", false);
+    } else if (method == "unlockNotSaved") {
+        toast("The unlock could not be saved (is the disk full?): it stays open until the game is closed, "
+              "and is saved as soon as there is room",
+              true);
     } else if (method == "exitGameAdPopup") {
         std::lock_guard lock(mutex_);
         dialog_ = true;

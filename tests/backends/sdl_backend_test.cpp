@@ -12,11 +12,13 @@
 
 #include <cstdlib>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -437,7 +439,17 @@ TEST_F(SdlAudioTest, MissingOrDamagedFilesPlayNothing) {
     ASSERT_NE(f, nullptr);
     std::fputs("RIFF nonsense", f);
     std::fclose(f);
-    for (const std::string& path : {std::string(), (dir_ / "nothing.ogg").string(), damaged}) {
+    // 2 KB that say 1 Hz: converted to the device's rate it would be 350 MB.
+    const std::string slow = (dir_ / "slow.wav").string();
+    writeWav(slow);
+    {
+        std::fstream w(slow, std::ios::in | std::ios::out | std::ios::binary);
+        const char oneHertz[4] = {1, 0, 0, 0};
+        w.seekp(24);
+        w.write(oneHertz, 4);
+    }
+    std::filesystem::resize_file(slow, 2044);
+    for (const std::string& path : {std::string(), (dir_ / "nothing.ogg").string(), damaged, slow}) {
         audio_->playEffect(7, "x", path, true, 1, 0, 1);
         EXPECT_FALSE(audio_->isEffectPlaying(7)) << path;
         audio_->playMusic("m", path, true);
@@ -599,4 +611,182 @@ TEST(SdlAudioFallback, NoSoundDevicePlaysSilenceAndSaysSoOnce) {
     EXPECT_TRUE(open) << "the dummy driver takes over";
     ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "nothing said" : lines.back());
     EXPECT_NE(lines[0].find("dummy audio driver"), std::string::npos) << lines[0];
+}
+
+// ---- what a user's art folder may hold ---------------------------------------------------------
+
+namespace {
+
+// A PNG that is sound up to its end and says what its header says, with a few bytes of pixels
+// that never decode: enough for every check made before decoding.
+std::vector<uint8_t> pngHeaderOnly(uint32_t w, uint32_t h, uint8_t depth) {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be = [&](uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        be(uint32_t(data.size()));
+        const size_t start = b.size();
+        b.insert(b.end(), type, type + 4);
+        b.insert(b.end(), data.begin(), data.end());
+        be(crc32(&b[start], b.size() - start));
+    };
+    std::vector<uint8_t> ihdr;
+    for (uint32_t v : {w, h})
+        for (int i = 3; i >= 0; --i)
+            ihdr.push_back(uint8_t(v >> (8 * i)));
+    ihdr.insert(ihdr.end(), {depth, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9C, 0x03, 0x00});
+    chunk("IEND", {});
+    return b;
+}
+
+void writeBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A user folder before the pack, with the renderer on (images are decoded), the textures' log kept.
+class HostileArtFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessPlatform::Options o;
+        o.render = true;
+        o.width = 64;
+        o.height = 64;
+        platform_ = std::make_unique<HeadlessPlatform>(o);
+        dir_ = std::filesystem::temp_directory_path() / ("brio-hostile-art-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        user_ = dir_ / "user";
+        pack_ = dir_ / "pack";
+        std::filesystem::create_directories(user_);
+        std::filesystem::create_directories(pack_);
+        lines_.clear();
+        sink_ = &lines_;
+        setLogQuiet(true);
+        setLogSink([](LogLevel, std::string_view tag, std::string_view m) {
+            if (tag == "textures" || tag == "files" || tag == "image") sink_->emplace_back(m);
+        });
+        resetLogOnce();
+    }
+    void TearDown() override {
+        TextureCache::instance().clear();
+        FileUtils::instance().setSearchPaths({});
+        setLogSink(nullptr);
+        setLogQuiet(false);
+        std::filesystem::remove_all(dir_);
+        platform_.reset();
+    }
+    void savePng(const std::filesystem::path& p, int w, int h) {
+        Image img;
+        img.width = w;
+        img.height = h;
+        img.pixels.assign(size_t(w) * h * 4, 180);
+        ASSERT_TRUE(SdlImageCodec().savePng(p.string(), img));
+    }
+    void useFolders() {
+        FileUtils::instance().setSearchPaths({user_.string(), pack_.string()});
+        TextureCache::instance().clear();
+    }
+    // The size the cache gives an image; {0, 0} when it gives none.
+    std::pair<int, int> sizeOf(const std::string& name) {
+        Texture* t = TextureCache::instance().get(name);
+        return t ? std::pair{t->width(), t->height()} : std::pair{0, 0};
+    }
+    bool logged(const std::string& words) const {
+        for (const std::string& l : lines_)
+            if (l.find(words) != std::string::npos) return true;
+        return false;
+    }
+    std::string log() const {
+        std::string all;
+        for (const std::string& l : lines_)
+            all += l + "\n";
+        return all;
+    }
+
+    std::unique_ptr<HeadlessPlatform> platform_;
+    std::filesystem::path dir_, user_, pack_;
+    std::vector<std::string> lines_;
+    static inline std::vector<std::string>* sink_ = nullptr;
+};
+
+} // namespace
+
+// Regions that do not fit their page (the numbers of an index once made a 40 GB allocation, and
+// near 2^31 a signed overflow) are skipped with the reason; their images come from their own files.
+TEST_F(HostileArtFolder, AtlasRegionsOutsideTheirPageAreSkippedAndTheImagesOwnFilesServe) {
+    savePng(user_ / "evil_page.png", 16, 16);
+    savePng(user_ / "MS_Girls.png", 16, 16);
+    savePng(user_ / "MS_Far.png", 12, 10);
+    savePng(user_ / "MS_Fits.png", 8, 8);
+    std::ofstream(user_ / "atlases.txt") << "family menu\n"
+                                            "page evil_page.png 16 16\n"
+                                            "shared MS_Girls.png 0 0 100000 100000\n"
+                                            "MS_Far.png 2147483600 2147483600 100 100\n"
+                                            "MS_Fits.png 8 8 8 8\n"
+                                            "page ../../outside.png 16 16\n"
+                                            "page huge.png 100000 16\n";
+    useFolders();
+    for (const std::string& step : TextureCache::instance().preloadSteps("menu"))
+        TextureCache::instance().preload(step);
+    EXPECT_EQ(sizeOf("MS_Girls.png"), (std::pair{16, 16}));
+    EXPECT_EQ(sizeOf("MS_Far.png"), (std::pair{12, 10}));
+    Texture* fits = TextureCache::instance().get("MS_Fits.png");
+    ASSERT_NE(fits, nullptr);
+    EXPECT_NE(fits->page(), nullptr) << "a region inside its page still comes from the page";
+    EXPECT_EQ(TextureCache::instance().preloadSteps("menu").size(), 1u) << "only the sound page is loaded";
+    EXPECT_TRUE(logged("is not inside its page 'evil_page.png' (16x16)")) << log();
+}
+
+// What is in an art folder under an image's name and is no regular file of that folder is not
+// read: the pack's image serves, and the reason is logged once.
+TEST_F(HostileArtFolder, OnlyRegularFilesOfTheFolderAreRead) {
+    const char* names[] = {"Dir.png", "Fifo.png", "Loop.png", "Out.png", "Inside.png"};
+    for (const char* n : names)
+        savePng(pack_ / n, 10, 10);
+    std::filesystem::create_directories(user_ / "Dir.png");
+    ASSERT_EQ(::mkfifo((user_ / "Fifo.png").c_str(), 0644), 0);
+    std::filesystem::create_symlink("Loop.png", user_ / "Loop.png");
+    savePng(dir_ / "elsewhere.png", 20, 20);
+    std::filesystem::create_symlink(dir_ / "elsewhere.png", user_ / "Out.png");
+    savePng(user_ / "real.png", 30, 30);
+    std::filesystem::create_symlink("real.png", user_ / "Inside.png");
+    useFolders();
+    EXPECT_EQ(sizeOf("Dir.png"), (std::pair{10, 10}));
+    EXPECT_EQ(sizeOf("Fifo.png"), (std::pair{10, 10})) << "and the read did not block";
+    EXPECT_EQ(sizeOf("Loop.png"), (std::pair{10, 10}));
+    EXPECT_EQ(sizeOf("Out.png"), (std::pair{10, 10}));
+    EXPECT_EQ(sizeOf("Inside.png"), (std::pair{30, 30})) << "a link inside the folder is followed";
+    EXPECT_TRUE(logged("Dir.png' is a directory")) << log();
+    EXPECT_TRUE(logged("Fifo.png' is not a regular file")) << log();
+    EXPECT_TRUE(logged("Loop.png' is a symlink that leads nowhere")) << log();
+    EXPECT_TRUE(logged("Out.png' is a symlink out of its folder")) << log();
+}
+
+// Images bounded by their header before a pixel is decoded: the folder's budget of decoded
+// pixels, sixteen bits a channel, and a huge (sparse) file that is not read at all.
+TEST_F(HostileArtFolder, ImagesPastTheBudgetOrTheBoundsComeFromThePack) {
+    const char* names[] = {"Bomb.png", "Deep.png", "Sparse.png"};
+    for (const char* n : names)
+        savePng(pack_ / n, 10, 10);
+    writeBytes(user_ / "Bomb.png", pngHeaderOnly(8000, 8100, 8)); // 64.8 megapixels
+    writeBytes(user_ / "Deep.png", pngHeaderOnly(64, 64, 16));
+    {
+        std::vector<uint8_t> head = pngHeaderOnly(16, 16, 8);
+        std::ofstream f(user_ / "Sparse.png", std::ios::binary);
+        f.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+        f.seekp(std::streamoff(4) << 30); // 4 GB, of which nothing is on disk
+        f.put(0);
+    }
+    useFolders();
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* n : names)
+        EXPECT_EQ(sizeOf(n), (std::pair{10, 10})) << n;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(logged("(8000x8100) would take the art folder's images past 64 megapixels")) << log();
+    EXPECT_TRUE(logged("16 bits a channel")) << log();
+    EXPECT_TRUE(logged("more than any image may be")) << log();
 }

@@ -227,3 +227,176 @@ TEST_F(AudioTest, ASoundsFileIsFoundOnceUntilTheFoldersChange) {
                                                (dir_ / "tap.ogg").string()};
     EXPECT_EQ(rec_->effectPaths, expected);
 }
+
+namespace {
+// A WAV file's bytes: the header's fields as given, then `dataBytes` bytes of silence (the data
+// chunk may declare more than it holds).
+struct Wav {
+    unsigned format = 1, channels = 1, rate = 22050, bits = 16;
+    unsigned blockAlign = 0;                 // 0: channels * bits / 8
+    uint32_t dataBytes = 4410, declared = 0; // declared 0: dataBytes
+    bool dataFirst = false;
+    std::vector<unsigned char> bytes() const {
+        std::vector<unsigned char> b;
+        auto put = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                b.push_back((unsigned char)(v >> (8 * i)));
+        };
+        auto tag = [&](const char* t) {
+            for (int i = 0; i < 4; ++i)
+                b.push_back((unsigned char)t[i]);
+        };
+        auto fmt = [&] {
+            tag("fmt ");
+            put(16, 4);
+            put(format, 2);
+            put(channels, 2);
+            put(rate, 4);
+            put(rate * channels * bits / 8, 4);
+            put(blockAlign ? blockAlign : channels * bits / 8, 2);
+            put(bits, 2);
+        };
+        auto data = [&] {
+            tag("data");
+            put(declared ? declared : dataBytes, 4);
+            b.resize(b.size() + dataBytes, 0);
+        };
+        tag("RIFF");
+        put(0, 4);
+        tag("WAVE");
+        if (dataFirst) {
+            data();
+            fmt();
+        } else {
+            fmt();
+            data();
+        }
+        return b;
+    }
+};
+} // namespace
+
+// A sound is judged by its header before anything is decoded: a small file that states a rate of
+// 1 Hz once became a 352 MB buffer, since everything is converted to the device's 44.1 kHz.
+TEST(WavHeader, RateFormatAndLengthAreBoundedBeforeDecoding) {
+    struct Case {
+        const char* what;
+        Wav wav;
+        const char* refusal; // nullptr: accepted
+    };
+    auto with = [](auto change) {
+        Wav w;
+        change(w);
+        return w;
+    };
+    const Case cases[] = {
+        {"a tenth of a second of 22 kHz mono", Wav{}, nullptr},
+        {"stereo float at 96 kHz",
+         with([](Wav& w) { w.format = 3, w.channels = 2, w.rate = 96000, w.bits = 32; }), nullptr},
+        {"a rate of 1 Hz", with([](Wav& w) { w.rate = 1; }), "rate of 1 Hz"},
+        {"a rate of 7999 Hz", with([](Wav& w) { w.rate = 7999; }), "rate of 7999 Hz"},
+        {"a rate of 192 kHz", with([](Wav& w) { w.rate = 192000; }), "rate of 192000 Hz"},
+        {"three minutes and a second",
+         with([](Wav& w) { w.rate = 8000, w.bits = 8, w.dataBytes = 8000 * 181; }), "lasts 181 s"},
+        {"an hour declared, a tenth of a second held", with([](Wav& w) { w.declared = 22050u * 2 * 3600; }),
+         nullptr},
+        {"compressed (MS ADPCM)", with([](Wav& w) { w.format = 2, w.bits = 4; }), "coding 2"},
+        {"three channels", with([](Wav& w) { w.channels = 3; }), "3 channels"},
+        {"blocks that do not match", with([](Wav& w) { w.blockAlign = 7; }), "blocks of 7 bytes"},
+        {"data before its format", with([](Wav& w) { w.dataFirst = true; }), "before its format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bytes = c.wav.bytes();
+        brio::SoundHeader h;
+        std::string why;
+        const bool ok = brio::readWavHeader(bytes.data(), bytes.size(), h, why);
+        EXPECT_EQ(ok, c.refusal == nullptr) << why;
+        if (c.refusal)
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+        else
+            EXPECT_LE(h.seconds(), brio::kMaxSoundSeconds);
+    }
+    // Cut short anywhere in the header: refused, never read past the end.
+    const auto whole = Wav{}.bytes();
+    for (size_t n = 0; n < 44; ++n) {
+        brio::SoundHeader h;
+        std::string why;
+        EXPECT_FALSE(brio::readWavHeader(whole.data(), n, h, why)) << n;
+    }
+}
+
+namespace {
+// An Ogg Vorbis file's pages as far as its header goes: the identification page, then a page that
+// says how many sample frames have passed (granule -1: none ends on it).
+std::vector<unsigned char> ogg(const char* codec, int channels, uint32_t rate,
+                               std::vector<uint64_t> granules) {
+    std::vector<unsigned char> b;
+    auto page = [&](uint64_t granule, const std::vector<unsigned char>& packet) {
+        for (char c : std::string("OggS"))
+            b.push_back((unsigned char)c);
+        b.push_back(0);
+        b.push_back(0);
+        for (int i = 0; i < 8; ++i)
+            b.push_back((unsigned char)(granule >> (8 * i)));
+        b.resize(b.size() + 12, 0); // serial, sequence, check sum
+        b.push_back(1);
+        b.push_back((unsigned char)packet.size());
+        b.insert(b.end(), packet.begin(), packet.end());
+    };
+    std::vector<unsigned char> id = {1};
+    for (const char* c = codec; *c; ++c)
+        id.push_back((unsigned char)*c);
+    id.resize(7, 0);
+    id.insert(id.end(), {0, 0, 0, 0, (unsigned char)channels});
+    for (int i = 0; i < 4; ++i)
+        id.push_back((unsigned char)(rate >> (8 * i)));
+    id.resize(30, 0);
+    page(0, id);
+    for (uint64_t g : granules)
+        page(g, std::vector<unsigned char>(40, 7));
+    return b;
+}
+} // namespace
+
+TEST(OggHeader, RateChannelsAndLengthFromItsPages) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        const char* refusal; // nullptr: accepted
+    };
+    const uint64_t none = ~uint64_t(0);
+    const Case cases[] = {
+        {"two seconds of 44.1 kHz stereo", ogg("vorbis", 2, 44100, {44100, 88200}), nullptr},
+        {"the last page says nothing, the one before does", ogg("vorbis", 1, 22050, {22050, none}), nullptr},
+        {"a rate of 1 Hz", ogg("vorbis", 1, 1, {10}), "rate of 1 Hz"},
+        {"ten minutes", ogg("vorbis", 2, 44100, {44100ull * 600}), "lasts 600 s"},
+        {"six channels", ogg("vorbis", 6, 44100, {100}), "6 channels"},
+        {"no page with a length", ogg("vorbis", 2, 44100, {none}), "says its length"},
+        {"Opus, not Vorbis", ogg("Opus", 2, 48000, {480}), "no Ogg Vorbis file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        brio::SoundHeader h;
+        std::string why;
+        const bool ok = brio::readSoundHeader(c.bytes.data(), c.bytes.size(), h, why);
+        EXPECT_EQ(ok, c.refusal == nullptr) << why;
+        if (c.refusal) {
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+        } else {
+            EXPECT_EQ(h.format, brio::SoundHeader::kVorbis);
+        }
+    }
+    for (size_t n = 0; n < 60; ++n) {
+        const auto whole = ogg("vorbis", 2, 44100, {44100});
+        brio::SoundHeader h;
+        std::string why;
+        EXPECT_FALSE(brio::readSoundHeader(whole.data(), n, h, why)) << n;
+    }
+    const std::string mp3 = "ID3\x03\x00\x00\x00\x00\x00\x00\xFF\xFB\x90\x44";
+    brio::SoundHeader h;
+    std::string why;
+    EXPECT_FALSE(
+        brio::readSoundHeader(reinterpret_cast<const unsigned char*>(mp3.data()), mp3.size(), h, why));
+    EXPECT_NE(why.find("neither a WAV nor an Ogg Vorbis"), std::string::npos);
+}

@@ -287,6 +287,95 @@ TEST_P(Offscreen, AlphaBlendedSpriteOnScreen) {
         EXPECT_TRUE(near(screen.at(c.x, c.y), c.want, 3)) << c.x << "," << c.y;
 }
 
+// Opaque images drawn unfaded go without blending; what must still blend does: an image with
+// a clear band, and an opaque one a clear band was later written into.
+TEST_P(Offscreen, OpaqueImagesCoverAndClearPartsStillShowWhatIsUnder) {
+    scene_->addChild(LayerColor::create({0, 200, 0, 255}));
+    const Image solid = twoBands(10, 10, 5, {255, 0, 0, 255}, {0, 0, 255, 255});
+    const Image banded = twoBands(10, 10, 5, {255, 0, 0, 255}, {0, 0, 0, 0});
+    Ptr<Texture> opaque = texture(solid), clear = texture(banded), madeClear = texture(solid);
+    ASSERT_TRUE(platform_->device().updateTexture(*madeClear, 0, 5, twoBands(10, 5, 0, {}, {0, 0, 0, 0})));
+    struct Case {
+        Texture* tex;
+        float x;
+        Color4B top, bottom;
+    } cases[] = {
+        {opaque.get(), 12, {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {clear.get(), 32, {255, 0, 0, 255}, {0, 200, 0, 255}},
+        {madeClear.get(), 52, {255, 0, 0, 255}, {0, 200, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        Ptr<Sprite> s = Sprite::createWithTexture(c.tex);
+        s->setPosition(c.x, 24); // rows from the top 19..28
+        scene_->addChild(s, 1);
+    }
+    platform_->step(1);
+    const Image screen = platform_->readScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_TRUE(near(screen.at(int(c.x), 21), c.top, 2));
+        EXPECT_TRUE(near(screen.at(int(c.x), 26), c.bottom, 2));
+    }
+}
+
+// A large image that is mostly transparent is drawn by its showing cells only: the picture is
+// the one the whole quad gives, upright, turned and faded, with discs across the cells' edges.
+TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
+    Image img;
+    img.width = img.height = 512;
+    img.pixels.assign(size_t(512) * 512 * 4, 0);
+    const int discs[][2] = {{64, 64}, {200, 96}, {300, 300}, {448, 480}, {31, 400}};
+    for (const auto& d : discs)
+        for (int y = d[1] - 24; y <= d[1] + 24; ++y)
+            for (int x = d[0] - 24; x <= d[0] + 24; ++x)
+                if (std::hypot(x - d[0], y - d[1]) <= 24)
+                    img.set(x, y, {255, uint8_t(x / 2), uint8_t(y / 2), 255});
+    // A screen as large as the game's sprites are drawn at, about their own size.
+    scene_ = nullptr;
+    platform_.reset();
+    HeadlessPlatform::Options o;
+    o.width = o.height = 640;
+    o.render = true;
+    o.renderDriver = GetParam();
+    platform_ = std::make_unique<HeadlessPlatform>(o);
+    scene_ = Scene::create();
+    Director::instance().runWithScene(scene_);
+    if (!platform_->device().drawsPiecesSeamlessly()) GTEST_SKIP() << "this renderer is sent quads whole";
+    Ptr<Texture> tex = texture(img);
+    tex->findShowingCells(img);
+    ASSERT_FALSE(tex->cells.empty()) << "five discs leave most of the cells empty";
+    scene_->addChild(LayerColor::create({0, 90, 0, 255}));
+    struct Place {
+        float x, y, scale, rotation;
+        uint8_t opacity;
+    } places[] = {{200, 200, 0.78f, 0, 255}, {420, 380, 0.8f, 30, 255}, {400, 160, 0.6f, -70, 128}};
+    for (const Place& p : places) {
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setPosition(p.x, p.y);
+        s->setScale(p.scale);
+        s->setRotation(p.rotation);
+        s->setOpacity(p.opacity);
+        scene_->addChild(s, 1);
+    }
+    platform_->step(1);
+    const Image byCells = platform_->readScreen();
+    tex->cells.clear(); // the whole quad
+    platform_->step(1);
+    const Image whole = platform_->readScreen();
+    ASSERT_TRUE(byCells.valid());
+    ASSERT_EQ(byCells.pixels.size(), whole.pixels.size());
+    // The pieces' edges are interpolated afresh, which may move a sample by a sliver of a texel:
+    // on a disc's hard rim that flips a pixel now and then, never more.
+    int differ = 0, shown = 0;
+    for (int y = 0; y < whole.height; ++y)
+        for (int x = 0; x < whole.width; ++x) {
+            shown += whole.at(x, y).r == 255;
+            differ += !near(byCells.at(x, y), whole.at(x, y), 2);
+        }
+    EXPECT_GT(shown, 5000);
+    EXPECT_LE(differ, shown / 1000);
+}
+
 // Additive particles over the screen: the colour adds up, the screen stays opaque, and on the
 // software renderer the frame is not read back to the CPU for it: the screen is opaque, so the
 // renderer's own additive mode gives the exact picture. (Onto a target the exact equation, alpha

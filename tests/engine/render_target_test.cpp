@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -157,6 +158,22 @@ class RenderTest : public ::testing::Test {
         fs::remove_all(dir_);
     }
     Renderer& renderer() { return *Director::instance().renderer(); }
+    // A user folder before the pack with its own 8x8 `own`: that file wins over the page, and
+    // `packed` still comes from the page.
+    void expectAFolderBeforeThePackWins(const std::string& own, const std::string& packed) {
+        const fs::path user = dir_ / "user";
+        fs::create_directories(user);
+        std::ofstream(user / own) << "8 8";
+        FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
+        TextureCache& cache = TextureCache::instance();
+        Texture* mine = cache.get(own);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->page(), nullptr);
+        EXPECT_EQ(mine->width(), 8);
+        Texture* fromPage = cache.get(packed);
+        ASSERT_NE(fromPage, nullptr);
+        EXPECT_NE(fromPage->page(), nullptr);
+    }
     SpyDevice spy_; // outlives the director's renderer, which is dropped in TearDown
     fs::path dir_;
     ImageCodec* previousCodec_ = nullptr;
@@ -281,6 +298,40 @@ TEST(Renderer, CornersCarryTheirTextureCoordinatesAndColour) {
     EXPECT_EQ(r.whiteTexture(), call.tex) << "one white texture, made once";
 }
 
+TEST(Renderer, FillCountsThePixelsOfEachQuadInsideItsTarget) {
+    auto dev = makeNullDevice(100, 50);
+    Renderer r(dev.get());
+    const float uv[4] = {0, 0, 1, 1};
+    struct Case {
+        const char* what;
+        Vec2 corners[4];
+        double pixels;
+    };
+    const Case cases[] = {
+        {"the whole screen", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 5000},
+        {"half of it off the left edge", {{-20, 0}, {20, 0}, {20, 10}, {-20, 10}}, 200},
+        {"wholly off the screen", {{200, 0}, {220, 0}, {220, 10}, {200, 10}}, 0},
+        {"a diamond inside", {{50, 10}, {60, 20}, {50, 30}, {40, 20}}, 200},
+        {"scaled to nothing", {{10, 10}, {10, 10}, {10, 10}, {10, 10}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dev->stats = {};
+        r.quad(nullptr, BlendFunc::alpha(), c.corners, uv, {255, 255, 255, 255});
+        r.flush();
+        EXPECT_NEAR(dev->stats.pixels, c.pixels, 1e-3);
+    }
+    // A render target's quads are its own pixels: a 10x10 target filled twice is 200.
+    auto target = dev->createTarget(10, 10);
+    dev->setTarget(target.get());
+    dev->stats = {};
+    const Vec2 big[4] = {{-5, -5}, {50, -5}, {50, 50}, {-5, 50}};
+    r.quad(nullptr, BlendFunc::alpha(), big, uv, {255, 255, 255, 255});
+    r.quad(nullptr, BlendFunc::alpha(), big, uv, {255, 255, 255, 255});
+    r.flush();
+    EXPECT_NEAR(dev->stats.pixels, 200, 1e-3);
+}
+
 // ---- the texture cache -------------------------------------------------------------------------
 
 TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
@@ -365,8 +416,6 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     std::ofstream(dir_ / "big.png") << "2000 10";
     std::ofstream(dir_ / "atlases.txt") << "# index\nfamily fam\nalone big.png\npage atlas_fam_0.png 100 50\n"
                                            "a.png 0 0 20 10\nb.png 22 0 30 40\n";
-    const fs::path user = dir_ / "user";
-    fs::create_directories(user);
 
     TextureCache& cache = TextureCache::instance();
     const std::vector<std::string> steps = cache.preloadSteps("fam");
@@ -427,15 +476,7 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
     EXPECT_EQ(dev.destroyed, 2) << "the page and the alone image given back to the device";
 
     // The user's own a.png wins over the page; b still comes from it.
-    std::ofstream(user / "a.png") << "8 8";
-    FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
-    Texture* own = cache.get("a.png");
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->page(), nullptr);
-    EXPECT_EQ(own->width(), 8);
-    Texture* packed = cache.get("b.png");
-    ASSERT_NE(packed, nullptr);
-    EXPECT_NE(packed->page(), nullptr);
+    expectAFolderBeforeThePackWins("a.png", "b.png");
 }
 
 // A pack that leaves out the own files of the images on its pages (as the web page ships it):
@@ -458,17 +499,7 @@ TEST_F(RenderTest, AnImageOnAPageNeedsNoFileOfItsOwn) {
     EXPECT_EQ(cache.get("nowhere.png"), nullptr);
     EXPECT_EQ(cache.get("c.png"), nullptr) << "its page is not there";
 
-    const fs::path user = dir_ / "user";
-    fs::create_directories(user);
-    std::ofstream(user / "b.png") << "8 8";
-    FileUtils::instance().setSearchPaths({user.string(), dir_.string()});
-    Texture* own = cache.get("b.png");
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->page(), nullptr);
-    EXPECT_EQ(own->width(), 8);
-    Texture* packed = cache.get("a.png");
-    ASSERT_NE(packed, nullptr);
-    EXPECT_NE(packed->page(), nullptr);
+    expectAFolderBeforeThePackWins("b.png", "a.png");
 }
 
 // A family "look" of one page: body.png packed, v1.png (20 x 10) and v2.png (16 x 10) sharing
@@ -681,6 +712,129 @@ TEST_F(RenderTest, DrawNodeAndClearGoToTheTargetsTexture) {
     EXPECT_FLOAT_EQ(dev.calls[0].verts[2].y, 35);
     EXPECT_EQ(dev.target(), nullptr);
     EXPECT_EQ(renderer().projX(), 2);
+}
+
+TEST_F(RenderTest, ATargetClearedToNothingIsNotDrawnUntilSomethingIsDrawnIntoIt) {
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    auto rt = RenderTarget::create(100, 50);
+    auto stamp = Sprite::createWithTexture(renderer().whiteTexture());
+    stamp->setScale(10);
+    // Its texture shown by a sprite of the scene's own, too.
+    auto shown = Sprite::createWithTexture(rt->texture());
+    auto drawsOf = [&] {
+        dev.calls.clear();
+        rt->visit(renderer(), Affine{}, true);
+        shown->visit(renderer(), Affine{}, true);
+        renderer().flush();
+        return std::count_if(dev.calls.begin(), dev.calls.end(),
+                             [&](const SpyDevice::Call& c) { return c.tex == rt->texture(); });
+    };
+    EXPECT_EQ(drawsOf(), 2) << "a new target's pixels are unknown: it is drawn";
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        long draws;
+    };
+    const Step steps[] = {
+        {"cleared to transparent",
+         [&] {
+             rt->clear({0, 0, 0, 0});
+         },
+         0},
+        {"begun and ended with nothing drawn",
+         [&] {
+             rt->begin();
+             rt->end();
+         },
+         0},
+        {"a stamp drawn into it", [&] { rt->drawNode(stamp); }, 1},
+        {"cleared again",
+         [&] {
+             rt->beginWithClear({0, 0, 0, 0});
+             rt->end();
+         },
+         0},
+        {"cleared, then drawn into before the end",
+         [&] {
+             rt->beginWithClear({0, 0, 0, 0});
+             rt->drawNode(stamp);
+             rt->end();
+         },
+         1},
+        {"cleared to a colour",
+         [&] {
+             rt->clear({1, 2, 3, 4});
+         },
+         1},
+        {"cleared to a colour without alpha, which still adds",
+         [&] {
+             rt->clear({9, 0, 0, 0});
+         },
+         1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(drawsOf(), s.draws * 2) << "the target's own sprite and the scene's";
+    }
+    // What the device sees of the blank target is nothing at all, its fill included.
+    rt->clear({0, 0, 0, 0});
+    dev.stats = {};
+    rt->visit(renderer(), Affine{}, true);
+    renderer().flush();
+    EXPECT_EQ(dev.stats.pixels, 0);
+}
+
+TEST_F(RenderTest, ATargetShowsOnlyTheBoxOfWhatWasDrawnIntoIt) {
+    SpyDevice& dev = spy_;
+    Director::instance().setRenderDevice(&dev);
+    auto rt = RenderTarget::create(100, 50);
+    rt->setPosition(50, 25); // its quad is the target's pixels, one for one
+    auto stamp = Sprite::createWithTexture(renderer().whiteTexture());
+    stamp->setScale(10);
+    auto shown = [&] {
+        dev.calls.clear();
+        rt->visit(renderer(), Affine{}, true);
+        renderer().flush();
+        EXPECT_EQ(dev.calls.size(), 1u);
+        return dev.calls.empty() ? std::vector<Vertex>{} : dev.calls[0].verts;
+    };
+    rt->clear({0, 0, 0, 0});
+    stamp->setPosition(20, 30); // covers 15..25 x 25..35; the box is a pixel wider
+    rt->drawNode(stamp);
+    std::vector<Vertex> v = shown();
+    ASSERT_EQ(v.size(), 4u);
+    const float want[4][4] = {
+        // x, y, u, v (v = 0 at the top row, the highest y)
+        {14, 24, 0.14f, 0.52f},
+        {26, 24, 0.26f, 0.52f},
+        {26, 36, 0.26f, 0.28f},
+        {14, 36, 0.14f, 0.28f},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(v[i].x, want[i][0], 1e-3);
+        EXPECT_NEAR(v[i].y, want[i][1], 1e-3);
+        EXPECT_NEAR(v[i].u, want[i][2], 1e-5);
+        EXPECT_NEAR(v[i].v, want[i][3], 1e-5);
+    }
+    // A second stamp grows the box; one over the edge stops it at the target's edge.
+    stamp->setPosition(95, 5);
+    rt->drawNode(stamp);
+    v = shown();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].x, 14, 1e-3);
+    EXPECT_NEAR(v[0].y, 0, 1e-3);
+    EXPECT_NEAR(v[2].x, 100, 1e-3);
+    EXPECT_NEAR(v[2].y, 36, 1e-3);
+    // Cleared to a colour, the whole target shows again.
+    rt->clear({10, 20, 30, 255});
+    v = shown();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].x, 0, 1e-3);
+    EXPECT_NEAR(v[2].x, 100, 1e-3);
+    EXPECT_NEAR(v[2].y, 50, 1e-3);
 }
 
 TEST_F(RenderTest, ATargetTheDeviceCouldNotMakeKeepsItsSizeAndDrawsNowhere) {

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -54,9 +58,12 @@ class StoreTest : public ::testing::Test {
         brio::resetLogOnce();
         brio::setLogQuiet(true);
         brio::setLogSink(collectStoreLogs);
+        // The file format and its failures, seen at each flush; the writer thread has tests of its own.
+        Store::instance().setWriteMode(Store::WriteMode::Immediate);
     }
     void TearDown() override {
         Store::instance().close();
+        Store::instance().setWriteMode(Store::WriteMode::Background);
         brio::setLogSink(nullptr);
         brio::setLogQuiet(false);
         fs::remove_all(dir_);
@@ -360,6 +367,10 @@ TEST_F(StoreTest, AnUnreadableFileIsMovedAsideNeverReplaced) {
              fs::permissions(p, fs::perms::owner_read);
              return readText(p) == "brio-store 1\nsecret\n";
          }},
+        // Not parsed at all: a file of newlines this size once took a minute and gigabytes.
+        {"a file larger than any store",
+         [](const fs::path& p) { writeText(p, "brio-store 1\n" + std::string(Store::kMaxFileBytes, '\n')); },
+         [](const fs::path& p) { return fs::file_size(p) == size_t(Store::kMaxFileBytes) + 13; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -447,3 +458,191 @@ TEST_F(StoreTest, ValuesWrittenTogetherReachTheFileTogether) {
 }
 
 } // namespace
+
+TEST_F(StoreTest, ARepeatedKeyKeepsTheLastValueAndIsReported) {
+    store().setInt("HandSpa_1", 1);
+    store().open(file_.string());
+    store().setInt("HandSpa_1", 7);
+    ASSERT_TRUE(store().flush());
+    const std::string text = readText(file_);
+    const size_t line = text.find("i HandSpa_1 7");
+    ASSERT_NE(line, std::string::npos);
+    const std::string valueLine = text.substr(line, text.find('\n', line) + 1 - line);
+    const std::string first = "i HandSpa_1 1";
+    // The same key twice, the first one with a value of its own; the end line counts both.
+    std::string twice = "brio-store 1\n" + first + " " + [&] {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08x", brio::crc32(first.data(), first.size()));
+        return std::string(crc);
+    }() + "\n" + valueLine;
+    const std::string end = "end 2";
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", brio::crc32(end.data(), end.size()));
+    twice += end + " " + crc + "\n";
+    store().close();
+    writeText(file_, twice);
+    g_storeLogs.clear();
+    store().open(file_.string());
+    EXPECT_EQ(store().getInt("HandSpa_1"), 7);
+    ASSERT_EQ(g_storeLogs.size(), 1u);
+    EXPECT_NE(g_storeLogs[0].find("'HandSpa_1' again on line 3"), std::string::npos) << g_storeLogs[0];
+}
+
+// Whatever is left at the temporary file's name is removed, never written through.
+TEST_F(StoreTest, WhatIsAtTheTemporaryNameIsNeverFollowedNorInTheWay) {
+    const fs::path tmp = file_.string() + ".tmp";
+    const fs::path victim = dir_ / "victim.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a symlink to another file", [&] { fs::create_symlink(victim, tmp); }},
+        {"a dangling symlink", [&] { fs::create_symlink(dir_ / "nowhere", tmp); }},
+        {"an empty directory", [&] { fs::create_directory(tmp); }},
+        {"a directory with a file in it",
+         [&] {
+             fs::create_directory(tmp);
+             writeText(tmp / "inside", "x");
+         }},
+        {"a stale file of a killed write", [&] { writeText(tmp, "brio-store 1\ni half"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        writeText(victim, "precious");
+        c.make();
+        store().open(file_.string());
+        store().setBool("HandSpa_2", false);
+        EXPECT_TRUE(store().flush());
+        EXPECT_EQ(readText(victim), "precious");
+        EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+        EXPECT_FALSE(fs::is_symlink(file_));
+        std::vector<std::pair<std::string, Store::Value>> seen;
+        std::string problem;
+        ASSERT_TRUE(Store::readFile(file_.string(), seen, &problem));
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(seen.size(), 1u);
+        store().close();
+    }
+}
+
+// The writer thread: flushes return without waiting for the disk, flushes that come together are
+// one write, and every flushed value is in the file soon after.
+class StoreWriterTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        store().setWriteMode(Store::WriteMode::Background);
+    }
+    // The file as the disk has it now, without waiting for the writer.
+    std::map<std::string, double> onDisk() {
+        std::vector<std::pair<std::string, Store::Value>> seen;
+        std::string problem;
+        Store::parseText(readText(file_), seen, problem);
+        std::map<std::string, double> out;
+        for (const auto& [k, v] : seen)
+            out[k] = v.number;
+        return out;
+    }
+};
+
+TEST_F(StoreWriterTest, KeysFlushedOneAfterAnotherAreOneWriteOnDiskWithinATenthOfASecond) {
+    store().open(file_.string());
+    const unsigned long before = store().writeCount();
+    const auto start = std::chrono::steady_clock::now();
+    // A rewarded video's request: two keys, a flush after each, in one frame.
+    store().setBool("RewardedVideoAdStatus", false);
+    EXPECT_TRUE(store().flush());
+    store().setBool("isVideoCompleted", false);
+    EXPECT_TRUE(store().flush());
+    store().setBool("isVideoClosed", true);
+    EXPECT_TRUE(store().flush());
+    const auto handed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(handed, std::chrono::milliseconds(5)) << "the flushes waited for the disk";
+    while (onDisk().size() < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::yield();
+    const auto landed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(onDisk().size(), 3u);
+    EXPECT_LT(landed, std::chrono::milliseconds(100));
+    EXPECT_TRUE(store().waitForWriter());
+    EXPECT_EQ(store().writeCount() - before, 1u) << "three flushes of one frame are one write";
+    EXPECT_EQ(store().saveState(), Store::SaveState::Saved);
+}
+
+TEST_F(StoreWriterTest, FlushesThatComeWhileItWritesAreCoalescedAndTheLastValueWins) {
+    store().open(file_.string());
+    const unsigned long before = store().writeCount();
+    for (int i = 1; i <= 500; ++i) {
+        store().setInt("counter", i);
+        store().flush();
+    }
+    EXPECT_TRUE(store().waitForWriter());
+    EXPECT_EQ(onDisk()["counter"], 500);
+    EXPECT_LT(store().writeCount() - before, 50u);
+}
+
+// A write that fails is tried again until it succeeds; meanwhile the store says it is not saved.
+TEST_F(StoreWriterTest, AFailedWriteIsRetriedUntilTheFolderIsThere) {
+    const fs::path sub = dir_ / "later";
+    file_ = sub / "store.txt";
+    store().open(file_.string());
+    store().setBool("HandSpa_3", false);
+    EXPECT_TRUE(store().flush()) << "handed to the writer";
+    EXPECT_FALSE(store().waitForWriter());
+    EXPECT_EQ(store().saveState(), Store::SaveState::Failed);
+    EXPECT_EQ(g_storeLogs.size(), 1u);
+    fs::create_directories(sub);
+    const auto start = std::chrono::steady_clock::now();
+    while (store().saveState() != Store::SaveState::Saved &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::yield();
+    EXPECT_EQ(store().saveState(), Store::SaveState::Saved);
+    EXPECT_EQ(onDisk().count("HandSpa_3"), 1u);
+    EXPECT_EQ(g_storeLogs.size(), 1u) << "the retries say nothing more";
+}
+
+// A small file system that fills up: the store stays whole on disk, says it is not saved, and is
+// written as soon as there is room again.
+TEST_F(StoreWriterTest, AFullDiskKeepsTheOldFileAndTheValueIsWrittenOnceThereIsRoom) {
+    const fs::path mnt = dir_ / "small";
+    fs::create_directories(mnt);
+    const std::string cmd = "mount -t tmpfs -o size=16k tmpfs '" + mnt.string() + "' 2>/dev/null";
+    if (::geteuid() != 0 || std::system(cmd.c_str()) != 0)
+        GTEST_SKIP()
+            << "no small file system can be mounted here (needs root and mount rights): the full-disk "
+               "case is not tried";
+    struct Unmount {
+        fs::path p;
+        ~Unmount() { (void)std::system(("umount '" + p.string() + "'").c_str()); }
+    } unmount{mnt};
+    file_ = mnt / "lumivale.store";
+    store().open(file_.string());
+    store().setBool("isFirstLoad", true);
+    ASSERT_TRUE(store().flush());
+    ASSERT_TRUE(store().waitForWriter());
+    const fs::path filler = mnt / "filler";
+    {
+        std::ofstream f(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (f.write(block.data(), block.size()) && f.flush()) {
+        }
+    }
+    store().setBool("MakeupView_3", false);
+    store().flush();
+    EXPECT_FALSE(store().waitForWriter());
+    EXPECT_EQ(store().saveState(), Store::SaveState::Failed);
+    auto disk = onDisk();
+    EXPECT_EQ(disk.count("isFirstLoad"), 1u) << "the old file is still there, whole";
+    EXPECT_EQ(disk.count("MakeupView_3"), 0u);
+    EXPECT_FALSE(fs::exists(file_.string() + ".tmp")) << "no half-written file is left";
+    fs::remove(filler);
+    const auto start = std::chrono::steady_clock::now();
+    while (store().saveState() != Store::SaveState::Saved &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::yield();
+    disk = onDisk();
+    EXPECT_EQ(disk.count("MakeupView_3"), 1u) << "written once there was room";
+    store().close();
+}

@@ -63,6 +63,9 @@ class GameTestEnv : public ::testing::Test {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         brio::FileUtils::instance().setWritablePath(dir_.string());
+        // Each flush on disk when it returns, as the scenario runner has it, so that tests read the
+        // file the game left; the writer thread is played by the tests that set it back.
+        brio::Store::instance().setWriteMode(brio::Store::WriteMode::Immediate);
         brio::Store::instance().open(storePath());
         auto audio = std::make_unique<brio::RecordingAudio>();
         audio_ = audio.get();
@@ -77,6 +80,7 @@ class GameTestEnv : public ::testing::Test {
         setHostActivity(nullptr);
         brio::Director::resetInstance();
         brio::Store::instance().close();
+        brio::Store::instance().setWriteMode(brio::Store::WriteMode::Background);
         device_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

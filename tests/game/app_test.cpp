@@ -3,10 +3,12 @@
 #include "app/GameApplication.h"
 #include "screens/LoadingScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -228,6 +230,29 @@ TEST_F(LaunchTest, BackgroundSilencesAndForegroundRestoresBySoundSwitch) {
         EXPECT_EQ(audio_->musicVolume, expected) << "Music " << music;
         EXPECT_EQ(audio_->effectsVolume, expected) << "Music " << music;
     }
+}
+
+// The system may end a paused app without another word: going to the background waits for the
+// store's writer, so that everything flushed before is in the file.
+TEST_F(LaunchTest, GoingToTheBackgroundLeavesEveryFlushedValueOnDisk) {
+    brio::Store& store = brio::Store::instance();
+    store.setWriteMode(brio::Store::WriteMode::Background);
+    useFrame(768, 1024);
+    GameApplication* app = launch();
+    store.setBool("HandSpa_3", false);
+    store.flush();
+    app->applicationDidEnterBackground();
+    // The file as it is now, read without waiting for anything.
+    std::ifstream in(storePath(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, brio::Store::Value>> values;
+    std::string problem;
+    brio::Store::parseText(text, values, problem);
+    EXPECT_EQ(problem, "");
+    const auto it =
+        std::find_if(values.begin(), values.end(), [](const auto& v) { return v.first == "HandSpa_3"; });
+    ASSERT_NE(it, values.end());
+    EXPECT_EQ(it->second.number, 0);
 }
 
 TEST_F(LaunchTest, StartHookReplacesTheApplicationAndLogsOnce) {

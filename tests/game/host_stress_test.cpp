@@ -36,7 +36,14 @@ const Callback kCallbacks[] = {
 
 } // namespace
 
-class HostStressTest : public GameTestEnv {};
+// The store as the app has it: the host's flushes and the game's go to the writer thread.
+class HostStressTest : public GameTestEnv {
+  protected:
+    void SetUp() override {
+        GameTestEnv::SetUp();
+        brio::Store::instance().setWriteMode(brio::Store::WriteMode::Background);
+    }
+};
 
 TEST_F(HostStressTest, EveryCallbackFromSeveralThreadsWhileTheGamePlays) {
     g_gameThread = std::this_thread::get_id();

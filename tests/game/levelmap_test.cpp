@@ -86,12 +86,13 @@ TEST_F(LevelMapTest, OnlyTheCardPictureStartsTheLevel) {
             ASSERT_NE(map, nullptr);
             // Paged on to card 7, which has grown in after 1.0 s.
             map->currentCard = 6;
-            map->NextPreviousMethod();
+            map->showCurrentCard();
             brio::Sprite* card = map->levelCards[6].get();
             // A card bigger than the picture on every side, whatever art is installed.
             card->setContentSize({720, 900});
             advance(1.05);
-            ASSERT_EQ(card->scaleX(), 1.0f);
+            // Grown in to its full size: smaller held sideways, where it must fit above the band.
+            ASSERT_EQ(card->scaleX(), f.w > f.h ? 0.75f : 1.0f);
             const int sparklesBefore = particleSystems(map);
 
             tap(card->toWorldSpace(t.inCard));

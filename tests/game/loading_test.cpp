@@ -151,7 +151,7 @@ TEST_F(LoadingScreenTest, DotsAppearOneBySecondAndVanishTogether) {
     for (int i = 0; i < 3; ++i) {
         dots[i] = screen->childByName(memberName("loadingDots", i));
         ASSERT_NE(dots[i], nullptr) << i;
-        EXPECT_EQ(dots[i], screen->loadingDots[i]);
+        EXPECT_EQ(dots[i], screen->art.loadingDots[i]);
     }
     EXPECT_EQ(dots[0]->position(), brio::Vec2(597, 247));
     EXPECT_EQ(dots[2]->position(), brio::Vec2(627, 247));
@@ -173,10 +173,10 @@ TEST_F(LoadingScreenTest, PortraitLayout) {
     useFrame(768, 1024);
     LoadingScreen* screen = open(987, false);
     EXPECT_EQ(screen->background->position(), brio::Vec2(384, 512));
-    EXPECT_EQ(screen->loadingText->position(), brio::Vec2(359, 341));
-    EXPECT_EQ(screen->loadingDots[0]->position(), brio::Vec2(469, 332));
-    EXPECT_EQ(screen->loadingDots[1]->position(), brio::Vec2(484, 332));
-    EXPECT_EQ(screen->loadingDots[2]->position(), brio::Vec2(499, 332));
+    EXPECT_EQ(screen->art.loadingText->position(), brio::Vec2(359, 341));
+    EXPECT_EQ(screen->art.loadingDots[0]->position(), brio::Vec2(469, 332));
+    EXPECT_EQ(screen->art.loadingDots[1]->position(), brio::Vec2(484, 332));
+    EXPECT_EQ(screen->art.loadingDots[2]->position(), brio::Vec2(499, 332));
 }
 
 TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
@@ -215,8 +215,26 @@ TEST_F(LoadingScreenTest, RouterGivesEachIdItsScreenAndLevelsMapToTheirIds) {
         InspectableLayer* layer = layerOf<InspectableLayer>(scene.get());
         ASSERT_NE(layer, nullptr);
         EXPECT_STREQ(layer->className(), c.screen);
+        // The name `level N` waits for is the one the layer reports.
+        EXPECT_STREQ(sceneNameFor(c.id), c.screen);
     }
     EXPECT_EQ(levelOfScene(SceneId(11)), 0);
+    EXPECT_EQ(sceneNameFor(SceneId(11)), nullptr);
+}
+
+// Every table of lock keys belongs to exactly one screen, the one whose name its keys carry
+// ("HandSpa_%d" for HandSpa), so the first launch seeds each scene's locks once.
+TEST(ScreenRows, EachLockTableBelongsToItsScreen) {
+    for (size_t i = 0; i < kLockedScenes.size(); ++i) {
+        SCOPED_TRACE(kLockedScenes[i].keyFormat);
+        int owners = 0;
+        for (const ScreenRow& row : screenRows())
+            if (row.locks && size_t(*row.locks) == i) {
+                ++owners;
+                EXPECT_EQ(std::string(kLockedScenes[i].keyFormat), std::string(row.sceneName) + "_%d");
+            }
+        EXPECT_EQ(owners, 1);
+    }
 }
 
 // While it waits, the loading screen loads the art of its target, a step a frame, so that the

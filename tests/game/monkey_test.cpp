@@ -76,3 +76,29 @@ TEST_F(MonkeyTest, FilesAreScenariosThatTheSeedMakesAgain) {
     std::string error;
     EXPECT_TRUE(sim::parseScript("monkey.scn", a, script, error)) << error;
 }
+
+// An item seen unlocked since the game launched and locked again is a fault, however it came
+// about (a store file that lost the line, a seeding that wrote over it); one still locked is not.
+TEST_F(MonkeyTest, AnUnlockedItemLockedAgainIsSeen) {
+    useFrame(768, 1024);
+    brio::Store& store = brio::Store::instance();
+    store.setBool("isFirstLoad", true);
+    store.setBool("HandSpa_2", false);
+    store.setBool("MakeupView_5", true);
+    ASSERT_TRUE(store.flush());
+    brio::Director::instance().runWithScene(LoadingScreen::createScene(0, false));
+    brio::Director::instance().mainLoop(kFrame);
+    monkey::resetUnlockWatch();
+    EXPECT_EQ(monkey::lineInvariant(), "");
+    store.setBool("MakeupView_5", false); // unlocked by a video
+    EXPECT_EQ(monkey::lineInvariant(), "");
+    store.setBool("HandSpa_2", true);
+    EXPECT_EQ(monkey::lineInvariant(), "HandSpa_2 was unlocked and is locked again");
+    store.setBool("HandSpa_2", false);
+    store.remove("MakeupView_5");
+    EXPECT_EQ(monkey::lineInvariant(), "MakeupView_5 was unlocked and is locked again")
+        << "absent reads as locked";
+    monkey::resetUnlockWatch();
+    store.setBool("MakeupView_5", true);
+    EXPECT_EQ(monkey::lineInvariant(), "") << "a new game has seen nothing unlocked yet";
+}

@@ -363,3 +363,31 @@ TEST_F(ToolLockTest, SharedLocksAreFreedInBothScenes) {
     EXPECT_EQ(flushed("MakeupView_2"), 0);
     EXPECT_EQ(flushed("DressupView_2"), 1) << "the dress-up scene's own lock 2 is another item";
 }
+
+// An unlock the store cannot write (here a directory sits where the file goes; on a phone, a full
+// disk): the item is open for the rest of the game, the player is told once, and the next flush
+// that can write saves it.
+TEST_F(ToolLockTest, AnUnlockThatCannotBeSavedIsToldAndSavedOnceItCanBe) {
+    scripted.settings.rewardedAfter = 0;
+    scripted.settings.video = sim::VideoMode::Complete;
+    scripted.settings.videoAfter = 0.5;
+    lockAll(true);
+    start();
+    std::filesystem::remove(storePath());
+    std::filesystem::create_directories(storePath() + "/in-the-way");
+    tapItem(2); // lock 1
+    ASSERT_GT(runUntil([&] { return probe_->lockBadge(1)->opacity() == 0; }), 0);
+    frame();
+    EXPECT_EQ(calls("unlockNotSaved"), 1);
+    EXPECT_EQ(brio::Store::instance().saveState(), brio::Store::SaveState::Failed);
+    tapItem(2);
+    EXPECT_EQ(probe_->used, std::vector<int>{2}) << "open while the game runs";
+    runFor(0.5);
+    EXPECT_EQ(calls("unlockNotSaved"), 1) << "told once";
+
+    std::filesystem::remove_all(storePath());
+    brio::Store::instance().setBool("FullScreenAdStatus", true); // the next flush of anything
+    brio::Store::instance().flush();
+    EXPECT_EQ(flushed("LockProbe_1"), 0);
+    EXPECT_EQ(brio::Store::instance().saveState(), brio::Store::SaveState::Saved);
+}

@@ -6,6 +6,8 @@
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
 
+#include <brio/director.h>
+#include <brio/node.h>
 #include <brio/store.h>
 #include <brio_sdl/image_codec.h>
 #include <gtest/gtest.h>
@@ -16,8 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -92,6 +96,14 @@ const Malformed kMalformed[] = {
     // The renderer cannot make a window this large; without it the size is only numbers.
     {"window 14000 14000\nrender\nlaunch\nexpect depth == 7\n", 1, "at most 8192 pixels"},
     {"window 768 9000\nlaunch\nexpect depth == 7\nshot a.png\n", 1, "at most 8192 pixels"},
+    // The walk to a level launches the game itself, to one of the ten levels.
+    {"level 0\nexpect depth == 7\n", 1, "level N, with N from 1 to 10, not '0'"},
+    {"level 11\nexpect depth == 7\n", 1, "not '11'"},
+    {"level two\nexpect depth == 7\n", 1, "not 'two'"},
+    {"level\nexpect depth == 7\n", 1, "expected: level N"},
+    // Opacities by name are the kit's names only.
+    {"launch\nexpect depth == 7\nexpect node menuButton opacity == faint\n", 3, "unknown opacity 'faint'"},
+    {"launch\nexpect depth == 7\nexpect node menuButton x == usable\n", 3, "malformed number 'usable'"},
 };
 
 TEST(SimParse, MalformedFilesExitWithTwoBeforeAnythingRuns) {
@@ -230,6 +242,50 @@ expect time > 0
     EXPECT_NE(r.out.find("forms.scn:31: background class="), std::string::npos) << r.out;
 }
 
+// `level N` stands for the walk from launch to the level's card: its lines carry the line of
+// `level N`, the map is paged once per level after the first, and it ends on the level's scene.
+TEST(SimParse, LevelStandsForTheWalkToItsCard) {
+    sim::Script script;
+    std::string error;
+    ASSERT_TRUE(sim::parseScript("l.scn", "# the third level\nhost interstitial after 0.5\nlevel 3\nwait 1\n",
+                                 script, error))
+        << error;
+    ASSERT_GE(script.lines.size(), 4u);
+    EXPECT_EQ(script.lines[1].cmd, sim::Cmd::Launch);
+    int arrows = 0;
+    for (size_t i = 1; i + 1 < script.lines.size(); ++i) {
+        EXPECT_EQ(script.lines[i].number, 3);
+        EXPECT_EQ(script.lines[i].text.rfind("level 3 (", 0), 0u) << script.lines[i].text;
+        arrows += script.lines[i].text == "level 3 (tap @nextArrow)";
+    }
+    EXPECT_EQ(arrows, 2);
+    const sim::Line& last = script.lines[script.lines.size() - 2];
+    EXPECT_EQ(last.cmd, sim::Cmd::Until);
+    EXPECT_EQ(last.check.kind, sim::CheckKind::Scene);
+    EXPECT_EQ(last.check.name, "HandSpa");
+    EXPECT_EQ(script.lines.back().number, 4);
+}
+
+TEST(SimParse, NamedOpacitiesAreTheKitsValues) {
+    struct Case {
+        const char* word;
+        double value;
+    };
+    const Case cases[] = {{"dimmed", 100}, {"usable", 255}, {"pressed", 254}, {"used", 254}, {"37", 37}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        sim::Script script;
+        std::string error;
+        const std::string text = std::string("launch\nuntil node panelItems[2] opacity >= ") + c.word +
+                                 "\nexpect node panelItems[2] opacity != " + c.word + "\n";
+        ASSERT_TRUE(sim::parseScript("o.scn", text, script, error)) << error;
+        ASSERT_EQ(script.lines.size(), 3u);
+        EXPECT_EQ(script.lines[1].check.value.number, c.value);
+        EXPECT_EQ(script.lines[1].check.op, sim::Op::Ge);
+        EXPECT_EQ(script.lines[2].check.value.number, c.value);
+    }
+}
+
 // What editors on other systems leave in a file: a byte-order mark before the first line, and a
 // window too large for the renderer is fine while the renderer is off.
 TEST(SimParse, AByteOrderMarkIsNoCommand) {
@@ -261,6 +317,22 @@ TEST(SimRun, FailuresNameTheLineAndWhatWasFound) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(lastLine(r.out), "1 passed, 3 failed");
+}
+
+// The walk played: the first level and the last (nine pages of the map) are reached, with the
+// card's level chosen; a named opacity is checked and reported by its number.
+TEST(SimRun, LevelWalksToTheLevelsScene) {
+    Result r = run("w.scn", "host interstitial after 0.5\nlevel 1\nexpect global whichLevel == 1\n"
+                            "until touch true timeout 3\nexpect node menuButton opacity == usable\n"
+                            "expect node menuButton opacity == dimmed\n");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("w.scn:6: expect node menuButton opacity == dimmed -- actual: 255\n"),
+              std::string::npos)
+        << r.out;
+    // launch, the menu, the map, the level's scene, then four checks of which one fails.
+    EXPECT_EQ(lastLine(r.out), "6 passed, 1 failed");
+    r = run("w.scn", "level 10\nexpect scene PhotoShoot\nexpect global whichLevel == 10\n");
+    EXPECT_EQ(r.code, 0) << r.out;
 }
 
 TEST(SimRun, UntilAdvancesExactlyToTheFirstFrameThatHolds) {
@@ -601,3 +673,165 @@ TEST_F(ScriptedHostTest, CallsToAnotherClassAreNotTheHostActivitys) {
 }
 
 } // namespace
+
+// A scenario is often someone else's: what it writes stays in its own folder or the shots
+// folder, whatever `..` and symlinks say, unless the runner is told --allow-paths. A line that
+// would write elsewhere is named with FILE:LINE and the file does not run.
+TEST(SimRun, WritesStayInTheScenariosFolderOrTheShotsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / "sim-places-test";
+    fs::remove_all(root);
+    const fs::path scenarios = root / "scenarios", shots = root / "shots", outside = root / "elsewhere";
+    for (const fs::path& d : {scenarios, shots, outside})
+        fs::create_directories(d);
+    fs::create_symlink(outside, shots / "link-out");
+    const std::string file = (scenarios / "w.scn").string();
+    struct Case {
+        const char* what;
+        std::string line;
+        bool refused;
+        fs::path made; // what the line writes when it runs ("" = nothing to look for)
+    };
+    const Case cases[] = {
+        {"a dump up and out of the shots folder", "dump ../escape.json", true, {}},
+        {"an absolute dump elsewhere", "dump \"" + (outside / "x.json").string() + "\"", true, {}},
+        {"a shot through a symlink out of the folder", "shot link-out/p.png", true, {}},
+        {"a persist into another folder", "persist \"" + (outside / "device").string() + "\"", true, {}},
+        {"a dump in a new folder of the shots folder", "dump new/deeper/state.json", false,
+         shots / "new" / "deeper" / "state.json"},
+        {"a dump beside the scenario", "dump \"" + (scenarios / "beside.json").string() + "\"", false,
+         scenarios / "beside.json"},
+        {"a persist below the shots folder", "persist kept-device", false,
+         shots / "kept-device" / "lumivale.store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool allow : {false, true}) {
+            sim::RunnerOptions options;
+            options.shotsDir = shots.string();
+            options.allowPaths = allow;
+            std::ostringstream out;
+            sim::Runner runner(options, out);
+            const bool before = c.line.rfind("persist", 0) == 0; // a persist comes before the launch
+            const std::string text = before ? c.line + "\nlaunch\nexpect time == 0\n"
+                                            : "launch\nexpect time == 0\n" + c.line + "\n";
+            const int code = runner.run({{file, text, true}});
+            if (c.refused && !allow) {
+                EXPECT_EQ(code, 2) << out.str();
+                EXPECT_NE(out.str().find(file + (before ? ":1: " : ":3: ") + c.line + " -- refused"),
+                          std::string::npos)
+                    << out.str();
+                EXPECT_EQ(runner.passed(), 0) << "nothing of a refused file runs";
+            } else {
+                EXPECT_EQ(code, 0) << out.str();
+                if (!c.made.empty()) {
+                    EXPECT_TRUE(fs::exists(c.made)) << c.made;
+                }
+            }
+        }
+        EXPECT_TRUE(fs::is_empty(outside) || c.refused) << "nothing written outside before --allow-paths";
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+    }
+    fs::remove_all(root);
+}
+
+// Files that are no scenario to run: each is refused with exit 2 and a reason, quickly, and
+// never hangs on a pipe or reads a device for ever.
+TEST(SimRun, ScenarioFilesAreRegularFilesOfASaneSizeWithSomethingToRun) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "sim-files-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe.scn").c_str(), 0644), 0);
+    std::ofstream(dir / "empty.scn").flush();
+    std::ofstream(dir / "comments.scn") << "# nothing but a comment\n\n";
+    {
+        std::ofstream big(dir / "big.scn");
+        big.seekp(sim::kMaxScenarioBytes + 1);
+        big << '\n';
+    }
+    struct Case {
+        std::string name;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {(dir / "pipe.scn").string(), "not a regular file"},
+        {(dir / "big.scn").string(), "more than a scenario may be"},
+        {(dir / "missing.scn").string(), "No such file"},
+        {(dir / "empty.scn").string(), "no lines to run"},
+        {(dir / "comments.scn").string(), "no lines to run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ScenarioSource s;
+        s.name = c.name;
+        s.readable = sim::readScenario(c.name, s.text, s.why);
+        EXPECT_LE(s.text.size(), size_t(sim::kMaxScenarioBytes));
+        Result r = run({s});
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_NE(r.out.find(c.words), std::string::npos) << r.out;
+    }
+    fs::remove_all(dir);
+}
+
+// A launch whose store cannot be written (its folder cannot be made: a file is in the way) fails
+// its line, rather than a run that seems to keep a device's life and keeps nothing.
+TEST(SimRun, APersistFolderThatCannotHoldTheStoreFailsTheLaunch) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim-unwritable-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "a-file") << "in the way";
+    Result r = run("u.scn", "persist \"" + (dir / "a-file" / "device").string() + "\"\nlaunch\n");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("u.scn:2: launch -- actual: the store cannot be written in"), std::string::npos)
+        << r.out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimRun, AnArtFolderThatIsNotThereIsRefused) {
+    std::string arg0 = "lumivale-sim", art = "--art", dir = "/no/such/dir", file = "x.scn";
+    std::vector<char*> argv = {arg0.data(), art.data(), dir.data(), file.data()};
+    std::ostringstream errors;
+    std::streambuf* oldErr = std::cerr.rdbuf(errors.rdbuf());
+    const int code = sim::runnerMain(int(argv.size()), argv.data());
+    std::cerr.rdbuf(oldErr);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(errors.str().find("--art /no/such/dir: no such folder"), std::string::npos) << errors.str();
+}
+
+// A fault that leaves a node at no number is exactly when a dump is read: it must still be JSON,
+// which has no NaN nor infinity, so those are written as strings.
+TEST(SimRun, TheDumpIsJsonWhenANodeIsAtNoNumber) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "sim-nan-test";
+    fs::remove_all(dir);
+    sim::RunnerOptions options;
+    options.shotsDir = dir.string();
+    bool planted = false;
+    options.checkAfterLine = [&planted]() -> std::string {
+        brio::Scene* scene = brio::Director::instance().runningScene();
+        if (planted || !scene) return {};
+        planted = true;
+        auto n = brio::Node::create();
+        n->setPosition({std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()});
+        n->setRotation(-std::numeric_limits<float>::infinity());
+        scene->addChild(n, 0, "lost");
+        return {};
+    };
+    std::ostringstream out;
+    sim::Runner runner(options, out);
+    ASSERT_EQ(runner.run({{(dir / "n.scn").string(), "launch\nframes 1\ndump state.json\n", true}}), 0)
+        << out.str();
+    std::ifstream f(dir / "state.json");
+    const std::string json((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        json.find("\"name\":\"lost\",\"class\":\"Node\",\"image\":\"\",\"x\":\"NaN\",\"y\":\"Infinity\""),
+        std::string::npos)
+        << json.substr(json.find("lost") == std::string::npos ? 0 : json.find("lost") - 20, 400);
+    EXPECT_NE(json.find("\"rotation\":\"-Infinity\""), std::string::npos);
+    for (const char* bare : {":nan", ":inf", ":-nan", ":-inf", ",nan", "[nan"})
+        EXPECT_EQ(json.find(bare), std::string::npos) << bare;
+    fs::remove_all(dir);
+}

@@ -392,15 +392,35 @@ def serve(folder):
     return server
 
 
+class Session:
+    """One browser on a fresh profile and the page served for it; close() ends both and, after a
+    failure, prints the last lines of the browser's console."""
+
+    def __init__(self, args):
+        self.server = serve(args.page)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
+        self.profile = tempfile.mkdtemp(prefix="lumivale-chromium-")
+        self.downloads = tempfile.mkdtemp(prefix="lumivale-downloads-")
+        self.browser = Browser(args.chromium, self.profile, self.downloads)
+        self.page = Page(self.browser)
+
+    def close(self, r, console_lines=25):
+        if r.failed:
+            print("browser console (last lines):")
+            for line in self.browser.console[-console_lines:]:
+                print("  " + line[:300])
+        self.browser.close()
+        self.server.shutdown()
+        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+
 def run(args, r):
     os.makedirs(args.shots, exist_ok=True)
     shot = lambda name: page.shot(os.path.join(args.shots, name))
-    server = serve(args.page)
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?video-length=2&ad-length=1.5"
-    profile = tempfile.mkdtemp(prefix="lumivale-chromium-")
-    downloads = tempfile.mkdtemp(prefix="lumivale-downloads-")
-    browser = Browser(args.chromium, profile, downloads)
-    page = Page(browser)
+    session = Session(args)
+    url = session.url + "?video-length=2&ad-length=1.5"
+    browser, page, downloads = session.browser, session.page, session.downloads
     measured = {}
     try:
         browser.call("Page.navigate", url=url)
@@ -611,25 +631,15 @@ def run(args, r):
         with open(os.path.join(args.shots, "measurements.json"), "w") as f:
             json.dump(measured, f, indent=2)
         print("measured: " + json.dumps(measured))
-        if r.failed:
-            print("browser console (last lines):")
-            for line in browser.console[-25:]:
-                print("  " + line[:300])
-        browser.close()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
-        shutil.rmtree(downloads, ignore_errors=True)
+        session.close(r)
 
 
 def run_phone(args, r):
     """The page on an emulated phone: touch only, upright then sideways, levels 1 and 2 by finger."""
     os.makedirs(args.shots, exist_ok=True)
-    server = serve(args.page)
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?ad-length=1"
-    profile = tempfile.mkdtemp(prefix="lumivale-chromium-")
-    downloads = tempfile.mkdtemp(prefix="lumivale-downloads-")
-    browser = Browser(args.chromium, profile, downloads)
-    page = Page(browser)
+    session = Session(args)
+    url = session.url + "?ad-length=1"
+    browser, page = session.browser, session.page
     finger = lambda name: page.tap(name, finger=True)
 
     def phone(width, height, angle):
@@ -724,28 +734,18 @@ def run_phone(args, r):
         else:
             r.check(False, "phone sideways: the lying game starts at the menu")
     finally:
-        if r.failed:
-            print("browser console (last lines):")
-            for line in browser.console[-15:]:
-                print("  " + line[:300])
-        browser.close()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
-        shutil.rmtree(downloads, ignore_errors=True)
+        session.close(r, 15)
 
 
 def run_throttled(args, r):
     """A first visit over a 10 Mbit/s connection as Chromium emulates it: the first frame's time."""
-    server = serve(args.page)
-    profile = tempfile.mkdtemp(prefix="lumivale-chromium-")
-    downloads = tempfile.mkdtemp(prefix="lumivale-downloads-")
-    browser = Browser(args.chromium, profile, downloads)
-    page = Page(browser)
+    session = Session(args)
+    browser, page = session.browser, session.page
     try:
         browser.call("Network.enable")
         browser.call("Network.emulateNetworkConditions", offline=False, latency=20,
                      downloadThroughput=10e6 / 8, uploadThroughput=5e6 / 8)
-        browser.call("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        browser.call("Page.navigate", url=session.url)
         started = page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=90)
         r.check(started, "a first visit over 10 Mbit/s draws its first frame")
         ms = browser.js("lumivaleStats.firstFrameMs") if started else None
@@ -756,10 +756,7 @@ def run_throttled(args, r):
             json.dump(measured, f, indent=2)
         print(f"measured: throttled first frame {ms} ms (the page is served uncompressed here)")
     finally:
-        browser.close()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
-        shutil.rmtree(downloads, ignore_errors=True)
+        session.close(r)
 
 
 def main():

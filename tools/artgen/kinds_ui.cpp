@@ -320,7 +320,8 @@ void bgMassage(Bg& b) {
             cr, [&](cairo_t* c2) { roundRect(c2, x - 15, y - 56, 30, 64, 8); }, col("ivory"));
         softSpot(cr, x, y - 66, 26, col("sun"), 0.8, 0.3);
     }
-    plant(cr, b.px(-560), b.py(-380), 200);
+    // Low enough that no leaf tip peeks over the landscape panel's top as a stray speck.
+    plant(cr, b.px(-560), b.py(-460), 200);
     drawShape(cr, "stones", b.px(420), b.py(520), 180, 130, {col("stone"), col("stone")});
 }
 
@@ -343,7 +344,7 @@ void bgHandSpa(Bg& b) {
     }
     cairo_restore(cr);
     for (int k = 0; k < 5; ++k) {
-        double x = b.px(520), y = b.py(420 - k * 24);
+        double x = b.px(520), y = b.py(300 - k * 24); // whole below the landscape top edge
         const Rgb fl = k % 2 ? col("pink") : col("lemon");
         shape(
             cr, [&](cairo_t* c2) { ellipsePath(c2, x + 40 * std::cos(k * 1.3), y, 30, 30); }, fl);

@@ -63,12 +63,35 @@ def counter(runs, name, key):
     return r.get(key)
 
 
+# The screens between the levels; every other scene is a level, held to the levels' budget.
+SCREENS_BETWEEN = {"MainScreen", "LevelScreen", "LoadingScreen", "LoadingVideo"}
+
+
+def stats(path):
+    """The lines of lumivale-sim --stats, by scene."""
+    out = {}
+    if not path:
+        return out
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            if len(w) < 3 or w[0] != "stats":
+                continue
+            fields = dict(x.split("=", 1) for x in w[2:])
+            num = lambda k: None if fields.get(k, "-") == "-" else float(fields[k])
+            out[w[1]] = {k: num(k) for k in ("frames", "worst_ms", "p99_ms", "draw_calls_max", "overdraw_max", "fps")}
+            out[w[1]]["frames"] = int(out[w[1]]["frames"])
+    return out
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("json")
     p.add_argument("--screens", required=True, help="the table of screens (screens.txt)")
     p.add_argument("--mem", action="append", default=[], help="NAME=KB peak resident memory")
     p.add_argument("--web", help="the browser test's measurements.json (scripts/web --test)")
+    p.add_argument("--day-stats", help="lumivale-sim --stats of the whole day, headless")
+    p.add_argument("--day-stats-render", help="lumivale-sim --render --stats of the whole day (offscreen OpenGL)")
     p.add_argument("--readme")
     a = p.parse_args()
     runs = load(a.json)
@@ -103,6 +126,25 @@ def main():
         if k.startswith("handover:"):
             a_, b_ = k[len("handover:"):].split(">")
             t.add(f"hand-over {a_} to {b_}: worst frame, headless", v, "ms", 16.7)
+
+    # Every frame of the whole day, as the runner's --stats saw it: each screen's worst frame and
+    # its p99 (the loading and video screens included), its pace, and from the run with the
+    # renderer the most draw calls and the most fill of any of its frames.
+    headless, drawn = stats(a.day_stats), stats(a.day_stats_render)
+    for scene in list(headless) + [s_ for s_ in drawn if s_ not in headless]:
+        h, d = headless.get(scene), drawn.get(scene)
+        level = scene not in SCREENS_BETWEEN
+        if h:
+            t.add(f"whole day, every frame: {scene} worst frame, headless ({h['frames']} frames)", h["worst_ms"],
+                  "ms", 0.3 if level else 2.0)
+            t.add(f"whole day, every frame: {scene} p99 frame, headless", h["p99_ms"], "ms")
+            t.add(f"whole day, every frame: {scene} runner frames a second", h["fps"], "fps", 50000, most=False)
+        if d:
+            t.add(f"whole day, every frame: {scene} worst / p99 frame, offscreen OpenGL (update + draw)", None, "")
+            t.rows[-1] = (t.rows[-1][0], f"{fmt(d['worst_ms'], 'ms')} / {fmt(d['p99_ms'], 'ms')}", "-", "-")
+            t.add(f"whole day, every frame: {scene} most draw calls of a frame", d["draw_calls_max"], "", 15)
+            t.add(f"whole day, every frame: {scene} most overdraw of a frame (screens of pixels)",
+                  d["overdraw_max"], "x", 3.0)
 
     scrub = "BM_ScrubStroke" if any(n.startswith("BM_ScrubStroke") for n in runs) else "BM_ScrubFrame/opengl"
     for n, r in runs.items():

@@ -1,6 +1,7 @@
 // Music and sound effects through SDL_mixer.
 #include "brio_sdl/audio.h"
 
+#include "brio/audio.h"
 #include "brio/base.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +24,36 @@ namespace brio {
 namespace {
 constexpr const char* kTag = "sdl-audio";
 constexpr int kChannels = 32;
+
+// No sound the game plays comes near this: three minutes of 96 kHz stereo floats is 138 MB,
+// but the pack's are well under a megabyte, and a file is refused before it is read.
+constexpr long long kMaxSoundFileBytes = 64LL << 20;
+
+// Reads a sound file whole when it is a regular file of a sane size; false with the reason.
+bool readSoundFile(const std::string& path, std::vector<unsigned char>& out, std::string& why) {
+    SDL_RWops* f = SDL_RWFromFile(path.c_str(), "rb");
+    if (!f) {
+        why = SDL_GetError();
+        return false;
+    }
+    const Sint64 size = SDL_RWsize(f);
+    if (size < 0 || size > kMaxSoundFileBytes) {
+        SDL_RWclose(f);
+        why = size < 0 ? "its size cannot be read" : "it is larger than any sound may be";
+        return false;
+    }
+    out.resize(size_t(size));
+    const bool ok = size == 0 || SDL_RWread(f, out.data(), 1, out.size()) == out.size();
+    SDL_RWclose(f);
+    if (!ok) why = "it cannot be read";
+    return ok;
+}
+
+// A WAV or Ogg file, whose header is read for its rate and length (music of another kind streams
+// as it is).
+bool isChecked(const std::vector<unsigned char>& b) {
+    return b.size() >= 4 && (std::memcmp(b.data(), "RIFF", 4) == 0 || std::memcmp(b.data(), "OggS", 4) == 0);
+}
 
 int mixVolume(float v) {
     return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
@@ -92,9 +124,18 @@ struct SdlAudio::Impl {
     Mix_Chunk* chunk(const std::string& path) {
         auto it = chunks.find(path);
         if (it != chunks.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-        if (!c)
-            logOnce("sound " + path, LogLevel::Warn, kTag, "cannot load '" + path + "': " + Mix_GetError());
+        // An effect is decoded whole into memory, so its header is checked first: a tiny file
+        // that declares a rate of 1 Hz would otherwise become hundreds of megabytes. An MP3 says
+        // its length nowhere short of decoding it, so effects are WAV or Ogg Vorbis.
+        std::vector<unsigned char> bytes;
+        std::string why;
+        SoundHeader header;
+        Mix_Chunk* c = nullptr;
+        if (readSoundFile(path, bytes, why) && readSoundHeader(bytes.data(), bytes.size(), header, why)) {
+            c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+            if (!c) why = Mix_GetError();
+        }
+        if (!c) logOnce("sound " + path, LogLevel::Warn, kTag, "cannot load '" + path + "': " + why);
         chunks.emplace(path, c);
         return c;
     }
@@ -164,6 +205,16 @@ void SdlAudio::playMusic(const std::string& name, const std::string& path, bool 
     if (!m.open) return;
     m.freeMusic();
     if (path.empty()) return;
+    // Music streams from its file; a WAV's header is still checked, for its rate and length.
+    std::vector<unsigned char> bytes;
+    std::string why;
+    SoundHeader header;
+    if (!readSoundFile(path, bytes, why) ||
+        (isChecked(bytes) && !readSoundHeader(bytes.data(), bytes.size(), header, why))) {
+        logOnce("music " + path, LogLevel::Warn, kTag,
+                "cannot load music '" + name + "' from '" + path + "': " + why);
+        return;
+    }
     m.music = Mix_LoadMUS(path.c_str());
     if (!m.music) {
         logOnce("music " + path, LogLevel::Warn, kTag,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace brio {
@@ -16,8 +17,9 @@ namespace {
 constexpr const char* kTag = "image";
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Larger than any image of the largest side could need, even stored without compression.
-constexpr long kMaxFileBytes = 300L << 20;
+// Larger than any image the game draws needs, however it is compressed; checked before a byte
+// is read, so that a huge or sparse file costs nothing.
+constexpr long kMaxFileBytes = 64L << 20;
 
 uint32_t be32(const unsigned char* b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
@@ -29,7 +31,20 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out, std::str
         why = "cannot open it";
         return false;
     }
+    struct stat st {};
+    if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        why = "it is not a regular file";
+        return false;
+    }
+    if (st.st_size > kMaxFileBytes) {
+        std::fclose(f);
+        why = "it is " + std::to_string(st.st_size >> 20) + " MB, more than any image may be (" +
+              std::to_string(kMaxFileBytes >> 20) + " MB)";
+        return false;
+    }
     out.clear();
+    out.reserve(size_t(st.st_size));
     unsigned char buf[65536];
     size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
@@ -78,6 +93,12 @@ bool checkPng(const std::vector<unsigned char>& b, uint32_t& w, uint32_t& h, std
             }
             w = be32(&b[at + 8]);
             h = be32(&b[at + 12]);
+            // Sixteen bits a channel doubles what the decoder holds, for nothing the screen shows.
+            const unsigned depth = b[at + 16];
+            if (depth > 8) {
+                why = "it has " + std::to_string(depth) + " bits a channel (at most 8 are drawn)";
+                return false;
+            }
             first = false;
         }
         at += 12 + size_t(length);

@@ -32,7 +32,15 @@ struct TexData {
     // only has SDL's built-in modes.
     uint64_t version = 0, straightVersion = 0;
     SDL_Texture* straight = nullptr;
+    // Static textures: every pixel fully opaque, so that drawing it unfaded needs no blending.
+    bool opaque = false;
 };
+
+bool allOpaque(const Image& img) {
+    for (size_t i = 3; i < img.pixels.size(); i += 4)
+        if (img.pixels[i] != 255) return false;
+    return true;
+}
 
 TexData* dataOf(Texture* t) {
     return t ? static_cast<TexData*>(t->handle) : nullptr;
@@ -673,6 +681,7 @@ Ptr<Texture> SdlRenderDevice::createTexture(const Image& img) {
         d->tex = nullptr;
     } else {
         SDL_SetTextureScaleMode(d->tex, m.scaleMode);
+        d->opaque = allOpaque(img);
     }
     t->handle = d;
     m.live.insert(t.get());
@@ -708,8 +717,9 @@ Ptr<Texture> SdlRenderDevice::createTarget(int w, int h) {
 
 bool SdlRenderDevice::updateTexture(Texture& t, int x, int y, const Image& img) {
     TexData* d = dataOf(&t);
-    if (!d || !d->tex || d->target || !img.valid() || x < 0 || y < 0 || x + img.width > d->w ||
-        y + img.height > d->h)
+    // Compared without sums, which could wrap for numbers near the largest int.
+    if (!d || !d->tex || d->target || !img.valid() || x < 0 || y < 0 || img.width > d->w ||
+        img.height > d->h || x > d->w - img.width || y > d->h - img.height)
         return false;
     const SDL_Rect rect{x, y, img.width, img.height};
     if (!impl_->upload(d->tex, img, &rect)) {
@@ -717,6 +727,7 @@ bool SdlRenderDevice::updateTexture(Texture& t, int x, int y, const Image& img) 
                 std::string("cannot update a texture: ") + SDL_GetError());
         return false;
     }
+    d->opaque = d->opaque && allOpaque(img);
     // A copy the CPU path read back earlier keeps in step.
     if (d->pixels.valid())
         for (int row = 0; row < img.height; ++row)
@@ -842,9 +853,14 @@ void SdlRenderDevice::drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, 
 
     m.syncToGpu(dst);
     if (src) m.syncToGpu(src);
-    const SDL_BlendMode mode = (onScreen && !m.screenTexture) || (opaqueScreen && !m.gpuOnTarget[bi])
-                                   ? m.screenMode[bi]
-                                   : m.mode[bi];
+    SDL_BlendMode mode = (onScreen && !m.screenTexture) || (opaqueScreen && !m.gpuOnTarget[bi])
+                             ? m.screenMode[bi]
+                             : m.mode[bi];
+    // An opaque image drawn unfaded covers what is under it whichever of these it is drawn with:
+    // writing it without blending is the same picture, and the rasteriser reads nothing back.
+    if (src && src->opaque && (blend == BlendFunc::alpha() || blend == BlendFunc::premultiplied()) &&
+        opaqueVertices(v, quads))
+        mode = SDL_BLENDMODE_NONE;
     const float h = float(targetHeight());
     if (src) {
         SDL_SetTextureBlendMode(src->tex, mode);
@@ -858,6 +874,11 @@ void SdlRenderDevice::drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, 
     }
     ++stats.drawCalls;
     if (dst) dst->shadow = TexData::Shadow::None;
+}
+
+bool SdlRenderDevice::drawsPiecesSeamlessly() const {
+    // The software renderer copies upright quads as rectangles of whole pixels.
+    return !impl_->blitQuads;
 }
 
 bool SdlRenderDevice::readPixels(Image& out) {

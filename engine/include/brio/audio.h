@@ -2,6 +2,8 @@
 // hands the work to a backend (SDL_mixer on the desktop, a recorder in tests).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,27 @@
 namespace brio {
 
 enum class MusicState { Stopped, Playing, Paused };
+
+// What a sound file's header says, read before anything of it is decoded.
+struct SoundHeader {
+    static constexpr int kVorbis = 0x10000; // an Ogg Vorbis file; the others are WAV codings
+    int format = 0;                         // WAV: 1 integer PCM, 3 float, 6 A-law, 7 mu-law; or kVorbis
+    int channels = 0, rate = 0, bits = 0;
+    uint64_t frames = 0; // sample frames in the data the file really holds
+    double seconds() const { return rate > 0 ? double(frames) / rate : 0; }
+};
+// Bounds of a sound the game plays: a rate of 8 to 96 kHz and at most three minutes, so that no
+// file, however small, decodes to more than a few tens of megabytes.
+constexpr int kMinSoundRate = 8000, kMaxSoundRate = 96000;
+constexpr double kMaxSoundSeconds = 180;
+// Reads the header of a RIFF WAVE file held in memory; false, with the reason in `why`, when it
+// is no WAV of a kind the game plays or is outside the bounds above.
+bool readWavHeader(const unsigned char* data, size_t size, SoundHeader& out, std::string& why);
+// The same for an Ogg Vorbis file: the rate and channels from its identification header, the
+// length from the position of its last page.
+bool readOggHeader(const unsigned char* data, size_t size, SoundHeader& out, std::string& why);
+// A WAV or an Ogg Vorbis file, by its first bytes; anything else is refused.
+bool readSoundHeader(const unsigned char* data, size_t size, SoundHeader& out, std::string& why);
 
 // What a backend does. `path` is the resolved file ("" when no file was found: play nothing,
 // but keep the id and the bookkeeping). Effect ids are never 0.

@@ -222,6 +222,9 @@ class FileUtils {
     // served by a file of the same stem ending in ".ogg" or ".wav".
     std::string fullPath(const std::string& name) const;
     static bool exists(const std::string& path);
+    // Whether `path`, in folder `dir`, may be read: a regular file, or a symlink that leads to one
+    // inside `dir`. Anything else there (a directory, a pipe, a loop, a link out) is logged once.
+    static bool servable(const std::string& dir, const std::string& path);
 
   private:
     std::string writable_ = "./";

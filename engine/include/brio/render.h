@@ -51,6 +51,25 @@ class Texture : public Ref {
     }
     void* handle = nullptr; // the device's own object
     std::string name;       // the image it came from, for dumps and logs
+    // Render targets: the box (target pixels, y up) that holds everything drawn since the target
+    // was last cleared to transparent; outside it every pixel is transparent, so the renderer
+    // shows only the box, and leaves out a target with nothing in it (no fill, no batch broken).
+    // `drawnKnown` false: the contents are unknown (a new target, one cleared to a colour).
+    bool drawnKnown = false;
+    float drawnX0 = 0, drawnY0 = 0, drawnX1 = 0, drawnY1 = 0;
+    bool blank() const { return drawnKnown && !(drawnX1 > drawnX0 && drawnY1 > drawnY0); }
+    // A large image that is mostly transparent (a scatter of sparkles over the whole screen):
+    // which cells of a kCell-pixel grid hold a pixel that shows (or is beside one, for the
+    // filtering), row by row from the top; the renderer draws only those. Empty for any other.
+    static constexpr int kCell = 32;
+    std::vector<bool> cells;
+    int cellsX = 0, cellsY = 0;
+    // Marks the cells from the image's pixels, if enough of them are empty to be worth it.
+    void findShowingCells(const Image& img);
+    void clearedTransparent() {
+        drawnKnown = true;
+        drawnX0 = drawnY0 = drawnX1 = drawnY1 = 0;
+    }
 
     // A region of an atlas page: the texture has the region's size and no device object of its
     // own; the renderer draws it from the page. `regionX/Y` is its top-left pixel on the page.
@@ -78,6 +97,10 @@ struct Vertex {
 struct DeviceStats {
     int drawCalls = 0;
     int quads = 0;
+    // The fill: pixels covered by the quads sent, in pixels of the targets they were drawn on
+    // (the screen and render targets alike), the part outside a target left out. Counted by the
+    // renderer, so the null device's figure is the real device's.
+    double pixels = 0;
 };
 
 // What a backend provides. Coordinates given to drawQuads are pixels of the current target.
@@ -102,6 +125,10 @@ class RenderDevice {
     // Reads the current target (or the screen) back, first row at the top.
     virtual bool readPixels(Image& out) = 0;
     virtual void present() = 0;
+    // Whether a quad cut into pieces (along an image's cells, or to the part of a render target
+    // that holds anything) gives the whole quad's picture. A rasteriser that rounds each piece to
+    // whole pixels does not, and is sent quads whole.
+    virtual bool drawsPiecesSeamlessly() const { return true; }
     DeviceStats stats;
 };
 
@@ -126,6 +153,9 @@ class Renderer {
         projY_ = sy;
     }
     float projX() const { return projX_; }
+    // The pixels a quad (corners in target pixels) covers inside a target of tw x th: what it
+    // adds to the device's fill.
+    static double fillOf(const Vec2 corners[4], float tw, float th);
     float projY() const { return projY_; }
     Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
     // Sees every batch as it goes to the device (benchmarks replay a frame's batches past the
@@ -133,6 +163,16 @@ class Renderer {
     std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
 
   private:
+    void submit(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
+    bool quadByCells(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
+    // The part of a quad of a render target that shows what was drawn into it (corners and uv as
+    // quad() takes them); false when it shows none of it.
+    static bool cropToDrawn(const Texture& t, const Vec2 corners[4], const float uv[4], Vec2 out[4],
+                            float outUv[4]);
+    // The part of a quad that shows the texture's box [ua, ub] x [va, vb] (texture coordinates);
+    // false when none of it.
+    static bool subQuad(const Vec2 corners[4], const float uv[4], float ua, float ub, float va, float vb,
+                        Vec2 out[4], float outUv[4]);
     RenderDevice* dev_;
     Texture* batchTex_ = nullptr;
     BlendFunc batchBlend_{};

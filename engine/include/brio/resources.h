@@ -21,6 +21,7 @@
 
 #include "brio/render.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,9 @@ class TextureCache {
     void preload(const std::string& step);
     // Textures held now: pages, regions and images of their own (for tests and the stats).
     size_t textureCount() const { return textures_.size(); }
+    // Decoded pixels that the images of a user's art folder may hold at once; an image past it
+    // comes from the default pack (the reason is logged once).
+    static constexpr int64_t kUserPixelBudget = 64'000'000;
     // Whether an image, or a step of preloadSteps, is loaded now.
     bool holds(const std::string& imageOrStep) const { return textures_.count(imageOrStep) > 0; }
 
@@ -74,7 +78,12 @@ class TextureCache {
     Texture* sharedRegion(const std::string& imageName, const Region& r, const std::string& path,
                           const Texture* replacing);
 
+    bool fromUserFolder(const std::string& path) const;
+    int64_t userPixelsHeld(); // of the textures still held
+
     std::unordered_map<std::string, Ptr<Texture>> textures_;
+    std::unordered_map<std::string, int64_t> userPixels_; // decoded pixels by cache key
+    std::string lastFailure_; // why the last loadFile failed ("" when that was said already)
     // The atlas index of the search paths it was read for.
     std::vector<std::string> indexedPaths_;
     bool indexed_ = false;

@@ -1,6 +1,7 @@
 // The persistent store: bool, int and float values by string key, kept in a file in the
-// writable directory. Writes go to memory; flush writes the file atomically (new file, sync,
-// rename), so no crash or power loss leaves it unreadable. Safe to use from several threads.
+// writable directory. Writes go to memory; flush hands a snapshot to one writer thread, which
+// writes the file atomically (new file, sync, rename, folder sync), so no crash or power loss
+// leaves it unreadable and no caller waits for the disk. Safe to use from several threads.
 #pragma once
 
 #include <string>
@@ -39,9 +40,35 @@ class Store {
     };
     void setAll(const std::vector<Entry>& entries);
     void remove(const std::string& key);
-    // Writes the file; false (and one log line) when it could not be written.
+    // Background: flush hands a snapshot of the values to the writer thread and returns at once
+    // (true when handed over); flushes that come while it writes are one write of the latest
+    // snapshot, and a write that fails is retried until it succeeds. Immediate: flush writes on
+    // the calling thread and says whether it did (a failed one is written again by the next
+    // flush); for runs that must repeat exactly. Background is the default.
+    enum class WriteMode { Background, Immediate };
+    void setWriteMode(WriteMode mode); // waits for the writer first
+    // false (and one log line) when the store cannot be written at all (never opened, or an
+    // unreadable file at its path); in Immediate mode also when the write failed.
     bool flush();
-    // Called on the flushing thread after every flush that wrote the file: a platform whose
+    // Blocks until the writer has written every snapshot handed to it, or its last try failed
+    // and it waits to retry; true when everything flushed so far is on disk.
+    bool waitForWriter();
+    enum class SaveState {
+        Saved,   // every flushed snapshot is on disk (or nothing was flushed)
+        Pending, // a snapshot waits for the writer or is being written
+        Failed,  // the last write failed; it is retried (Background) or written by the next flush;
+                 // or the store may not write at all (an unreadable file at its path)
+    };
+    SaveState saveState() const;
+    // Whether a write waits until the file and its folder are on the disk itself (the default):
+    // what a power loss cannot take. A simulated device (the scenario runner's) has no power to
+    // lose and skips it; the file is still replaced whole, by a rename.
+    void setSyncToDisk(bool sync);
+    // Writes of the file since the process started (coalesced flushes count once).
+    unsigned long writeCount() const;
+    // A store file larger than this is moved aside unread: no store is anywhere near it.
+    static constexpr long kMaxFileBytes = 1L << 20;
+    // Called on the writing thread after every write that wrote the file: a platform whose
     // files live in memory until copied on (a browser's IndexedDB) copies them here.
     using FlushedFn = void (*)(const std::string& path);
     void setOnFlushed(FlushedFn fn);

@@ -1,9 +1,11 @@
 #include "monkey/Monkey.h"
 
+#include "app/PersistentKeys.h"
 #include "scenekit/Inspectable.h"
 #include "screens/SceneRouter.h"
 #include "sim/Runner.h"
 
+#include <brio/base.h>
 #include <brio/director.h>
 #include <brio/store.h>
 
@@ -16,7 +18,9 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -224,6 +228,171 @@ bool writeFile(const std::string& path, const std::string& text) {
     return bool(f.flush());
 }
 
+// ---- what a device may hold -----------------------------------------------------------------
+
+// Items seen unlocked in the store since the file's game launched: none of them may be locked
+// again, whatever the store file went through.
+std::set<std::string> g_unlocked;
+
+std::vector<std::string> lockKeys() {
+    std::vector<std::string> keys;
+    for (const LockedSceneKeys& scene : kLockedScenes)
+        for (int n = 1; n <= scene.count; ++n) {
+            char key[32];
+            std::snprintf(key, sizeof key, scene.keyFormat, n);
+            keys.push_back(key);
+        }
+    return keys;
+}
+
+std::string relockedItem() {
+    static const std::vector<std::string> keys = lockKeys();
+    const brio::Store& store = brio::Store::instance();
+    for (const std::string& key : keys) {
+        const brio::Store::Value v = store.peek(key);
+        const bool open = v.type != 0 && v.number == 0;
+        if (open)
+            g_unlocked.insert(key);
+        else if (g_unlocked.count(key))
+            return key + " was unlocked and is locked again";
+    }
+    return {};
+}
+
+// The ways a store file comes to a launch: whole, or damaged as a crash, a bad disk, a person or
+// a program might leave it. Each file of a run starts from one of them, with a few items unlocked.
+enum class StoreDamage {
+    None,
+    CutBeforeTheFlag,
+    FlippedFlag,
+    RepeatedKey,
+    TooLarge,
+    TmpDirectory,
+    TmpSymlink
+};
+constexpr int kStoreDamages = 7;
+const char* const kVictim = "victim.txt"; // what a symlink at the temporary name points to
+const char* const kVictimText = "not the store's to write";
+
+void prepareStore(const fs::path& dir, uint32_t seed, int index) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    std::mt19937 rng(seed * 7919u + uint32_t(index));
+    const auto damage = StoreDamage(int(rng() % kStoreDamages));
+    const fs::path path = dir / "lumivale.store";
+    brio::Store& store = brio::Store::instance();
+    store.setWriteMode(brio::Store::WriteMode::Immediate);
+    store.open(path.string());
+    std::vector<brio::Store::Entry> entries = {{"isFirstLoad", 'b', 1, false}};
+    for (const std::string& key : lockKeys())
+        entries.push_back({key, 'b', rng() % 4 == 0 ? 0.0 : 1.0, false});
+    store.setAll(entries);
+    store.flush();
+    store.close();
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    switch (damage) {
+    case StoreDamage::None:
+        break;
+    case StoreDamage::CutBeforeTheFlag:
+        text = text.substr(0, text.find("b isFirstLoad"));
+        break;
+    case StoreDamage::FlippedFlag:
+        text[text.find("b isFirstLoad") + 3] ^= 0x20;
+        break;
+    case StoreDamage::RepeatedKey: {
+        const size_t line = text.find("\nb HandSpa_1 ") + 1;
+        text.insert(line, text.substr(line, text.find('\n', line) + 1 - line));
+        break;
+    }
+    case StoreDamage::TooLarge:
+        text += std::string(brio::Store::kMaxFileBytes, '\n');
+        break;
+    case StoreDamage::TmpDirectory:
+        fs::create_directories(dir / "lumivale.store.tmp" / "inside", ec);
+        break;
+    case StoreDamage::TmpSymlink:
+        writeFile((dir / kVictim).string(), kVictimText);
+        fs::create_symlink(kVictim, dir / "lumivale.store.tmp", ec);
+        break;
+    }
+    writeFile(path.string(), text);
+}
+
+// What a symlink at the temporary name pointed to must be as it was.
+std::string victimProblem(const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::exists(dir / kVictim, ec)) return {};
+    std::ifstream in(dir / kVictim, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text == kVictimText ? std::string() : "the store wrote through a symlink at its temporary name";
+}
+
+// PNG bytes with a sound header and chunks but pixels that never decode: enough for every check
+// made before decoding.
+std::string pngHeader(uint32_t w, uint32_t h, uint8_t depth) {
+    std::string b = "\x89PNG\r\n\x1a\n";
+    auto be = [&](uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            b.push_back(char(v >> (8 * i)));
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        be(uint32_t(data.size()));
+        const size_t start = b.size();
+        b += std::string(type, 4) + data;
+        be(brio::crc32(b.data() + start, b.size() - start));
+    };
+    std::string ihdr;
+    for (uint32_t v : {w, h})
+        for (int i = 3; i >= 0; --i)
+            ihdr.push_back(char(v >> (8 * i)));
+    ihdr += std::string{char(depth), 6, 0, 0, 0};
+    chunk("IHDR", ihdr);
+    chunk("IDAT", std::string("\x78\x9c\x03\x00", 4));
+    chunk("IEND", "");
+    return b;
+}
+
+// An art folder of one hostile file of each kind, under names the game uses: an atlas index with
+// regions outside their page, a pixel bomb, sixteen bits a channel, a sparse 1 GB image, a
+// directory, a pipe, a symlink loop and a symlink out of the folder, and a sound of 1 Hz.
+std::string makeHostileArt(const fs::path& dir) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    writeFile((dir / "atlases.txt").string(), "family menu\npage evil_page.png 16 16\n"
+                                              "shared MS_Girls.png 0 0 100000 100000\n"
+                                              "MS_play.png 2147483600 2147483600 100 100\n");
+    writeFile((dir / "evil_page.png").string(), pngHeader(16, 16, 8));
+    writeFile((dir / "LoadingScreen.png").string(), pngHeader(8000, 8100, 8));
+    writeFile((dir / "LoadingText.png").string(), pngHeader(64, 64, 16));
+    {
+        std::ofstream sparse(dir / "LoadingTextDot.png", std::ios::binary);
+        sparse << pngHeader(16, 16, 8);
+        sparse.seekp(std::streamoff(1) << 30); // a gigabyte, of which nothing is on disk
+        sparse.put(0);
+    }
+    fs::create_directories(dir / "VideoLock.png", ec);
+    ::mkfifo((dir / "buttonup.wav").c_str(), 0644);
+    fs::create_symlink("Sparkle1.wav", dir / "Sparkle1.wav", ec);
+    writeFile((dir.parent_path() / "outside.png").string(), pngHeader(16, 16, 8));
+    fs::create_symlink(dir.parent_path() / "outside.png", dir / "MS_Gilter_2.png", ec);
+    std::string wav = "RIFF";
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            wav.push_back(char(v >> (8 * i)));
+    };
+    le(2036, 4);
+    wav += "WAVEfmt ";
+    le(16, 4), le(1, 2), le(1, 2), le(1, 4), le(2, 4), le(2, 2), le(16, 2);
+    wav += "data";
+    le(2000, 4);
+    wav += std::string(2000, '\0');
+    writeFile((dir / "Tap Button.wav").string(), wav);
+    return dir.string();
+}
+
 sim::RunnerOptions runnerOptions(const std::vector<std::string>& artDirs) {
     sim::RunnerOptions o;
     o.shotsDir = fs::temp_directory_path().string();
@@ -296,10 +465,15 @@ std::string frameInvariant() {
     return {};
 }
 
+void resetUnlockWatch() {
+    g_unlocked.clear();
+}
+
 std::string lineInvariant() {
     if (std::string f = frameInvariant(); !f.empty()) return f;
     auto& d = brio::Director::instance();
     if (d.hasEnded()) return {};
+    if (std::string relocked = relockedItem(); !relocked.empty()) return relocked;
     const std::string& path = brio::Store::instance().path();
     std::error_code ec;
     if (!path.empty() && fs::exists(path, ec)) {
@@ -326,6 +500,14 @@ int run(const Options& options, std::ostream& out) {
     installCrashNote();
     std::error_code ec;
     fs::create_directories(options.outDir, ec);
+    std::vector<std::string> artDirs = options.artDirs;
+    if (options.hostileArt)
+        artDirs.insert(artDirs.begin(), makeHostileArt(fs::path(options.outDir) / "monkey-hostile-art"));
+    std::string artArgs;
+    for (const std::string& a : artDirs)
+        artArgs += " --art '" + a + "'";
+    const fs::path storeDir =
+        fs::absolute(options.outDir, ec) / ("monkey-" + std::to_string(options.seed) + "-store");
     const std::string current =
         (fs::path(options.outDir) / ("monkey-" + std::to_string(options.seed) + "-running.scn")).string();
 
@@ -334,25 +516,37 @@ int run(const Options& options, std::ostream& out) {
     while (done < options.events) {
         const int n = int(std::min<long>(options.eventsPerFile, options.events - done));
         long written = 0;
-        const std::string text = generateFile(options.seed, files, n, screens, &written);
+        // Each game starts from a device's store, damaged one way or another, in a folder beside
+        // the file (where a scenario may keep one).
+        prepareStore(storeDir, options.seed, files);
+        const std::string kept = (fs::path(options.outDir) / ("monkey-" + std::to_string(options.seed) + "-" +
+                                                              std::to_string(files) + ".scn"))
+                                     .string();
+        fs::copy_file(storeDir / "lumivale.store", kept + ".store", fs::copy_options::overwrite_existing, ec);
+        const std::string text = "persist \"" + storeDir.string() + "\"\n" +
+                                 generateFile(options.seed, files, n, screens, &written);
         writeFile(current, text);
+        resetUnlockWatch();
         std::snprintf(g_crashNote, sizeof g_crashNote,
                       "\nmonkey: crashed in file %d of seed %u; it replays with\n  lumivale-sim %s\n", files,
                       options.seed, current.c_str());
         std::ostringstream report;
-        sim::Runner runner(runnerOptions(options.artDirs), report);
-        const int code = runner.run({{current, text, true}});
+        sim::Runner runner(runnerOptions(artDirs), report);
+        int code = runner.run({{current, text, true}});
+        if (const std::string victim = victimProblem(storeDir); code == 0 && !victim.empty()) {
+            report << current << ": " << victim << "\n";
+            code = 1;
+        }
         if (code != 0) {
-            const std::string kept = (fs::path(options.outDir) / ("monkey-" + std::to_string(options.seed) +
-                                                                  "-" + std::to_string(files) + ".scn"))
-                                         .string();
             writeFile(kept, text);
             fs::remove(current, ec);
             out << report.str() << "monkey: FAILED in file " << files << " of seed " << options.seed
-                << " after " << done << " events; it replays with\n  lumivale-monkey --replay " << kept
-                << "\n";
+                << " after " << done << " events; with the store it started from copied back from " << kept
+                << ".store into " << storeDir.string() << ", it replays with\n  lumivale-monkey --replay "
+                << kept << artArgs << "\n";
             return 1;
         }
+        fs::remove(kept + ".store", ec);
         done += written;
         ++files;
     }
@@ -368,6 +562,7 @@ int replay(const std::string& file, const std::vector<std::string>& artDirs, std
     std::ostringstream ss;
     ss << f.rdbuf();
     sim::Runner runner(runnerOptions(artDirs), out);
+    resetUnlockWatch();
     return runner.run({{file, ss.str(), bool(f)}});
 }
 
@@ -376,7 +571,8 @@ int monkeyMain(int argc, char** argv) {
     std::string replayFile;
     auto usage = [] {
         std::cerr
-            << "usage: lumivale-monkey [--seed N] [--events N] [--per-file N] [--out DIR] [--art DIR]...\n"
+            << "usage: lumivale-monkey [--seed N] [--events N] [--per-file N] [--out DIR] [--art DIR]... "
+               "[--no-hostile-art]\n"
                "       lumivale-monkey --replay FILE.scn [--art DIR]...\n";
     };
     for (int i = 1; i < argc; ++i) {
@@ -393,6 +589,8 @@ int monkeyMain(int argc, char** argv) {
                 o.outDir = argv[++i];
             else if (a == "--art" && hasValue)
                 o.artDirs.push_back(argv[++i]);
+            else if (a == "--no-hostile-art")
+                o.hostileArt = false;
             else if (a == "--replay" && hasValue)
                 replayFile = argv[++i];
             else {

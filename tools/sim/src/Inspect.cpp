@@ -7,6 +7,7 @@
 
 #include <brio/director.h>
 #include <brio/progress.h>
+#include <cmath>
 
 #include <cstdio>
 #include <map>
@@ -256,6 +257,12 @@ void jsonString(std::string& out, std::string_view s) {
     out += '"';
 }
 
+std::string jsonNumber(double v) {
+    if (std::isnan(v)) return "\"NaN\"";
+    if (std::isinf(v)) return v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+    return formatNumber(v);
+}
+
 void jsonTree(std::string& out, const brio::Node* n) {
     auto key = [&](const char* k) {
         out += '"';
@@ -264,7 +271,7 @@ void jsonTree(std::string& out, const brio::Node* n) {
     };
     auto num = [&](const char* k, double v) {
         key(k);
-        out += formatNumber(v);
+        out += jsonNumber(v);
         out += ',';
     };
     out += '{';
@@ -281,7 +288,7 @@ void jsonTree(std::string& out, const brio::Node* n) {
     num("y", n->position().y);
     num("z", n->localZOrder());
     key("anchor");
-    out += "[" + formatNumber(n->anchorPoint().x) + "," + formatNumber(n->anchorPoint().y) + "],";
+    out += "[" + jsonNumber(n->anchorPoint().x) + "," + jsonNumber(n->anchorPoint().y) + "],";
     num("scaleX", n->scaleX());
     num("scaleY", n->scaleY());
     num("rotation", n->rotation());
@@ -299,9 +306,8 @@ void jsonTree(std::string& out, const brio::Node* n) {
     if (numberProp(n, Prop::Percent, percent)) num("percent", percent);
     brio::Rect box = n->worldBoundingBox();
     key("box");
-    out += "{\"x\":" + formatNumber(box.origin.x) + ",\"y\":" + formatNumber(box.origin.y) +
-           ",\"width\":" + formatNumber(box.size.width) + ",\"height\":" + formatNumber(box.size.height) +
-           "},";
+    out += "{\"x\":" + jsonNumber(box.origin.x) + ",\"y\":" + jsonNumber(box.origin.y) +
+           ",\"width\":" + jsonNumber(box.size.width) + ",\"height\":" + jsonNumber(box.size.height) + "},";
     key("children");
     out += '[';
     bool first = true;

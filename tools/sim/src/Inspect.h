@@ -35,6 +35,9 @@ const std::string& textProp(const brio::Node* n, Prop p); // image, name
 // One node's properties on one line, for `print`.
 std::string describe(const brio::Node* n);
 
+// A number as JSON: a value that is no finite number (a fault's NaN) becomes the string "NaN",
+// "Infinity" or "-Infinity", since JSON has no such numbers.
+std::string jsonNumber(double v);
 // Appends a JSON string literal.
 void jsonString(std::string& out, std::string_view s);
 // The scene graph below n as JSON.

@@ -4,6 +4,7 @@
 #include "Inspect.h"
 
 #include "SimPlatform.h"
+#include "Stats.h"
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
 #include <lumivale_build.h>
@@ -32,7 +33,11 @@
 #include <limits>
 #include <sstream>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +67,10 @@ std::string valueText(double v, bool isBool) {
 
 std::string namedText(const NamedValue& v) {
     return valueText(v.number(), v.isBool());
+}
+
+std::string namedJson(const NamedValue& v) {
+    return v.isBool() ? boolText(v.number() != 0) : jsonNumber(v.number());
 }
 
 std::string storeText(const brio::Store::Value& v) {
@@ -99,6 +108,7 @@ bool makeTempDir(std::string& out) {
 bool writeText(const std::string& path, const std::string& text) {
     std::error_code ec;
     fs::path p(path);
+    // Its folder is inside the places the file may write (checked before the file ran).
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return false;
@@ -106,8 +116,21 @@ bool writeText(const std::string& path, const std::string& text) {
     return bool(f.flush());
 }
 
+// A path as it would be reached: `..` taken and every symlink of the part that exists followed.
+fs::path reached(const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+    return ec ? fs::absolute(p, ec).lexically_normal() : r;
+}
+
+bool within(const fs::path& root, const fs::path& p) {
+    const fs::path rel = p.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 } // namespace
 
+// Bilinear resampling of the screen to the design size.
 brio::Image resample(const brio::Image& src, int w, int h) {
     if (src.width == w && src.height == h) return src;
     brio::Image out;
@@ -143,7 +166,7 @@ std::string stateDump(const DumpInput& in) {
         s += "\":";
     };
     key("time");
-    s += formatNumber(in.time) + ",";
+    s += jsonNumber(in.time) + ",";
     key("frame");
     s += std::to_string(in.frame) + ",";
     key("orientation");
@@ -158,7 +181,7 @@ std::string stateDump(const DumpInput& in) {
         for (size_t i = 0; i < list.size(); ++i) {
             if (i) s += ',';
             jsonString(s, list[i].name);
-            s += ':' + namedText(list[i]);
+            s += ':' + namedJson(list[i]);
         }
         s += "},";
     };
@@ -177,7 +200,8 @@ std::string stateDump(const DumpInput& in) {
         for (size_t i = 0; i < entries.size(); ++i) {
             if (i) s += ',';
             jsonString(s, entries[i].first);
-            s += ':' + storeText(entries[i].second);
+            s += ':' + (entries[i].second.type == 'b' ? boolText(entries[i].second.number != 0)
+                                                      : jsonNumber(entries[i].second.number));
         }
         s += "},";
     }
@@ -187,7 +211,7 @@ std::string stateDump(const DumpInput& in) {
         if (i) s += ',';
         s += "{\"method\":";
         jsonString(s, in.host[i].method);
-        s += ",\"time\":" + formatNumber(in.host[i].time) + "}";
+        s += ",\"time\":" + jsonNumber(in.host[i].time) + "}";
     }
     s += "],";
     key("audio");
@@ -195,8 +219,8 @@ std::string stateDump(const DumpInput& in) {
         auto& a = brio::Audio::instance();
         s += "{\"music\":\"";
         s += musicText(a.musicState());
-        s += "\",\"volumes\":{\"music\":" + formatNumber(a.backgroundMusicVolume()) +
-             ",\"effects\":" + formatNumber(a.effectsVolume()) + "}";
+        s += "\",\"volumes\":{\"music\":" + jsonNumber(a.backgroundMusicVolume()) +
+             ",\"effects\":" + jsonNumber(a.effectsVolume()) + "}";
         if (brio::RecordingAudio* r = recorder()) {
             s += ",\"musicName\":";
             jsonString(s, r->musicName);
@@ -206,13 +230,13 @@ std::string stateDump(const DumpInput& in) {
                 if (i) s += ',';
                 s += "{\"id\":" + std::to_string(e.id) + ",\"name\":";
                 jsonString(s, e.name);
-                s += ",\"loop\":" + boolText(e.loop) + ",\"time\":" + formatNumber(e.time) +
+                s += ",\"loop\":" + boolText(e.loop) + ",\"time\":" + jsonNumber(e.time) +
                      ",\"stopped\":" + boolText(e.stopped) + "}";
             }
             s += "],\"events\":[";
             for (size_t i = 0; i < r->events.size(); ++i) {
                 if (i) s += ',';
-                s += "{\"time\":" + formatNumber(r->events[i].time) + ",\"what\":";
+                s += "{\"time\":" + jsonNumber(r->events[i].time) + ",\"what\":";
                 jsonString(s, r->events[i].what);
                 s += '}';
             }
@@ -292,7 +316,7 @@ struct Runner::Impl {
         if (running) teardown(false);
         if (!persistDir.empty()) {
             std::error_code ec;
-            fs::create_directories(persistDir, ec);
+            fs::create_directories(persistDir, ec); // the store's flush says when this failed
             writable = fs::absolute(persistDir, ec).string();
             tempDir = false;
         } else if (writable.empty()) {
@@ -307,6 +331,10 @@ struct Runner::Impl {
 
         storePath = files.writablePath() + kStoreFile;
         auto& store = brio::Store::instance();
+        // Written at each flush, on the game's thread: a run repeats exactly, store file included.
+        // A simulated device loses no power, so the writes need not wait for the disk.
+        store.setWriteMode(brio::Store::WriteMode::Immediate);
+        store.setSyncToDisk(false);
         store.open(storePath);
         if (!pendingStore.empty()) {
             for (const auto& v : pendingStore) {
@@ -357,6 +385,7 @@ struct Runner::Impl {
             resetProgramGlobals();
             brio::resetLogOnce();
             brio::Store::instance().close();
+            brio::Store::instance().setSyncToDisk(true); // as the process had it, for what runs after
             setHostActivity(nullptr);
             host.reset();
             running = false;
@@ -644,7 +673,7 @@ struct Runner::Impl {
             pendingStore.push_back({l.word, l.storeType, l.number2});
             break;
         case Cmd::Persist:
-            persistDir = l.word;
+            persistDir = shotPath(l.word);
             break;
         case Cmd::Render:
             break; // decided before the file started
@@ -664,6 +693,10 @@ struct Runner::Impl {
         case Cmd::Launch:
         case Cmd::Relaunch:
             launch();
+            // The launch flushes the store: a folder it cannot write in fails the line, rather than
+            // a run that seems to keep a device's life and keeps nothing.
+            if (running && brio::Store::instance().saveState() != brio::Store::SaveState::Saved)
+                check(l, false, "the store cannot be written in " + writable);
             break;
         case Cmd::Wait:
             advance(framesFor(l.seconds));
@@ -768,7 +801,7 @@ struct Runner::Impl {
             if (l.callback == Callback::BackOnKeyBack) step();
             break;
         case Cmd::Dump:
-            if (!writeText(l.word, dumpJson())) check(l, false, "cannot write " + l.word);
+            if (!writeText(shotPath(l.word), dumpJson())) check(l, false, "cannot write " + shotPath(l.word));
             break;
         case Cmd::Shot: {
             if (options.inputTrace) *options.inputTrace << frame << " shot " << l.word << '\n';
@@ -793,12 +826,35 @@ struct Runner::Impl {
         }
     }
 
+    // A scenario is often someone else's (a bug report to replay): what it writes stays in its
+    // own folder or the shots folder, unless the runner was told otherwise. Each line that would
+    // write elsewhere is named; the file then does not run.
+    bool writesInPlace(const std::string& name, const Script& s) {
+        if (options.allowPaths) return true;
+        std::error_code ec;
+        const fs::path scenarioDir =
+            reached(name == "-" ? fs::current_path(ec) : fs::absolute(name, ec).parent_path());
+        const fs::path shots = reached(options.shotsDir);
+        bool ok = true;
+        for (const Line& l : s.lines) {
+            if (l.cmd != Cmd::Dump && l.cmd != Cmd::Shot && l.cmd != Cmd::Persist) continue;
+            const fs::path target = reached(shotPath(l.word));
+            if (within(scenarioDir, target) || within(shots, target)) continue;
+            out << s.file << ':' << l.number << ": " << l.text << " -- refused: " << target.string()
+                << " is outside the scenario's folder " << scenarioDir.string() << " and the shots folder "
+                << shots.string() << " (--allow-paths lets a scenario write anywhere)\n"
+                << std::flush;
+            ok = false;
+        }
+        return ok;
+    }
+
     void runFile(const Script& s) {
         script = &s;
         width = 768;
         height = 1024;
         seed = 1;
-        render = s.render;
+        render = s.render || options.render;
         persistDir.clear();
         pendingStore.clear();
         host.settings = HostSettings{};
@@ -864,7 +920,8 @@ int Runner::run(const std::vector<ScenarioSource>& files) {
     bool bad = false;
     for (const ScenarioSource& f : files) {
         if (!f.readable) {
-            m.out << f.name << ": cannot read the file\n" << std::flush;
+            m.out << f.name << ": cannot read the file" << (f.why.empty() ? "" : ": " + f.why) << '\n'
+                  << std::flush;
             bad = true;
             continue;
         }
@@ -872,6 +929,15 @@ int Runner::run(const std::vector<ScenarioSource>& files) {
         std::string error;
         if (!parseScript(f.name, f.text, script, error)) {
             m.out << error << '\n' << std::flush;
+            bad = true;
+            continue;
+        }
+        if (script.lines.empty()) {
+            m.out << f.name << ": no lines to run (an empty scenario checks nothing)\n" << std::flush;
+            bad = true;
+            continue;
+        }
+        if (!m.writesInPlace(f.name, script)) {
             bad = true;
             continue;
         }
@@ -891,19 +957,86 @@ std::string builtInArtDir() {
 #endif
 }
 
+bool readScenario(const std::string& name, std::string& text, std::string& why) {
+    text.clear();
+    char buf[65536];
+    if (name == "-") {
+        while (std::cin.read(buf, sizeof buf) || std::cin.gcount() > 0) {
+            text.append(buf, size_t(std::cin.gcount()));
+            if (long(text.size()) > kMaxScenarioBytes) {
+                why = "more than " + std::to_string(kMaxScenarioBytes >> 20) + " MB on standard input";
+                return false;
+            }
+        }
+        return true;
+    }
+    // Opened without blocking and looked at before a byte is read: a pipe with no writer would
+    // hang the run, and a device such as /dev/zero never ends.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a directory" : "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > kMaxScenarioBytes) {
+        why = "it is " + std::to_string(st.st_size >> 20) + " MB, more than a scenario may be (" +
+              std::to_string(kMaxScenarioBytes >> 20) + " MB)";
+        ::close(fd);
+        return false;
+    }
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        if (long(text.size()) > kMaxScenarioBytes) {
+            why = "it grew past " + std::to_string(kMaxScenarioBytes >> 20) + " MB while it was read";
+            break;
+        }
+    }
+    ::close(fd);
+    return why.empty();
+}
+
 int runnerMain(int argc, char** argv) {
     RunnerOptions options;
+    bool stats = false;
     std::ofstream trace;
     std::vector<std::string> names;
     auto usage = [] {
-        std::cerr << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--log] [--trace-input FILE] "
-                     "FILE.scn... ('-' reads "
-                     "standard input)\n";
+        std::cerr
+            << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--allow-paths] [--log] [--render] "
+               "[--stats] "
+               "[--trace-input FILE] FILE.scn...\n"
+               "('-' reads standard input)\n"
+               "  --shots DIR     where shot, dump and persist put relative names (default: here)\n"
+               "  --art DIR       an art folder searched before the default pack (more than one: in order)\n"
+               "  --allow-paths   let dump, shot and persist write anywhere; without it they write only\n"
+               "                  inside the scenario file's folder or the --shots folder\n"
+               "  --log           the engine's log lines on standard error\n"
+               "  --render        every file runs with the renderer, as with a render line\n"
+               "  --stats         after the run, one line per scene shown: frames, worst and p99 frame,\n"
+               "                  most draw calls and overdraw (with the renderer), frames a second\n"
+               "  --trace-input FILE  each touch and back key as the window would get it, and each shot,\n"
+               "                  with its frame (for scripts/window-gallery)\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--shots" || a == "--art") && i + 1 < argc) {
             (a == "--shots" ? options.shotsDir : options.artDirs.emplace_back()) = argv[++i];
+            std::error_code ec;
+            if (a == "--art" && !fs::is_directory(options.artDirs.back(), ec)) {
+                std::cerr << "lumivale-sim: --art " << options.artDirs.back() << ": no such folder\n";
+                return 2;
+            }
+        } else if (a == "--allow-paths") {
+            options.allowPaths = true;
         } else if (a == "--trace-input" && i + 1 < argc) {
             trace.open(argv[++i]);
             if (!trace) {
@@ -913,6 +1046,8 @@ int runnerMain(int argc, char** argv) {
             options.inputTrace = &trace;
         } else if (a == "--log") {
             options.log = true;
+        } else if (a == "--render" || a == "--stats") {
+            (a == "--render" ? options.render : stats) = true;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -932,24 +1067,15 @@ int runnerMain(int argc, char** argv) {
     for (const std::string& n : names) {
         ScenarioSource s;
         s.name = n;
-        if (n == "-") {
-            s.text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        } else {
-            std::error_code ec;
-            std::ifstream f(n, std::ios::binary);
-            // A directory opens as a stream of nothing on some systems: it is no scenario.
-            if (f && !fs::is_directory(n, ec)) {
-                std::ostringstream ss;
-                ss << f.rdbuf();
-                s.text = ss.str();
-            } else {
-                s.readable = false;
-            }
-        }
+        s.readable = readScenario(n, s.text, s.why);
         sources.push_back(std::move(s));
     }
+    PlayStats playStats;
+    if (stats) playStats.attach(options);
     Runner runner(options, std::cout);
-    return runner.run(sources);
+    const int status = runner.run(sources);
+    if (stats) playStats.print(std::cout);
+    return status;
 }
 
 } // namespace sim

@@ -1,7 +1,10 @@
 #include "sim/Script.h"
 
 #include "app/Globals.h"
+#include "scenekit/Helpers.h"
+#include "screens/SceneRouter.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -246,6 +249,32 @@ constexpr PropName kProps[] = {
     {"percent", Prop::Percent},
 };
 
+// The kit's named opacities of a panel item, a button or an arrow, for `opacity OP NAME`.
+struct OpacityName {
+    const char* name;
+    ItemOpacity value;
+};
+constexpr OpacityName kOpacities[] = {
+    {"dimmed", kOpacityDimmed},
+    {"usable", kOpacityUsable},
+    {"pressed", kOpacityPressed},
+    // A used item keeps the look of a usable one, one step short of full.
+    {"used", kOpacityPressed},
+};
+
+Expected opacityValue(const Token& t) {
+    for (const OpacityName& o : kOpacities)
+        if (t.text == o.name) {
+            Expected e;
+            e.number = double(o.value);
+            return e;
+        }
+    if (!t.quoted && !t.text.empty() && std::isalpha(static_cast<unsigned char>(t.text[0])) &&
+        t.text != "true" && t.text != "false")
+        LineParser::fail("unknown opacity '" + t.text + "' (a number, dimmed, usable, pressed or used)");
+    return LineParser::numberOrBool(t);
+}
+
 // `tokens[first..]` is a check without the word `expect`.
 Check parseCheck(const LineParser& p, size_t first, bool& needsRender) {
     using LP = LineParser;
@@ -310,6 +339,8 @@ Check parseCheck(const LineParser& p, size_t first, bool& needsRender) {
             if (c.op != Op::Eq && c.op != Op::Ne) LP::fail("text properties compare with == or != only");
             c.value.kind = Expected::Kind::Text;
             c.value.text = unquote(tok(4));
+        } else if (c.prop == Prop::Opacity) {
+            c.value = opacityValue(tok(4));
         } else {
             c.value = LP::numberOrBool(tok(4));
         }
@@ -607,6 +638,22 @@ Line parseLine(std::vector<Token>& tokens, bool& needsRender) {
     return l;
 }
 
+// `level N`: the walk a player makes from launch to level N's scene: the menu (its input comes on
+// after its intro), Play with its advertisement and loading screen, the map's right arrow until
+// the level's card shows, the card, its loading screen, until the level's scene is up.
+// The lines it stands for, as text, parsed like any other.
+std::vector<std::string> levelWalk(int level) {
+    std::vector<std::string> walk = {"launch",          "until scene MainScreen",  "wait 2.1",
+                                     "tap @playButton", "until scene LevelScreen", "wait 0.2"};
+    for (int page = 1; page < level; ++page) {
+        walk.push_back("tap @nextArrow");
+        walk.push_back("wait 1.05");
+    }
+    walk.push_back("tap @levelCards[" + std::to_string(level - 1) + "]");
+    walk.push_back(std::string("until scene ") + sceneNameFor(sceneOfLevel(level)));
+    return walk;
+}
+
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
@@ -641,6 +688,25 @@ bool parseScript(const std::string& file, std::string_view text, Script& out, st
         std::string reason;
         try {
             if (!tokenize(line, tokens, reason)) throw ParseError{reason};
+            if (tokens[0].text == "level") {
+                if (tokens.size() != 2) throw ParseError{"expected: level N"};
+                long level = 0;
+                if (tokens[1].quoted || !parseLong(tokens[1].text, level) || level < kFirstLevel ||
+                    level > kLastLevel)
+                    throw ParseError{"expected: level N, with N from 1 to 10, not '" + tokens[1].text + "'"};
+                launched = true;
+                for (const std::string& step : levelWalk(int(level))) {
+                    std::vector<Token> stepTokens;
+                    tokenize(step, stepTokens, reason);
+                    bool unusedRender = false;
+                    Line l = parseLine(stepTokens, unusedRender);
+                    l.number = number;
+                    l.text = line + " (" + step + ")";
+                    out.lines.push_back(std::move(l));
+                }
+                if (nl == text.size()) break;
+                continue;
+            }
             bool render = false;
             Line l = parseLine(tokens, render);
             l.number = number;
@@ -691,6 +757,7 @@ const std::vector<std::string>& hostMethods() {
         "RateUs",
         "exitGameAdPopup",
         "levelComingSoon",
+        "unlockNotSaved",
     };
     return methods;
 }

@@ -62,6 +62,7 @@ class SdlRenderDevice : public RenderDevice {
     void clear(Color4B c) override;
     void drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, int quads) override;
     bool readPixels(Image& out) override;
+    bool drawsPiecesSeamlessly() const override;
     void present() override;
 
     SDL_Renderer* sdlRenderer() const;

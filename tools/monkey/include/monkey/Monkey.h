@@ -17,6 +17,8 @@ struct Options {
     int eventsPerFile = 250;  // each file is a fresh game (a device's first launch)
     std::string outDir = "."; // where a failing file is written
     std::vector<std::string> artDirs;
+    // A folder of hostile files (one of each kind a user's art folder may hold) searched first.
+    bool hostileArt = true;
 };
 
 // A screen the router makes: its scene id and the class of its layer.
@@ -35,9 +37,12 @@ std::string generateFile(uint32_t seed, int index, int events, const std::vector
 
 // What is wrong with the running game now ("" when nothing): more than one scene on the stack
 // unless the video screen is on top; the store file unreadable or damaged; a node at a position,
-// scale or rotation that is no number or far out of any screen.
+// scale or rotation that is no number or far out of any screen; an item seen unlocked since the
+// game launched that is locked again.
 std::string frameInvariant();
 std::string lineInvariant();
+// Forgets the items seen unlocked: a new file's game.
+void resetUnlockWatch();
 
 // Runs the whole monkey; prints a summary (or the failure, its seed and its replay file) to out.
 // Returns 0 when nothing failed.

@@ -18,6 +18,10 @@ struct RunnerOptions {
     std::vector<std::string> artDirs;            // searched before the default pack, in order
     std::string defaultArtDir = builtInArtDir(); // searched after artDirs ("" = none)
     bool log = false;                            // let the engine's log lines through to stderr
+    bool render = false;                         // every file runs with the renderer, as with `render`
+    // `dump`, `shot` and `persist` write only inside the scenario file's folder or shotsDir
+    // (after `..` and symlinks), or the file is refused; true lets them write anywhere.
+    bool allowPaths = false;
     // For benchmarks. `afterFrame` sees every frame the runner steps, with the wall time of its
     // update in milliseconds and the class of the scene on top after it. `atEnd` is called once a
     // file's lines have run and its game still runs (the moment the file drove it to), with a step
@@ -41,6 +45,7 @@ struct ScenarioSource {
     std::string name;
     std::string text;
     bool readable = true;
+    std::string why; // why it could not be read
 };
 
 class Runner {
@@ -62,7 +67,15 @@ class Runner {
     std::unique_ptr<Impl> impl_;
 };
 
-// The command line: [--shots DIR] [--art DIR]... FILE.scn... ("-" reads standard input).
+// A scenario file larger than this is refused unread: the longest the project has is a few
+// tens of kilobytes.
+constexpr long kMaxScenarioBytes = 16L << 20;
+// Reads a scenario file: a regular file (or "-", standard input) of at most kMaxScenarioBytes;
+// false with the reason otherwise. Never blocks on a pipe or a device.
+bool readScenario(const std::string& name, std::string& text, std::string& why);
+
+// The command line: [--shots DIR] [--art DIR]... [--allow-paths] [--log] [--render] [--stats] FILE.scn...
+// ("-" reads standard input).
 int runnerMain(int argc, char** argv);
 
 } // namespace sim
