@@ -1,7 +1,7 @@
 #include "app/GameApplication.h"
 
-#include "app/Globals.h"
-#include "app/PersistentKeys.h"
+#include "core/Globals.h"
+#include "core/PersistentKeys.h"
 #include "screens/LoadingScreen.h"
 #include "screens/SceneRouter.h"
 
@@ -62,7 +62,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     auto& director = brio::Director::instance();
     if (!director.view()) director.setView(std::make_unique<brio::View>("lumivale", kFallbackFrame));
 
-    isIphone5 = true;
+    squeezeForTallScreens = true;
 
     // The engine draws in 2D only, so there is no projection to choose.
     director.setDisplayStats(false);

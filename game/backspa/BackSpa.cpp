@@ -247,14 +247,14 @@ void BackSpa::bakeCover() {
     std::vector<brio::Node*> look = {background, body, blanket};
     for (auto& hair : hairPieces)
         look.push_back(hair.get());
-    canvas.bake(look);
+    canvas.bakeCover(look);
     // The hair now lives only in the cover, so rubbing the cover away removes it.
     for (auto& hair : hairPieces)
         hair->setOpacity(kOpacityHidden);
 }
 
 void BackSpa::eraseStroke(Vec2 offset) {
-    canvas.erase(previousTouchPoint, touchPoint, offset);
+    canvas.eraseStroke(previousTouchPoint, touchPoint, offset);
 }
 
 bool BackSpa::onTouchesBegan(brio::Touch*, brio::Event*) {
@@ -267,7 +267,7 @@ bool BackSpa::onTouchesBegan(brio::Touch*, brio::Event*) {
 void BackSpa::pickUp() {
     const int tool = panel.itemAt(touchPoint);
     if (tool == kNoTool) return;
-    TapItem();
+    playPickUpSound();
     if (tool == kStone) {
         // The stones stay in the panel; one follows the finger once it moves, and the places
         // still free show where they go.
@@ -428,7 +428,7 @@ void BackSpa::washMoved() {
 void BackSpa::endWashing() {
     setParticle(this, screenCenter(), false);
     toolTouchEnd();
-    HoldTouchOFF(1.0f);
+    holdTouchOff(1.0f);
     background->runAction(sequence({delay(WashChain::kHandOverDelay), call([this] {
                                         panel.setOpacity(kTowel, kOpacityDimmed);
                                         panel.setOpacity(kCream, kOpacityUsable);
@@ -466,7 +466,7 @@ void BackSpa::layStones() {
     stonePhase = kStonesWarming;
     setParticle(this, screenCenter(), false);
     toolTouchEnd();
-    HoldTouchOFF(4.0f);
+    holdTouchOff(4.0f);
     panel.item(kStone)->setPosition(kParkingPosition);
     warmth.start([this] { stonesHot(); });
 }

@@ -1,8 +1,8 @@
 #include "bridge/BridgeClass.h"
 
-#include "app/Globals.h"
-#include "app/PersistentKeys.h"
 #include "bridge/HostActivity.h"
+#include "core/Globals.h"
+#include "core/PersistentKeys.h"
 
 #include <brio/store.h>
 

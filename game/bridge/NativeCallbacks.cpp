@@ -1,9 +1,9 @@
 #include "bridge/NativeCallbacks.h"
 
-#include "app/Globals.h"
-#include "app/PersistentKeys.h"
 #include "bridge/BridgeClass.h"
 #include "bridge/HostActivity.h"
+#include "core/Globals.h"
+#include "core/PersistentKeys.h"
 
 #include <brio/director.h>
 #include <brio/store.h>

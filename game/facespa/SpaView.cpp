@@ -1,6 +1,6 @@
 #include "facespa/SpaView.h"
 
-#include "app/PersistentKeys.h"
+#include "core/PersistentKeys.h"
 #include "scenekit/EyeBlink.h"
 #include "scenekit/PictureFit.h"
 
@@ -406,7 +406,7 @@ void SpaView::setPanel() {
 }
 
 void SpaView::resetForPage() {
-    HoldTouchOFF(1.0f);
+    holdTouchOff(1.0f);
     canvas.clear();
     for (brio::Sprite* mask : {maskA, maskB, maskC})
         mask->setOpacity(kOpacityHidden);
@@ -471,11 +471,11 @@ void SpaView::bakeCover() {
         look.push_back(patch.get());
     for (auto& pimple : pimples)
         look.push_back(pimple.get());
-    canvas.bake(look);
+    canvas.bakeCover(look);
 }
 
 void SpaView::eraseStroke(Vec2 offset) {
-    canvas.erase(previousTouchPoint, touchPoint, offset);
+    canvas.eraseStroke(previousTouchPoint, touchPoint, offset);
 }
 
 const SpaView::Chain* SpaView::chainOf(int tool) const {
@@ -525,7 +525,7 @@ bool SpaView::onTouchesBegan(brio::Touch*, brio::Event*) {
     if (pagedPanel.turnAt(touchPoint)) return true;
     if (panel.currentTool == kNoTool) {
         if (const int tool = panel.itemAt(touchPoint); tool != kNoTool) {
-            TapItem();
+            playPickUpSound();
             // A locked tool opens the video instead; this touch goes no further.
             if (offerVideoForLock(getToolNo(0, tool))) return false;
             pickUp(tool);
@@ -720,14 +720,14 @@ void SpaView::laySlice(brio::Sprite& slice) {
         patch->setOpacity(kOpacityHidden); // the dark circles are gone
         patch->setTag(kSlicesLaid);
     }
-    HoldTouchOFF(1.0f);
+    holdTouchOff(1.0f);
     setParticle(this, screenCenter(), false);
     panel.setOpacity(kShowerCucumber, kOpacityUsable);
 }
 
 void SpaView::finishTool() {
     toolTouchEnd();
-    HoldTouchOFF(WashChain::kRest);
+    holdTouchOff(WashChain::kRest);
 }
 
 void SpaView::afterStepDelay(std::function<void()> then) {

@@ -1,8 +1,7 @@
 #include "hairsalon/HairSalon.h"
 
-#include "app/PersistentKeys.h"
+#include "core/PersistentKeys.h"
 #include "scenekit/EyeBlink.h"
-#include "styling/LookReset.h"
 
 #include <brio/resources.h>
 
@@ -186,7 +185,6 @@ void hairSalon::exposeWetStrands() {
 
 bool hairSalon::init() {
     if (!initScene()) return false;
-    startLookAfterSalon();
     showAdOnNext = true;
 
     addBackground("SV_bg.png");
@@ -335,14 +333,7 @@ void hairSalon::createPanel() {
         brio::Sprite* item = panel.tools.item(i);
         item->setAnchorPoint({0.5f, 0});
         item->setScale(0);
-        if (i < kFirstBottle) continue;
-        // The bottle shows its dye; the cap and the label keep their own colours.
-        const brio::Size size = item->contentSize();
-        const Vec2 centre{size.width / 2, size.height / 2};
-        named(createSprite(item, "HV_Color_bottle_cap.png", centre, 0, 1, 1), "cap");
-        item->setColor(hairColour(colourOfItem(i)));
-        // Each bottle's label names its own colour.
-        named(createSprite(item, labelOfColour(colourOfItem(i)), centre + Vec2{-3, 5}, 0, 1, 1), "label");
+        if (i >= kFirstBottle) dressBottle(item, i);
     }
     // A locked tool's name stays in sight: its badge sits on the top of the item, clear of the
     // name along the item's bottom edge.
@@ -378,14 +369,27 @@ void hairSalon::settleItems() {
         item->setPositionY(itemY());
 }
 
+void hairSalon::dressBottle(brio::Sprite* bottle, int item) {
+    // The bottle shows its dye; the cap and the label keep their own colours, and each label names
+    // its own colour.
+    const brio::Size size = bottle->contentSize();
+    const Vec2 centre{size.width / 2, size.height / 2};
+    named(createSprite(bottle, "HV_Color_bottle_cap.png", centre, 0, 1, 1), "cap");
+    bottle->setColor(hairColour(colourOfItem(item)));
+    named(createSprite(bottle, labelOfColour(colourOfItem(item)), centre + Vec2{-3, 5}, 0, 1, 1), "label");
+}
+
 void hairSalon::setUseItemShow(int item) {
     brio::Sprite* shown = useItemSprite;
     brio::Sprite* source = panel.tools.item(item);
     shown->stopAllActions();
+    shown->removeAllChildren();
     shown->setImage(kItems[item].image);
     shown->setRotation(kItems[item].useRotation);
     shown->setScale(1);
     shown->setColor(source->color());
+    // A bottle's copy beside the head wears its cap and label too, so the chosen colour reads.
+    if (item >= kFirstBottle) dressBottle(shown, item);
     shown->runAction(forever(sequence({rotateBy(0.33f, -5), rotateBy(0.66f, 10), rotateBy(0.33f, -5)})));
 }
 
@@ -396,7 +400,7 @@ bool hairSalon::onTouchesBegan(brio::Touch*, brio::Event*) {
     if (panel.turnAt(touchPoint)) return true;
 
     if (const int item = panel.tools.itemAt(touchPoint); item != kNoTool) {
-        TapItem();
+        playPickUpSound();
         if (offerVideoForLock(getToolNo(0, item))) return false;
         // The jump of the item chosen before stops; a page's grow that was still running ends at
         // full size rather than half way.

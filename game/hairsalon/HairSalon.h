@@ -60,6 +60,8 @@ class hairSalon : public LockableScene<hairSalon> {
     void setPanel() { panel.showPage(); }
     // The selected item, wobbling beside the head.
     void setUseItemShow(int item);
+    // A colour bottle (panel item or its copy) with its cap and its colour's label.
+    void dressBottle(brio::Sprite* bottle, int item);
 
     // The hair model.
     brio::Color3B getHairColor() const { return hairColour(hairColorNo); }

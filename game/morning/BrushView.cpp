@@ -142,7 +142,7 @@ bool BrushView::onTouchesBegan(brio::Touch*, brio::Event*) {
 
 void BrushView::pickUp() {
     if (const int i = panel.itemAt(touchPoint); i != kNoTool) {
-        TapItem();
+        playPickUpSound();
         panel.currentTool = i;
         // The holder blinks to show where the tool goes (a placed tool is no longer in the panel).
         toolTargets[size_t(i)]->stopAllActions();
@@ -152,19 +152,19 @@ void BrushView::pickUp() {
     if (stage == Stage::kPasteReady) {
         if (toolTargets[kToothpaste]->boundingBox().contains(touchPoint)) applyPaste();
     } else if (stage == Stage::kBrushing && toolTargets[kToothbrush]->boundingBox().contains(touchPoint)) {
-        TapItem();
+        playPickUpSound();
         panel.currentTool = kBrushing;
     }
 
     if (stage == Stage::kClean && glass->boundingBox().contains(touchPoint)) {
-        TapItem();
+        playPickUpSound();
         panel.currentTool = kGlass;
     }
 }
 
 void BrushView::applyPaste() {
     brio::Sprite* tube = toolTargets[kToothpaste];
-    TapItem();
+    playPickUpSound();
     stage = Stage::kBrushing;
     playSound("toothpest put on brush.mp3");
     pasteBar->runAction(progressTo(1.0f, 100));

@@ -100,8 +100,8 @@ bool SleepingView::onTouchesBegan(brio::Touch*, brio::Event*) {
 }
 
 void SleepingView::silenceClock() {
-    TapButton();
-    TapItem();
+    playButtonSound();
+    playPickUpSound();
     playSFX(""); // the ring that is playing now stops at once
 
     clock = Clock::kSilenced;

@@ -217,7 +217,7 @@ template <class Derived> bool NailSpaScene<Derived>::onTouchesBegan(brio::Touch*
     if (!nailArt.isOpen()) return true;
     if (nailArt.turnPageAt(this->touchPoint)) return true;
     if (const int design = nailArt.designAt(this->touchPoint)) {
-        TapItem();
+        playPickUpSound();
         // A locked design offers its video instead, and the rest of the touch is not ours.
         if (this->offerVideoForLock(this->getToolNo(0, design))) return false;
         applyDesign(design);
@@ -226,7 +226,7 @@ template <class Derived> bool NailSpaScene<Derived>::onTouchesBegan(brio::Touch*
 }
 
 template <class Derived> void NailSpaScene<Derived>::takeTool(int tool) {
-    TapItem();
+    playPickUpSound();
     if (tool == kNailArt) {
         panel.currentTool = tool;
         if (!nailArt.isOpen()) {
@@ -326,7 +326,7 @@ template <class Derived> void NailSpaScene<Derived>::cleaner() {
             if (cleaned[limb][n] || !nail->boundingBox().intersects(probe)) continue;
             cleaned[limb][n] = true;
             ++cleanedNails;
-            this->HoldTouchOFF(4.0f);
+            this->holdTouchOff(4.0f);
             nail->setOpacity(kOpacityPressed); // shows it as done
             held->stopAllActions();
             held->setPosition(nail->position() + Vec2{-side * kPickSnap.x, kPickSnap.y});

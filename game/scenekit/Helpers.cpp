@@ -1,6 +1,6 @@
 #include "scenekit/Helpers.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 #include <brio/audio.h>
 #include <brio/director.h>
@@ -86,11 +86,11 @@ brio::Ptr<brio::Action> pulse(float low, float each, float high) {
     return brio::act::forever(bounce(low, each, high));
 }
 
-void TapItem() {
+void playPickUpSound() {
     playSound("Tap Button.mp3");
 }
 
-void TapButton() {
+void playButtonSound() {
     playSound("buttonup.mp3");
 }
 
@@ -116,7 +116,7 @@ brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool 
     return particle.get();
 }
 
-brio::LayerColor* AddBlackPartAtBottom(brio::Layer* layer) {
+brio::LayerColor* addBlackBand(brio::Layer* layer) {
     brio::Ptr<brio::LayerColor> band = brio::LayerColor::create(brio::Color4B{0, 0, 0, 255});
     band->setName("blackPart");
     layer->addChild(band);
@@ -128,7 +128,7 @@ brio::LayerColor* AddBlackPartAtBottom(brio::Layer* layer) {
         band->setPosition(512, 122);
     } else {
         band->setAnchorPoint({0.5f, 0.0f});
-        band->setPosition(384, isIphone5 ? 1149 : 902);
+        band->setPosition(384, squeezeForTallScreens ? 1149 : 902);
     }
     return band.get();
 }

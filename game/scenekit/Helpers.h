@@ -88,9 +88,9 @@ void loopSFX(const std::string& file);
 bool playThrottled(brio::Node* timer, const std::string& sound, float interval);
 
 // Picking up a tool.
-void TapItem();
+void playPickUpSound();
 // Pressing a button.
-void TapButton();
+void playButtonSound();
 
 // Scale to `low` over `each` seconds and back to `high` over as long: once, or forever.
 brio::Ptr<brio::Action> bounce(float low = 0.9f, float each = 0.2f, float high = 1.0f);
@@ -103,4 +103,4 @@ brio::ParticleSystem* setParticle(brio::Node* parent, brio::Vec2 position, bool 
 
 // The opaque black band that hides what the layer's squeeze uncovers: along the bottom edge in
 // landscape, along the top edge in portrait; drawn over everything.
-brio::LayerColor* AddBlackPartAtBottom(brio::Layer* layer);
+brio::LayerColor* addBlackBand(brio::Layer* layer);

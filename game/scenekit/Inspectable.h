@@ -2,7 +2,7 @@
 // state dumps). Every screen class derives from it through the scene pattern.
 #pragma once
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 #include <brio/node.h>
 

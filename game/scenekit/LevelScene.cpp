@@ -1,6 +1,6 @@
 #include "scenekit/LevelScene.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "scenekit/Navigation.h"
 
 #include <brio/action.h>
@@ -28,7 +28,7 @@ bool LevelScene::handleMenuAndNext() {
     if (menuButton->opacity() != kOpacityUsable) return true; // being left
     // A press blocks the scene for good, and the button shrinks and grows before it acts.
     auto press = [this](brio::Sprite* button, void (LevelScene::*then)()) {
-        TapButton();
+        playButtonSound();
         menuButton->setOpacity(kOpacityPressed);
         button->runAction(brio::act::sequence({brio::act::scaleTo(0.2f, 0.9f), brio::act::scaleTo(0.2f, 1.0f),
                                                brio::act::call([this, then] { (this->*then)(); })}));

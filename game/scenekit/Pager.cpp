@@ -25,7 +25,7 @@ bool Pager::turn(PageTurn which) {
                           : which == PageTurn::Previous ? previousArrow
                                                         : nullptr;
     if (!arrow) return false;
-    TapButton();
+    playButtonSound();
     arrow->runAction(bounce(rules_.bounceScale, rules_.bounceTime));
     const int step = which == PageTurn::Next ? 1 : -1;
     if (rules_.ends == PageEnds::Wrap)

@@ -1,6 +1,6 @@
 #include "scenekit/SceneBase.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 #include <brio/director.h>
 
@@ -14,7 +14,7 @@ const char* const kEnableTouchKey = "EnableTouch";
 bool SceneBase::initScene() {
     if (!brio::Layer::init()) return false;
     // The art is drawn for a squarer screen; squeeze it about the centre (the layer's anchor).
-    if (isIphone5) {
+    if (squeezeForTallScreens) {
         if (isLandscape()) {
             setScaleX(0.8f);
         } else {
@@ -22,7 +22,7 @@ bool SceneBase::initScene() {
             setPositionY(-102);
         }
     }
-    AddBlackPartAtBottom(this);
+    addBlackBand(this);
     return true;
 }
 
@@ -86,12 +86,12 @@ void SceneBase::onTouchesCancelled(brio::Touch* touch, brio::Event* event) {
 
 void SceneBase::onKeyReleased(brio::KeyCode, brio::Event*) {}
 
-void SceneBase::DisableTouch() {
+void SceneBase::disableTouch() {
     touchOff_ = true;
     applyTouchState();
 }
 
-void SceneBase::EnableTouch() {
+void SceneBase::enableTouch() {
     touchOff_ = false;
     applyTouchState();
 }
@@ -103,8 +103,8 @@ void SceneBase::applyTouchState() {
         touchListener->setEnabled(!touchOff_);
 }
 
-void SceneBase::HoldTouchOFF(float seconds) {
-    DisableTouch();
+void SceneBase::holdTouchOff(float seconds) {
+    disableTouch();
     unschedule(kEnableTouchKey);
-    scheduleOnce([this](float) { EnableTouch(); }, kEnableTouchKey, seconds);
+    scheduleOnce([this](float) { enableTouch(); }, kEnableTouchKey, seconds);
 }

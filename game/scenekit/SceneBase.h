@@ -12,7 +12,7 @@
 
 #include <new>
 
-// What DisableTouch / EnableTouch switch: the whole event dispatcher (keys and every other listener
+// What disableTouch / enableTouch switch: the whole event dispatcher (keys and every other listener
 // too) or only this scene's touch listener (the back key keeps working).
 enum class TouchScope { Dispatcher, Listener };
 
@@ -20,7 +20,7 @@ enum class TouchScope { Dispatcher, Listener };
 struct SceneTraits {
     int level = 0;                                // 1..10 for a level scene, 0 for the other screens
     float touchDelay = 2.0f;                      // seconds from creation until the listeners are on
-    TouchScope touchScope = TouchScope::Listener; // what DisableTouch / EnableTouch act on
+    TouchScope touchScope = TouchScope::Listener; // what disableTouch / enableTouch act on
 };
 
 class SceneBase : public InspectableLayer {
@@ -41,10 +41,10 @@ class SceneBase : public InspectableLayer {
     // The keys; by default none does anything (a level scene leaves on the back key).
     virtual void onKeyReleased(brio::KeyCode key, brio::Event* event);
 
-    void DisableTouch();
-    void EnableTouch();
+    void disableTouch();
+    void enableTouch();
     // Input off now and on again `seconds` later; a second call restarts the wait.
-    void HoldTouchOFF(float seconds);
+    void holdTouchOff(float seconds);
 
     const SceneTraits& traits() const { return traits_; }
 
@@ -67,7 +67,7 @@ class SceneBase : public InspectableLayer {
     void applyTouchState();
 
     SceneTraits traits_;
-    bool touchOff_ = false; // a DisableTouch is in effect (listener scope)
+    bool touchOff_ = false; // a disableTouch is in effect (listener scope)
 };
 
 // create() and createScene() of a screen class; each screen derives from GameScene<Itself>, a

@@ -20,14 +20,14 @@ void ScrubCanvas::create(brio::Node* layer, int z, const char* stampImage) {
     eraserStamp->setBlendFunc(brio::BlendFunc::erase());
 }
 
-void ScrubCanvas::bake(std::span<brio::Node* const> nodes) {
+void ScrubCanvas::bakeCover(std::span<brio::Node* const> nodes) {
     coverTexture->beginWithClear(kTransparent);
     for (brio::Node* node : nodes)
         coverTexture->drawNode(node);
     coverTexture->end(); // ends with a flush: the cover is complete before the next frame
 }
 
-bool ScrubCanvas::erase(brio::Vec2 previous, brio::Vec2 current, brio::Vec2 offset) {
+bool ScrubCanvas::eraseStroke(brio::Vec2 previous, brio::Vec2 current, brio::Vec2 offset) {
     lastStamps_ = 0;
     const brio::Vec2 along = previous - current;
     const float d = std::sqrt(along.x * along.x + along.y * along.y);

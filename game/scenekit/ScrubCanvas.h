@@ -21,11 +21,11 @@ class ScrubCanvas {
     void create(brio::Node* layer, int z, const char* stampImage = "brush.png");
 
     // The look of `nodes` (drawn in this order, as they are now, in the layer's space) becomes the cover.
-    void bake(std::span<brio::Node* const> nodes);
+    void bakeCover(std::span<brio::Node* const> nodes);
     // Erases along the move from `previous` to `current` (layer space), shifted by `offset`:
     // stamps from `current` one unit apart, stopping short of `previous` (stamped by the move
     // before). A move of one unit or less erases nothing and returns false.
-    bool erase(brio::Vec2 previous, brio::Vec2 current, brio::Vec2 offset);
+    bool eraseStroke(brio::Vec2 previous, brio::Vec2 current, brio::Vec2 offset);
     // Fully transparent.
     void clear();
 

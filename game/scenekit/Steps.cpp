@@ -34,7 +34,7 @@ void Steps::finish(const StepEnd& end) {
         else
             panel_->putBack();
     }
-    if (end.hold > 0) scene_->HoldTouchOFF(end.hold);
+    if (end.hold > 0) scene_->holdTouchOff(end.hold);
     ++step;
     if (end.delay <= 0) {
         rebuild();

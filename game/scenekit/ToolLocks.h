@@ -6,8 +6,8 @@
 // (absent = false); lock number 0 is never locked, since its key is never written.
 #pragma once
 
-#include "app/PersistentKeys.h"
 #include "bridge/BridgeClass.h"
+#include "core/PersistentKeys.h"
 #include "scenekit/LevelScene.h"
 #include "scenekit/Navigation.h"
 

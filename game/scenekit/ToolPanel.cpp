@@ -77,7 +77,7 @@ void ToolPanel::follow(brio::Vec2 at) {
 
 bool ToolPanel::putBack(const PutBack& how) {
     if (currentTool == kNoTool) return false;
-    if (how.hold > 0 && scene_) scene_->HoldTouchOFF(how.hold);
+    if (how.hold > 0 && scene_) scene_->holdTouchOff(how.hold);
     const brio::Vec2 home = homeInLayer(currentTool);
     if (brio::Sprite* useItem = held()) {
         useItem->stopAllActions();

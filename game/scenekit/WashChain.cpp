@@ -76,7 +76,7 @@ void WashChain::handOver(const WashChainRow& row, WashLink done) {
             rinsed->setOpacity(kOpacityHidden);
     setParticle(scene_, screenCenter(), false);
     if (putBack_) putBack_();
-    scene_->HoldTouchOFF(kRest);
+    scene_->holdTouchOff(kRest);
     const bool first = done == WashLink::First;
     panel_->handOver(scene_, kHandOverDelay, first ? row.first : row.shower, first ? row.shower : row.towel);
 }

@@ -1,6 +1,6 @@
 #include "screens/LevelScreen.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "scenekit/Navigation.h"
 
 #include <brio/action.h>
@@ -87,7 +87,7 @@ bool LevelScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
     brio::Sprite* card = shownCard();
 
     if (hit(homeButton)) {
-        TapButton();
+        playButtonSound();
         homeButton->setOpacity(kOpacityPressed);
         homeButton->runAction(
             sequence({scaleTo(0.2f, 0.9f), scaleTo(0.2f, 1.0f), call([this] { goHome(); })}));
@@ -110,7 +110,7 @@ brio::Sprite* LevelScreen::shownCard() const {
 }
 
 void LevelScreen::page(brio::Sprite* arrow, int step) {
-    TapButton();
+    playButtonSound();
     homeButton->setOpacity(kOpacityPressed);
     homeButton->runAction(fadeIn(1.0f));
     arrow->runAction(bounce());

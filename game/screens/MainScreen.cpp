@@ -1,8 +1,8 @@
 #include "screens/MainScreen.h"
 
 #include "app/GameApplication.h"
-#include "app/Globals.h"
 #include "bridge/BridgeClass.h"
+#include "core/Globals.h"
 #include "scenekit/Navigation.h"
 #include "scenekit/SceneCapture.h"
 
@@ -104,7 +104,7 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
     auto hit = [this](brio::Sprite* s) { return s->boundingBox().contains(touchPoint); };
 
     if (hit(playButton)) {
-        TapButton();
+        playButtonSound();
         playButton->setOpacity(kOpacityPressed); // left for good
         setParticle(this, playButton->position(), false);
         playButton->runAction(sequence({scaleTo(0.2f, 0.8f), scaleTo(0.2f, 1.0f), rotateBy(0.6f, 360),
@@ -135,7 +135,7 @@ bool MainScreen::onTouchesBegan(brio::Touch*, brio::Event*) {
 }
 
 void MainScreen::pressSideButton(brio::Sprite* button) {
-    TapButton();
+    playButtonSound();
     playButton->setOpacity(kOpacityPressed);
     playButton->runAction(fadeIn(1.0f));
     button->runAction(bounce());
@@ -150,7 +150,7 @@ void MainScreen::toggleSound() {
     audio.setBackgroundMusicVolume(volume);
     audio.setEffectsVolume(volume);
     soundButton->setImage(soundImage(Music));
-    TapButton();
+    playButtonSound();
 }
 
 void MainScreen::startStarTrails() {

@@ -10,6 +10,7 @@
 #include "screens/LevelScreen.h"
 #include "screens/MainScreen.h"
 #include "styling/DressupView.h"
+#include "styling/LookReset.h"
 #include "styling/MakeupView.h"
 #include "styling/PhotoShoot.h"
 
@@ -42,10 +43,14 @@ std::span<const ScreenRow> screenRows() {
          "BackSpa",
          &BackSpa::createScene,
          {"buttons", "backspa", "spatools", "clock", "particles"}},
-        // The salon's steamer is the face spa's panel image.
+        // The salon's steamer is the face spa's panel image. A visit to the salon starts part of
+        // the look afresh (the styling screens own the look; the salon knows nothing of it).
         {SceneId::HairSalon,
          "hairSalon",
-         &hairSalon::createScene,
+         +[] {
+             startLookAfterSalon();
+             return hairSalon::createScene();
+         },
          {"buttons", "morning", "brushing", "spatools", "facespa", "hairsalon", "particles"},
          LockedScene::HairSalon},
         {SceneId::FaceSpa,

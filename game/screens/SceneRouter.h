@@ -2,7 +2,7 @@
 // and the scenario runner's `level N` are derived.
 #pragma once
 
-#include "app/PersistentKeys.h"
+#include "core/PersistentKeys.h"
 #include "scenekit/SceneId.h"
 
 #include <brio/node.h>

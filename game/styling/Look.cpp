@@ -1,7 +1,7 @@
 #include "styling/Look.h"
 #include "styling/LookReset.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 #include <brio/node.h>
 

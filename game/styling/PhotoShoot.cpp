@@ -9,9 +9,10 @@ namespace {
 
 constexpr const char* kBackdropImage = "PhotoShootBkg%d.png";
 // Photo and Scene go down the left side under Menu; in landscape, where the studio's left light
-// stands there, they go along the top beside Menu instead, clear of it and of her head.
-const LPPoint kCameraAt{Vec2{165, 713}, Vec2{55, 869}};
-const LPPoint kBackdropAt{Vec2{275, 713}, Vec2{55, 769}};
+// stands there, they go along the top beside Menu instead, clear of it and of her hair even while
+// Scene swells.
+const LPPoint kCameraAt{Vec2{160, 713}, Vec2{55, 869}};
+const LPPoint kBackdropAt{Vec2{265, 713}, Vec2{55, 769}};
 
 // The Scene button draws the eye until it is first pressed: it swells to this and back, slowly
 // enough to be seen as a call rather than a press.
@@ -71,7 +72,7 @@ void PhotoShoot::onTouchesEnded(brio::Touch*, brio::Event*) {
 }
 
 void PhotoShoot::changeBackdrop() {
-    TapButton();
+    playButtonSound();
     backdropButton->stopAllActions(); // found: it no longer calls
     backdropButton->setScale(1);
     backdropButton->runAction(bounce());
@@ -87,7 +88,7 @@ void PhotoShoot::changeBackdrop() {
 }
 
 void PhotoShoot::takePicture() {
-    TapButton();
+    playButtonSound();
     playSound("camera.mp3");
     menuButton->setOpacity(kOpacityPressed);
     menuButton->runAction(fadeTo(kCameraBlock, kOpacityUsable));

@@ -204,7 +204,7 @@ void StylePanel::showItemPage() {
     if (currentCategory == 0) return;
     if (itemLayer->position().x != itemLayerOpen_.x) {
         itemLayer->stopAllActions();
-        scene_->HoldTouchOFF(kSlideTime);
+        scene_->holdTouchOff(kSlideTime);
         itemLayer->runAction(elasticInOut(moveTo(kSlideTime, itemLayerOpen_), kSlidePeriod));
         playSound("object in.mp3");
     }

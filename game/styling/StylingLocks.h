@@ -3,7 +3,7 @@
 // makeup keys, so that a hair item unlocked in one scene is free in the other.
 #pragma once
 
-#include "app/PersistentKeys.h"
+#include "core/PersistentKeys.h"
 
 // Lock number of item `item` of category `category`; 0 for a free item.
 int makeupLockNumber(int category, int item);

@@ -67,13 +67,13 @@ template <class Derived> class StylingScene : public LockableScene<Derived> {
         if (this->handleMenuAndNext()) return true;
         if (panel.turnArrowAt(this->touchPoint)) return true;
         if (const int d = panel.categoryAt(this->touchPoint)) {
-            TapItem();
+            playPickUpSound();
             panel.chooseCategory(d);
             return true;
         }
         const int i = panel.itemAt(this->touchPoint);
         if (i == 0) return true;
-        TapItem();
+        playPickUpSound();
         // A locked item is not put on; the rest of this touch goes nowhere.
         if (this->offerVideoForLock(this->getToolNo(panel.currentCategory, i))) return false;
         currentItem = i;

@@ -1,11 +1,11 @@
 #include "PlayRecorder.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 #include <sim/Dump.h>
 
 #include "app/GameApplication.h"
-#include "app/PersistentKeys.h"
+#include "core/PersistentKeys.h"
 
 #include <brio/store.h>
 

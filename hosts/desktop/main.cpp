@@ -9,9 +9,9 @@
 #include "demo.h"
 
 #include "app/GameApplication.h"
-#include "app/Globals.h"
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
+#include "core/Globals.h"
 
 #include "brio/audio.h"
 #include "brio/director.h"

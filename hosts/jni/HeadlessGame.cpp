@@ -3,10 +3,10 @@
 // glue runs it on the phone, but headless: the renderer off, the simulated clock of 1/60 s a frame
 // stepped by the caller, the process exit recorded instead of taken. A Java test drives the real
 // bridge with them and reads back what the game did.
-#include "app/Globals.h"
 #include "app/StartHook.h"
 #include "bridge/BridgeClass.h"
 #include "bridge/HostActivity.h"
+#include "core/Globals.h"
 
 #include <brio/base.h>
 #include <brio/director.h>

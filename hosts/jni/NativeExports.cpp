@@ -7,10 +7,10 @@
 #include "JavaEnv.h"
 #include "JniHostActivity.h"
 
-#include "app/Globals.h"
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
 #include "bridge/NativeCallbacks.h"
+#include "core/Globals.h"
 
 #include <brio/base.h>
 

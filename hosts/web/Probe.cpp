@@ -1,6 +1,6 @@
 // What the browser test reads through the page: the running screen, whether a touch would reach
 // it, a node's place on the canvas, a stored flag.
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "scenekit/SceneBase.h"
 
 #include "brio/director.h"
@@ -65,8 +65,8 @@ EMSCRIPTEN_KEEPALIVE const char* lumivale_web_node(const char* name) {
     std::snprintf(buf, sizeof buf,
                   "{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f,\"tag\":%d,\"opacity\":%d,\"scaleX\":%.4f,"
                   "\"visible\":%s}",
-                  double(c.x), double(c.y), double(std::fabs(hi.x - lo.x)), double(std::fabs(hi.y - lo.y)), n->tag(),
-                  int(n->opacity()), double(n->scaleX()), n->isVisible() ? "true" : "false");
+                  double(c.x), double(c.y), double(std::fabs(hi.x - lo.x)), double(std::fabs(hi.y - lo.y)),
+                  n->tag(), int(n->opacity()), double(n->scaleX()), n->isVisible() ? "true" : "false");
     gAnswer = buf;
     return gAnswer.c_str();
 }

@@ -2,9 +2,9 @@
 // frame, an empty store in a temporary writable directory, recorded audio and a recording host.
 #pragma once
 
-#include "app/Globals.h"
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
+#include "core/Globals.h"
 
 #include <brio/brio.h>
 #include <gtest/gtest.h>

@@ -186,7 +186,7 @@ TEST_F(LaunchTest, LaunchSetsUpEngineMusicAndTheFirstScene) {
     auto& director = brio::Director::instance();
     ASSERT_NE(director.view(), nullptr);
     EXPECT_EQ(director.view()->name(), "lumivale");
-    EXPECT_TRUE(isIphone5);
+    EXPECT_TRUE(squeezeForTallScreens);
     EXPECT_FALSE(director.displayStats());
     EXPECT_NEAR(director.animationInterval(), 1.0 / 60, 1e-6);
 
@@ -295,7 +295,7 @@ TEST_F(LaunchTest, TheSecondApplicationObjectStillHasSound) {
 }
 
 TEST(GlobalsTest, TableNamesEveryGlobalAndResetRestoresInitialValues) {
-    isIphone5 = true;
+    squeezeForTallScreens = true;
     isAmazonApp = true;
     Music = 0;
     SFX = 17;

@@ -9,7 +9,7 @@ class LevelMapTest : public GameTestEnv {
   protected:
     void SetUp() override {
         GameTestEnv::SetUp();
-        isIphone5 = true;
+        squeezeForTallScreens = true;
     }
 
     LevelScreen* open(float w, float h) {

@@ -14,7 +14,7 @@ class LoadingScreenTest : public GameTestEnv {
   protected:
     void SetUp() override {
         GameTestEnv::SetUp();
-        isIphone5 = true;
+        squeezeForTallScreens = true;
         useFrame(1024, 768);
     }
 

@@ -63,7 +63,7 @@ class SceneKitTest : public GameTestEnv {
   protected:
     void SetUp() override {
         GameTestEnv::SetUp();
-        isIphone5 = true;
+        squeezeForTallScreens = true;
         useFrame(1024, 768);
         ProbeScene::nextTraits = {.level = 3, .touchDelay = 2.0f, .touchScope = TouchScope::Listener};
         ProbeScene::failInit = false;
@@ -135,10 +135,10 @@ TEST_F(SceneKitTest, HoldTouchOffRestartsItsWait) {
         advance(0.2);
         ASSERT_TRUE(touchReaches(scene));
 
-        scene->HoldTouchOFF(1.0f);
+        scene->holdTouchOff(1.0f);
         EXPECT_FALSE(touchReaches(scene));
         advance(0.5);
-        scene->HoldTouchOFF(1.0f);
+        scene->holdTouchOff(1.0f);
         advance(0.5); // 1.0 s after the first call
         EXPECT_FALSE(touchReaches(scene));
         advance(0.45);
@@ -159,7 +159,7 @@ TEST_F(SceneKitTest, DisableTouchScopeDecidesWhetherTheBackKeyStillWorks) {
         useFrame(1024, 768);
         ProbeScene* scene = start({.level = 4, .touchDelay = 0.1f, .touchScope = c.scope});
         advance(0.2);
-        scene->DisableTouch();
+        scene->disableTouch();
         brio::Director::instance().events().dispatchKey(brio::KeyCode::Back, false);
         EXPECT_EQ(pendingLoadingScreen() != nullptr, c.backKeyLeaves);
         brio::Director::instance().events().setEnabled(true);
@@ -350,10 +350,10 @@ TEST_F(SceneKitTest, BlackBandCoversWhatTheSqueezeUncovers) {
                           {768, 1024, false, {0.5f, 0.0f}, {384, 902}}};
     for (const Case& c : cases) {
         useFrame(c.w, c.h);
-        isIphone5 = c.tall;
+        squeezeForTallScreens = c.tall;
         brio::Ptr<brio::Layer> layer = brio::Layer::create();
         layer->init();
-        brio::LayerColor* band = AddBlackPartAtBottom(layer);
+        brio::LayerColor* band = addBlackBand(layer);
         ASSERT_NE(band, nullptr);
         EXPECT_EQ(band->parent(), layer.get());
         EXPECT_EQ(band->globalZOrder(), 10000);

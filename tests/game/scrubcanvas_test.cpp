@@ -59,7 +59,7 @@ class ScrubCanvasOnScreen : public ::testing::Test {
     }
     void bake() {
         brio::Node* look[] = {character};
-        canvas.bake(look);
+        canvas.bakeCover(look);
     }
 
     std::unique_ptr<brio::HeadlessPlatform> platform;
@@ -76,7 +76,7 @@ TEST_F(ScrubCanvasOnScreen, BakedCoverHidesTheChangeUntilAStrokeOpensItAlongItsP
             << p.x << "," << p.y << ": the cover hides the change";
 
     const int callsBefore = platform->device().stats.drawCalls;
-    ASSERT_TRUE(canvas.erase({100, 500}, {300, 500}, {0, 0}));
+    ASSERT_TRUE(canvas.eraseStroke({100, 500}, {300, 500}, {0, 0}));
     EXPECT_EQ(canvas.lastStamps(), 200) << "one stamp per unit of the move";
     EXPECT_LE(platform->device().stats.drawCalls - callsBefore, 3) << "a long stroke stays a batch";
     // The eraser ends on the stamp nearest the move's start, for the checkpoint test.
@@ -96,12 +96,12 @@ TEST_F(ScrubCanvasOnScreen, OneLongMoveGivesTheSamePictureAsManyShortOnes) {
     // A slanted path of 400 units, once in one move and once as forty moves of 10 units.
     const brio::Vec2 start{100, 300}, step{6, 8}, offset{10, -5};
     bake();
-    ASSERT_TRUE(canvas.erase(start, start + step * 40, offset));
+    ASSERT_TRUE(canvas.eraseStroke(start, start + step * 40, offset));
     const brio::Image once = canvas.coverTexture->readImage();
 
     bake();
     for (int i = 0; i < 40; ++i)
-        canvas.erase(start + step * float(i), start + step * float(i + 1), offset);
+        canvas.eraseStroke(start + step * float(i), start + step * float(i + 1), offset);
     const brio::Image inSteps = canvas.coverTexture->readImage();
 
     // The same stamps at the same places; only their order differs, and the device rounds to 8
@@ -121,7 +121,7 @@ TEST_F(ScrubCanvasOnScreen, OneLongMoveGivesTheSamePictureAsManyShortOnes) {
 
 TEST_F(ScrubCanvasOnScreen, TinyMoveErasesNothingAndClearOpensEverything) {
     bake();
-    EXPECT_FALSE(canvas.erase({200, 200}, {200.6f, 200.6f}, {0, 0}));
+    EXPECT_FALSE(canvas.eraseStroke({200, 200}, {200.6f, 200.6f}, {0, 0}));
     EXPECT_EQ(canvas.lastStamps(), 0);
     EXPECT_TRUE(near(screenAt(200, 200), kCharacter));
 

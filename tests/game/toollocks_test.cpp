@@ -41,7 +41,7 @@ class LockProbe : public LockableScene<LockProbe> {
     bool onTouchesBegan(brio::Touch*, brio::Event*) override {
         for (int i = 0; i < kItems; ++i) {
             if (!items[size_t(i)]->boundingBox().contains(touchPoint)) continue;
-            TapItem();
+            playPickUpSound();
             if (offerVideoForLock(getToolNo(0, i))) return false; // locked: the rest of the touch is not ours
             used.push_back(i);
             return true;
@@ -98,7 +98,7 @@ class ToolLockTest : public GameTestEnv {
   protected:
     void SetUp() override {
         GameTestEnv::SetUp();
-        isIphone5 = true;
+        squeezeForTallScreens = true;
         useFrame(1024, 768);
         setHostActivity(&scripted);
     }

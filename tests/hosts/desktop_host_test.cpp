@@ -3,9 +3,9 @@
 #include "DesktopHost.h"
 #include "HostTimers.h"
 
-#include "app/Globals.h"
 #include "bridge/BridgeClass.h"
 #include "bridge/HostActivity.h"
+#include "core/Globals.h"
 
 #include <brio/base.h>
 #include <brio/director.h>

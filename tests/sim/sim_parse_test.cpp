@@ -1,7 +1,7 @@
 // The scenario runner's contract at its edges: files it must refuse before running anything, the
 // exit codes and the failure lines, and a store that outlives one file when the files share a
 // writable directory.
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "sim/Runner.h"
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"

@@ -3,7 +3,7 @@
 // calls of a frame.
 //
 //   lumivale-bench --benchmark_filter=LevelFrame
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "facespa/SpaView.h"
 
 #include <brio/brio.h>
@@ -46,7 +46,7 @@ class LevelStage {
         platform = std::make_unique<HeadlessPlatform>(o);
         Director::instance().view()->setDesignResolution({float(o.width), float(o.height)},
                                                          ResolutionPolicy::ExactFit);
-        isIphone5 = true;
+        squeezeForTallScreens = true;
     }
     ~LevelStage() {
         Director::resetInstance();

@@ -44,7 +44,7 @@ void BM_ScrubStroke(benchmark::State& state, const char* driver) {
     Director::instance().runWithScene(scene);
     platform.step(1);
     Node* bakeList[] = {look.get()};
-    canvas.bake(bakeList);
+    canvas.bakeCover(bakeList);
     if (SdlRenderDevice* d = platform.sdlDevice()) RawQuads::finish(*d);
 
     RenderDevice& device = platform.device();
@@ -53,7 +53,7 @@ void BM_ScrubStroke(benchmark::State& state, const char* driver) {
     int calls = 0, stamps = 0;
     for (auto _ : state) {
         const int before = device.stats.drawCalls;
-        canvas.erase(forth ? a : b, forth ? b : a, {0, 0});
+        canvas.eraseStroke(forth ? a : b, forth ? b : a, {0, 0});
         if (SdlRenderDevice* d = platform.sdlDevice()) RawQuads::finish(*d);
         calls += device.stats.drawCalls - before;
         stamps += canvas.lastStamps();

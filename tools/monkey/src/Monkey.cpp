@@ -1,6 +1,6 @@
 #include "monkey/Monkey.h"
 
-#include "app/PersistentKeys.h"
+#include "core/PersistentKeys.h"
 #include "scenekit/Inspectable.h"
 #include "screens/SceneRouter.h"
 #include "sim/Runner.h"

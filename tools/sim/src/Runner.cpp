@@ -9,9 +9,9 @@
 #include "sim/ScriptedHost.h"
 #include <lumivale_build.h>
 
-#include "app/Globals.h"
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
+#include "core/Globals.h"
 #include "scenekit/Inspectable.h"
 #include "screens/LoadingScreen.h"
 

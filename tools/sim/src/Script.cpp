@@ -1,6 +1,6 @@
 #include "sim/Script.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "scenekit/Helpers.h"
 #include "screens/SceneRouter.h"
 

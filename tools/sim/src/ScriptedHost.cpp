@@ -1,7 +1,7 @@
 #include "sim/ScriptedHost.h"
 
-#include "app/Globals.h"
 #include "bridge/NativeCallbacks.h"
+#include "core/Globals.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-extern bool isIphone5;
+extern bool squeezeForTallScreens;
 // Written by the host's callSetAppType on the host's own thread, so it is atomic.
 extern std::atomic<bool> isAmazonApp;
 extern int Music;

@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #define LUMIVALE_HOST_ACTIVITY_CLASS "org/lumivale/game/AppActivity"
 #endif
 
-bool isIphone5 = false;
+bool squeezeForTallScreens = false;
 std::atomic<bool> isAmazonApp = false;
 int Music = 1;
 unsigned int SFX = 0;
@@ -64,7 +64,7 @@ NamedValue entry(const char* name, unsigned& v) {
 // AppActivityClassName is a string that never changes, so it has no place among the numbers.
 const std::vector<NamedValue>& programGlobals() {
     static const std::vector<NamedValue> table = {
-        entry("isIphone5", isIphone5),
+        entry("isIphone5", squeezeForTallScreens),
         entry("isAmazonApp", isAmazonApp),
         entry("Music", Music),
         entry("SFX", SFX),
@@ -88,7 +88,7 @@ const std::vector<NamedValue>& programGlobals() {
 }
 
 void resetProgramGlobals() {
-    isIphone5 = false;
+    squeezeForTallScreens = false;
     isAmazonApp = false;
     Music = 1;
     SFX = 0;
