@@ -17,6 +17,8 @@ namespace {
 // Used only when no platform has set a view with the device frame before launch.
 constexpr brio::Size kFallbackFrame{768, 1024};
 
+} // namespace
+
 // A fresh install starts with these items locked; each is freed by watching a rewarded video.
 std::vector<brio::Store::Entry> firstLaunchEntries() {
     std::vector<brio::Store::Entry> entries;
@@ -32,8 +34,6 @@ std::vector<brio::Store::Entry> firstLaunchEntries() {
     entries.push_back({kFirstLoadKey, 'b', 1, false});
     return entries;
 }
-
-} // namespace
 
 void seedFirstLaunch(brio::Store& store) {
     store.setAll(firstLaunchEntries());

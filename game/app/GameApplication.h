@@ -2,6 +2,9 @@
 #pragma once
 
 #include <brio/director.h>
+#include <brio/store.h>
+
+#include <vector>
 
 namespace brio {
 class Store;
@@ -27,3 +30,5 @@ inline constexpr float kNearSilentVolume = 1.17549435e-38f;
 // already there is left as it is: a store that lost only "isFirstLoad" keeps what the player
 // unlocked.
 void seedFirstLaunch(brio::Store& store);
+// What that seeding writes (tools compare a store with a fresh install's).
+std::vector<brio::Store::Entry> firstLaunchEntries();

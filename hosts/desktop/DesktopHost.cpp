@@ -239,6 +239,7 @@ DesktopHost::Button DesktopHost::buttonAt(Vec2 p) const {
     }
     if (videoShowing_) return l.videoClose.contains(p) ? Button::VideoClose : Button::None;
     if (adShowing_) return l.adClose.contains(p) ? Button::AdClose : Button::None;
+    // Only with no overlay above it: the banner is hidden under them.
     if (bannerLoaded_ && bannerWanted_ && l.banner.contains(p)) return Button::Banner;
     return Button::None;
 }
@@ -309,9 +310,12 @@ void DesktopHost::press(Button b) {
         break;
     case Button::VideoClose:
         if (videoShowing_) {
-            // Closed before the end: no reward. The report comes from the host's thread.
+            // Closed before the end: no reward, and the player is told why the item stays locked.
+            // The report comes from the host's thread.
             videoShowing_ = false;
             timers_.cancel(videoTimer_);
+            toast_ = "Video closed early: the item stays locked";
+            toastEnds_ = timers_.now() + settings_.toastLength;
             timers_.post(0, [this] {
                 if (callbacks_.rewardedVideoClosed) callbacks_.rewardedVideoClosed(true);
             });

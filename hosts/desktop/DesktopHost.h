@@ -66,6 +66,9 @@ class DesktopHost : public HostActivity {
     bool touch(brio::EventDispatcher::Phase phase, brio::Vec2 viewPoint);
     bool key(brio::KeyCode key, bool pressed);
 
+    // A toast of the host's own (the mute key, say).
+    void showToast(std::string text) { toast(std::move(text), false); }
+
     // Draws whatever is showing into the renderer's current target (the screen), over the game.
     void draw(brio::Renderer& r);
 

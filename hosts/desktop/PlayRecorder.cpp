@@ -4,11 +4,17 @@
 
 #include <sim/Dump.h>
 
+#include "app/GameApplication.h"
+#include "core/PersistentKeys.h"
+
 #include <brio/store.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -17,27 +23,82 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60; // the runner's frame
 
-std::string number(double v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    return buf;
+std::string point(brio::Vec2 p) {
+    return PlayRecorder::number(p.x) + "," + PlayRecorder::number(p.y);
 }
 
-std::string point(brio::Vec2 p) {
-    return number(p.x) + "," + number(p.y);
+// A file written whole: false with errno set when any of it did not reach the disk.
+bool writeFile(const std::string& path, const std::string& text, bool overwrite) {
+    FILE* f = std::fopen(path.c_str(), overwrite ? "w" : "wx");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fflush(f) == 0 && ok;
+    const int err = errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok && err) errno = err;
+    return ok;
+}
+
+std::string storeValue(const brio::Store::Value& v) {
+    if (v.type == 'b') return v.number != 0 ? "true" : "false";
+    if (v.type == 'i') return std::to_string(long(v.number));
+    return PlayRecorder::number(float(v.number));
+}
+
+// What a fresh install's store holds after its first launch.
+std::map<std::string, brio::Store::Value> freshInstall() {
+    std::map<std::string, brio::Store::Value> fresh;
+    for (const brio::Store::Entry& e : firstLaunchEntries())
+        fresh[e.key] = {e.type, e.number};
+    fresh[kAdScaleRatioKey] = {'f', 1.0};
+    return fresh;
 }
 
 } // namespace
 
+std::string PlayRecorder::number(double v) {
+    if (!std::isfinite(v)) return "0";
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
+std::string PlayRecorder::number(float v) {
+    if (!std::isfinite(v)) return "0";
+    char buf[80];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
+std::string PlayRecorder::word(const std::string& key) {
+    if (key.empty() || key.find_first_of("\"\n\r") != std::string::npos) return "";
+    const bool plain = key.find_first_of(" \t#") == std::string::npos;
+    return plain ? key : "\"" + key + "\"";
+}
+
 PlayRecorder::PlayRecorder(Setup setup) : setup_(std::move(setup)) {
-    out_ = std::fopen(setup_.file.c_str(), "w");
-    if (!out_) brio::log(brio::LogLevel::Error, "record", "cannot write the recording " + setup_.file);
+    // "x": never over a recording that is there, unless asked to.
+    out_ = std::fopen(setup_.file.c_str(), setup_.overwrite ? "w" : "wx");
+    if (!out_) {
+        if (errno == EEXIST)
+            error_ = setup_.file + " is there already: choose another name, or --force writes over it";
+        else
+            error_ = "cannot write " + setup_.file + ": " + std::strerror(errno);
+    }
+}
+
+void PlayRecorder::failed(const std::string& what, int err) {
+    if (!error_.empty()) return;
+    error_ = "cannot write " + what + ": " + std::strerror(err ? err : EIO);
+    brio::log(brio::LogLevel::Error, "record", error_);
 }
 
 void PlayRecorder::launched(HostActivity* host, int width, int height) {
     host_ = host;
     width_ = width;
     height_ = height;
+    line("# Recorded by " + setup_.build + " in a " + std::to_string(width) + "x" + std::to_string(height) +
+         " window, " + (width > height ? "landscape" : "portrait"));
     line("# A play of the desktop app (scripts/play --record). Replay it from this folder:");
     line("#   scripts/sim " + fs::path(setup_.file).filename().string());
     if (!setup_.note.empty()) line("# " + setup_.note);
@@ -47,12 +108,13 @@ void PlayRecorder::launched(HostActivity* host, int width, int height) {
     std::vector<std::pair<std::string, brio::Store::Value>> stored;
     brio::Store::readFile(setup_.storePath, stored);
     for (const auto& [key, v] : stored) {
-        if (v.type == 'b')
-            line("store " + key + " bool " + (v.number != 0 ? "true" : "false"));
-        else if (v.type == 'i')
-            line("store " + key + " int " + std::to_string(long(v.number)));
-        else
-            line("store " + key + " float " + number(v.number));
+        const std::string k = word(key);
+        if (k.empty()) {
+            line("# (a stored key no scenario word can hold is left out)");
+            continue;
+        }
+        const char* type = v.type == 'b' ? " bool " : v.type == 'i' ? " int " : " float ";
+        line("store " + k + type + storeValue(v));
     }
     // The desktop host's answers are the callback lines: the scripted host gives none of its own.
     line("host interstitial never");
@@ -67,10 +129,20 @@ PlayRecorder::~PlayRecorder() {
 }
 
 void PlayRecorder::line(const std::string& text) {
-    if (!out_) return;
-    std::fputs(text.c_str(), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    if (!out_ || !error_.empty()) return;
+    // Flushed line by line, so that a play that ends abruptly leaves every line before it.
+    if (std::fputs(text.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF || std::fflush(out_) != 0)
+        failed(setup_.file, errno);
+}
+
+void PlayRecorder::frameStarts() {
+    ++frames_;
+    // A new scene: what later marks tell as changed is counted from its first frame.
+    std::string scene = sim::runningClass();
+    if (scene != scene_) {
+        scene_ = std::move(scene);
+        lastLooks_ = sim::namedNodes();
+    }
 }
 
 void PlayRecorder::catchUp() {
@@ -135,7 +207,11 @@ void PlayRecorder::touch(brio::EventDispatcher::Phase phase, brio::Vec2 designPo
                        : phase == Phase::Ended ? "up "
                                                : "cancel ";
     catchUp();
-    line(word + point(designPoint));
+    std::string text = word + point(designPoint);
+    // What was under the finger when it came down, for the person reading the report.
+    if (phase == Phase::Began)
+        if (const std::string under = sim::nodeUnder(designPoint); !under.empty()) text += "   # " + under;
+    line(text);
     written_ = frames_ + 1; // each touch line runs one frame in the replay
 }
 
@@ -159,28 +235,69 @@ std::string PlayRecorder::sibling(const std::string& suffix) const {
     return (p.parent_path() / (p.stem().string() + suffix)).string();
 }
 
-std::string PlayRecorder::mark(const std::function<bool(const std::string& pngPath)>& screenshot) {
-    const std::string n = std::to_string(++marks_);
-    const std::string json = sibling("-" + n + ".json"), png = sibling("-" + n + ".png");
+std::string PlayRecorder::mark(const Screenshot& screenshot) {
+    auto taken = [this](const std::string& n) {
+        for (const char* suffix : {".json", ".png", "-game.png"})
+            if (fs::exists(sibling("-" + n + suffix))) return true;
+        return false;
+    };
+    std::string n;
+    do
+        n = std::to_string(++marks_);
+    while (!setup_.overwrite && taken(n) && marks_ < 100000);
+    const std::string json = sibling("-" + n + ".json"), png = sibling("-" + n + ".png"),
+                      gamePng = sibling("-" + n + "-game.png");
     catchUp();
-    {
-        std::ofstream f(json);
-        f << dump();
+    if (!writeFile(json, dump(), setup_.overwrite)) {
+        failed(json, errno);
+        return "";
     }
-    const bool pictured = screenshot && screenshot(png);
-    line("# Marked by the tester (F9): the desktop wrote " + fs::path(json).filename().string() +
-         (pictured ? " and " + fs::path(png).filename().string() : std::string()) +
+    const bool pictured = screenshot && screenshot(png, gamePng);
+    if (screenshot && !pictured) failed(png, errno);
+    auto name = [](const std::string& path) { return fs::path(path).filename().string(); };
+    line("# Marked by the tester (F9): the desktop wrote " + name(json) +
+         (pictured
+              ? ", " + name(png) + " (the window) and " + name(gamePng) + " (the game, as the replay's shot)"
+              : std::string()) +
          "; the replay writes its own next to them.");
     const std::string scene = sim::runningClass();
     if (!scene.empty()) line("expect scene " + scene);
-    // The store as it is now: what a bug leaves behind is often there.
+    // The store where it differs from a fresh install: what a bug leaves behind is often there.
     std::vector<std::pair<std::string, brio::Store::Value>> stored;
     brio::Store::readFile(setup_.storePath, stored);
-    for (const auto& [key, v] : stored)
-        line("expect store " + key +
-             " == " + (v.type == 'b' ? (v.number != 0 ? "true" : "false") : number(v.number)));
-    line("shot " + fs::path(sibling("-" + n + "-replay.png")).filename().string());
-    line("dump " + fs::path(sibling("-" + n + "-replay.json")).filename().string());
+    std::map<std::string, brio::Store::Value> fresh = freshInstall();
+    for (const auto& [key, v] : stored) {
+        const auto f = fresh.find(key);
+        const bool same =
+            f != fresh.end() && f->second.type == v.type && storeValue(f->second) == storeValue(v);
+        if (f != fresh.end()) fresh.erase(f);
+        if (same || word(key).empty()) continue;
+        line("expect store " + word(key) + " == " + storeValue(v));
+    }
+    for (const auto& [key, v] : fresh)
+        if (!word(key).empty()) line("expect store " + word(key) + " absent");
+    // The scene's step members, and the nodes that changed since the last mark.
+    for (const sim::MemberValue& m : sim::runningMembers())
+        line("expect member " + m.name +
+             " == " + (m.isBool ? std::string(m.number != 0 ? "true" : "false") : number(m.number)));
+    std::vector<sim::NodeLook> looks = sim::namedNodes();
+    std::map<std::string, const sim::NodeLook*> before;
+    for (const sim::NodeLook& l : lastLooks_)
+        before[l.name] = &l;
+    for (const sim::NodeLook& l : looks) {
+        const auto b = before.find(l.name);
+        const sim::NodeLook* was = b == before.end() ? nullptr : b->second;
+        if (was && *was == l) continue;
+        if (!was || was->visible != l.visible)
+            line("expect node " + l.name + " visible == " + (l.visible ? "true" : "false"));
+        if (!was || was->opacity != l.opacity)
+            line("expect node " + l.name + " opacity == " + std::to_string(l.opacity));
+        if ((!was || was->image != l.image) && !l.image.empty() && word(l.image) == l.image)
+            line("expect node " + l.name + " image == \"" + l.image + "\"");
+    }
+    lastLooks_ = std::move(looks);
+    line("shot " + name(sibling("-" + n + "-replay.png")));
+    line("dump " + name(sibling("-" + n + "-replay.json")));
     return json;
 }
 
@@ -197,10 +314,11 @@ std::string PlayRecorder::dump() const {
     return sim::stateDump(in);
 }
 
-void PlayRecorder::finish() {
-    if (!out_) return;
+bool PlayRecorder::finish() {
+    if (!out_) return error_.empty();
     catchUp();
     line("# The end of the play.");
-    std::fclose(out_);
+    if (std::fclose(out_) != 0) failed(setup_.file, errno);
     out_ = nullptr;
+    return error_.empty();
 }

@@ -11,6 +11,7 @@
 #include "DesktopHost.h"
 #include "bridge/HostActivity.h"
 
+#include <sim/Dump.h>
 #include <sim/ScriptedHost.h>
 
 #include <brio/base.h>
@@ -26,17 +27,22 @@
 class PlayRecorder : public HostActivity {
   public:
     struct Setup {
-        std::string file;      // the scenario file to write
-        uint32_t seed = 1;     // the game's random source, seeded by the app with it
-        std::string storePath; // the store the play begins with
-        std::string note;      // a comment for the file's head (the host's settings, say)
+        std::string file;       // the scenario file to write
+        uint32_t seed = 1;      // the game's random source, seeded by the app with it
+        std::string storePath;  // the store the play begins with
+        std::string note;       // a comment for the file's head (the host's settings, say)
+        std::string build;      // the app's version and commit, as --version prints them
+        bool overwrite = false; // an existing recording and its marks may be written over
     };
-    // Opens the file; ok() is false when it cannot be written.
+    // Opens the file; ok() is false when it cannot be written or is there already (error() says
+    // which).
     explicit PlayRecorder(Setup setup);
     ~PlayRecorder() override;
     PlayRecorder(const PlayRecorder&) = delete;
     PlayRecorder& operator=(const PlayRecorder&) = delete;
-    bool ok() const { return out_ != nullptr; }
+    bool ok() const { return out_ != nullptr && error_.empty(); }
+    // What went wrong first ("cannot write FILE: No space left on device"), "" while all is well.
+    const std::string& error() const { return error_; }
     const std::string& file() const { return setup_.file; }
 
     // The game launches now, in a frame of width x height: the head of the file (the window, the
@@ -51,7 +57,7 @@ class PlayRecorder : public HostActivity {
     // Before the frame's input: the callbacks that came since the last frame.
     void beforeInput();
     // Right before the director's frame.
-    void frameStarts() { ++frames_; }
+    void frameStarts();
 
     // What reached the game, between two frames: a touch (screen design units), the back key
     // released, the app sent to the background and back.
@@ -61,20 +67,34 @@ class PlayRecorder : public HostActivity {
     void foreground();
 
     // A tester marks the moment (F9): the state dump of now is written next to the recording
-    // (FILE-N.json), `screenshot` is asked to write the window's picture (FILE-N.png), and the
-    // recording gets `expect scene`, `expect store` for every stored key, `shot FILE-N-replay.png`
-    // and `dump FILE-N-replay.json` lines, so that the replay checks the screen and the store and
-    // shows, and dumps, the same moment. Returns the dump's path.
-    std::string mark(const std::function<bool(const std::string& pngPath)>& screenshot);
+    // (FILE-N.json), `screenshot` is asked to write the window's picture (FILE-N.png) and the
+    // game's alone at the size and framing of the replay's `shot` (FILE-N-game.png), and the
+    // recording gets `expect scene`, `expect store` for each key that differs from a fresh
+    // install, `expect member` for the scene's members, `expect node` for what changed since the
+    // last mark (or since the scene began), `shot FILE-N-replay.png` and `dump FILE-N-replay.json`
+    // lines. N skips numbers whose files are there, unless the recording may overwrite. Returns
+    // the dump's path ("" when it could not be written; error() says why).
+    using Screenshot = std::function<bool(const std::string& windowPng, const std::string& gamePng)>;
+    std::string mark(const Screenshot& screenshot);
     // The state dump of now, as a scenario's `dump` line writes it.
     std::string dump() const;
 
-    // The end of the play: the frames up to now, and the file is closed.
-    void finish();
+    // The end of the play: the frames up to now, the end line, and the file is closed. false
+    // when anything of the recording could not be written (error() says what).
+    bool finish();
     uint64_t frames() const { return frames_; }
+
+    // A number as the scenario reader reads it back, to the last bit: fixed notation, the
+    // shortest that round-trips (floats as floats).
+    static std::string number(double v);
+    static std::string number(float v);
+    // A store key as one word of a scenario line (quoted when it has to be); "" when no word can
+    // hold it (a quote or a line break in it).
+    static std::string word(const std::string& key);
 
   private:
     void line(const std::string& text);
+    void failed(const std::string& what, int err);
     void catchUp(); // `frames N` up to the current frame
     std::string sibling(const std::string& suffix) const;
 
@@ -85,6 +105,9 @@ class PlayRecorder : public HostActivity {
     uint64_t frames_ = 0;  // frames the game has run since launch
     uint64_t written_ = 0; // frames the replay will have run at the end of the file
     int marks_ = 0;
+    std::string error_;
+    std::string scene_;                    // the running scene at the last frame
+    std::vector<sim::NodeLook> lastLooks_; // the nodes at the last mark or scene change
     mutable std::mutex callsMutex_;
     std::vector<sim::ScriptedHost::Call> calls_;
     struct Held {

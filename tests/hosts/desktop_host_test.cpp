@@ -144,6 +144,27 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoEnding{"viewerGivesUp", true, VideoEnding::Watch, {"closed(true)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In portrait the video's cross stands over the banner's band: a tap on it closes the video early
+// (no reward, and the player is told why), and the banner under it takes nothing.
+TEST_F(DesktopHostTest, TheVideosCrossClosesItEarlyAndNeverReachesTheBannerUnderIt) {
+    host->setViewSize({600, 1000});
+    call("requestBannerAd");
+    call("showBannerAd");
+    advance(DesktopHostSettings{}.bannerDelay + 0.01);
+    ASSERT_TRUE(host->state().banner);
+    startVideo();
+    const DesktopHost::Layout l = host->layout();
+    const brio::Vec2 cross = l.videoClose.center();
+    ASSERT_TRUE(l.banner.contains(cross)) << "the case that matters: the cross over the banner";
+
+    advance(1);
+    tap(l.videoClose);
+    EXPECT_FALSE(host->state().video);
+    EXPECT_EQ(host->state().toast, "Video closed early: the item stays locked");
+    advance(DesktopHostSettings{}.videoLength * 2);
+    EXPECT_EQ(calls, Calls{"closed(true)"}) << "closed, never completed";
+}
+
 TEST_F(DesktopHostTest, VideoEndsExactlyAtItsLength) {
     startVideo();
     const double length = DesktopHostSettings{}.videoLength;

@@ -16,7 +16,11 @@
 #include "screens/MainScreen.h"
 
 #include <sim/Runner.h>
+#include <sim/Script.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -110,6 +114,7 @@ TEST_F(RecordTest, ARecordedPlayReplaysToTheSameDump) {
     setup.file = file.string();
     setup.seed = 4242;
     setup.storePath = storePath();
+    setup.build = "lumivale 0.0.1 (commit elsewhere)";
     recorder = std::make_unique<PlayRecorder>(setup);
     ASSERT_TRUE(recorder->ok());
     brio::seedRandom(setup.seed);
@@ -172,6 +177,20 @@ TEST_F(RecordTest, ARecordedPlayReplaysToTheSameDump) {
     EXPECT_NE(text.find("store HandSpa_1 bool false"), std::string::npos) << text;
     EXPECT_NE(text.find("callback callCheckFullScreenAdStatus"), std::string::npos) << text;
     EXPECT_NE(text.find("key back"), std::string::npos) << text;
+    // A report a person can read: the build and the window first, what each touch began on, and
+    // of the store only what differs from a fresh install.
+    EXPECT_EQ(
+        text.rfind("# Recorded by lumivale 0.0.1 (commit elsewhere) in a 600x1000 window, portrait\n", 0), 0u)
+        << text.substr(0, 200);
+    EXPECT_NE(text.find("   # playButton \"MS_play.png\""), std::string::npos) << text;
+    EXPECT_NE(text.find("   # levelCards[0]"), std::string::npos) << text;
+    EXPECT_NE(text.find("expect store HandSpa_1 == false"), std::string::npos) << text;
+    EXPECT_EQ(text.find("expect store AdScaleRatio"), std::string::npos)
+        << "1 at every launch, as on a fresh install";
+    EXPECT_NE(text.find("expect store HandSpa_2 absent"), std::string::npos)
+        << "a fresh install has it locked";
+    EXPECT_EQ(text.find("expect store isFirstLoad"), std::string::npos) << "as on a fresh install";
+    EXPECT_NE(text.find("# The end of the play."), std::string::npos);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     std::ostringstream out;
@@ -184,9 +203,119 @@ TEST_F(RecordTest, ARecordedPlayReplaysToTheSameDump) {
     }
     std::filesystem::current_path(previous);
     EXPECT_EQ(status, 0) << out.str();
+    EXPECT_NE(out.str().find("recorded by lumivale 0.0.1 (commit elsewhere), replayed by lumivale "),
+              std::string::npos)
+        << out.str();
     const std::string replayDump = readAll(dir_ / "play-1-replay.json");
     ASSERT_FALSE(replayDump.empty()) << out.str();
     EXPECT_EQ(desktopDump, replayDump);
+}
+
+// The recorder's numbers read back to the last bit, as the scenario reader parses them: floats
+// that print long in any exponent-free form, tiny and huge ones, and integers past 1e9.
+TEST(RecordNumbersTest, ReadBackExactly) {
+    const float floats[] = {9.99999975e-06f, 647.679993f,     336.895996f, 0.1f,
+                            1.f / 3,         1e-30f,          3.4e38f,     -0.f,
+                            16777217.f,      1.17549435e-38f, -123456.789f};
+    for (float v : floats) {
+        sim::Script script;
+        std::string error;
+        // Touch points are design units, at most a million: the larger floats go to the store only.
+        const bool asPoint = std::fabs(v) <= 1e6f;
+        const std::string text =
+            "store k float " + PlayRecorder::number(v) + "\nlaunch\n" +
+            (asPoint ? "down " + PlayRecorder::number(v) + "," + PlayRecorder::number(-v) + "\n"
+                     : std::string());
+        ASSERT_TRUE(sim::parseScript("n.scn", text, script, error)) << error << " for " << text;
+        EXPECT_EQ(float(script.lines[0].number2), v) << text;
+        if (!asPoint) continue;
+        ASSERT_EQ(script.lines[2].points.size(), 1u);
+        EXPECT_EQ(script.lines[2].points[0].at.x, v) << text;
+        EXPECT_EQ(script.lines[2].points[0].at.y, -v) << text;
+    }
+    const double doubles[] = {0.1, 1e-300, 1e15 + 0.5, 123456789012.25, 2147483647.0, -4294967296.0};
+    for (double v : doubles) {
+        sim::Script script;
+        std::string error;
+        ASSERT_TRUE(sim::parseScript("n.scn", "launch\nexpect member m == " + PlayRecorder::number(v) + "\n",
+                                     script, error))
+            << error;
+        EXPECT_EQ(script.lines[1].check.value.number, v);
+    }
+}
+
+TEST(RecordNumbersTest, KeysThatNeedItAreQuoted) {
+    struct Case {
+        std::string key, word;
+    } cases[] = {{"HandSpa_1", "HandSpa_1"},   {"a key with spaces", "\"a key with spaces\""},
+                 {"hash#tag", "\"hash#tag\""}, {"say \"hi\"", ""},
+                 {"two\nlines", ""},           {"", ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayRecorder::word(c.key), c.word) << c.key;
+        if (c.word.empty()) continue;
+        sim::Script script;
+        std::string error;
+        ASSERT_TRUE(sim::parseScript("k.scn", "store " + c.word + " int 1000000000\n", script, error))
+            << error;
+        EXPECT_EQ(script.lines[0].word, c.key);
+        EXPECT_EQ(script.lines[0].number2, 1e9);
+    }
+}
+
+class RecordFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("lumivale_record_files_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    PlayRecorder::Setup setup(const std::filesystem::path& file, bool overwrite = false) {
+        PlayRecorder::Setup s;
+        s.file = file.string();
+        s.storePath = (dir / "none.store").string();
+        s.overwrite = overwrite;
+        return s;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(RecordFilesTest, NeverWritesOverARecordingUnlessForced) {
+    const auto file = dir / "bug.scn";
+    std::ofstream(file) << "an earlier recording\n";
+    PlayRecorder refused(setup(file));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("--force"), std::string::npos) << refused.error();
+    EXPECT_EQ(readAll(file), "an earlier recording\n");
+
+    PlayRecorder forced(setup(file, true));
+    EXPECT_TRUE(forced.ok()) << forced.error();
+}
+
+TEST_F(RecordFilesTest, AMarkNeverWritesOverTheFilesOfAnEarlierOne) {
+    const auto file = dir / "bug.scn";
+    std::ofstream(dir / "bug-1.json") << "kept";
+    std::ofstream(dir / "bug-2.png") << "kept";
+    PlayRecorder recorder(setup(file));
+    recorder.launched(nullptr, 600, 1000);
+    const std::string first = recorder.mark({});
+    EXPECT_EQ(std::filesystem::path(first).filename(), "bug-3.json");
+    EXPECT_EQ(readAll(dir / "bug-1.json"), "kept");
+    EXPECT_TRUE(recorder.finish()) << recorder.error();
+}
+
+// A disk that is full: /dev/full takes the file open and refuses every write with ENOSPC.
+TEST_F(RecordFilesTest, AFullDiskIsReportedNotHidden) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this machine: the full disk is not tried";
+    PlayRecorder recorder(setup("/dev/full", true));
+    ASSERT_TRUE(recorder.error().empty()) << recorder.error();
+    recorder.launched(nullptr, 600, 1000);
+    recorder.touch(brio::EventDispatcher::Phase::Began, {10, 10});
+    EXPECT_FALSE(recorder.finish());
+    EXPECT_EQ(recorder.error(), "cannot write /dev/full: No space left on device");
 }
 
 } // namespace

@@ -353,6 +353,9 @@ class Results:
         return ok
 
 
+TOAST_TEXT = "document.getElementById('toast').textContent"
+
+
 def go_to_steamer(page):
     """From the menu to the face spa (card 7 of the level map) and its panel's third page."""
     if not page.screen_ready("MainScreen"):
@@ -546,14 +549,19 @@ def run(args, r):
         badge = page.node("toolLocks[1]")
         r.check(page.stored("SpaView_1") == 1 and badge is not None and badge["visible"],
                 "the steamer is locked and carries the video badge", json.dumps(badge))
-        # A video given up half-way earns nothing.
-        browser.js("lumivaleHost.settings.videoCloseEarly = true; 0")
+        # A video closed with its cross before the end earns nothing, and the player is told why:
+        # the click goes to the cross, never to the banner in the band under it.
         page.tap("panelItems[6]")
-        r.check(page.wait("lumivaleHost.video.showing", timeout=15) and
-                page.wait("!lumivaleHost.video.showing", timeout=10) and page.screen_ready("SpaView") and
-                page.wait("false", timeout=0.5) is False and page.stored("SpaView_1") == 1,
-                "a video closed before its end leaves the steamer locked", f"SpaView_1 = {page.stored('SpaView_1')}")
-        browser.js("lumivaleHost.settings.videoCloseEarly = false; 0")
+        showing = page.wait("lumivaleHost.video.showing", timeout=15)
+        cross = browser.js("(() => { const b = document.getElementById('videoClose').getBoundingClientRect();"
+                           " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+        page.click(cross[0], cross[1])
+        told = page.wait(TOAST_TEXT + ".indexOf('closed early') >= 0", timeout=3)
+        r.check(showing and page.wait("!lumivaleHost.video.showing", timeout=3) and told and
+                page.screen_ready("SpaView") and page.wait("false", timeout=0.5) is False and
+                page.stored("SpaView_1") == 1,
+                "the video's cross closes it early: the steamer stays locked and a toast says why",
+                f"SpaView_1 = {page.stored('SpaView_1')}, toast: {browser.js(TOAST_TEXT)}")
         page.wait("lumivaleStoreIdle()", timeout=10)
         syncs = browser.js("lumivaleStoreSyncs()")
         page.tap("panelItems[6]")

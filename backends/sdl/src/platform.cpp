@@ -4,6 +4,7 @@
 #include "brio/stats_overlay.h"
 #include "brio/text.h"
 #include "brio_sdl/text.h"
+#include "x11_watch.h"
 
 #include <SDL.h>
 
@@ -35,6 +36,10 @@ void fitToDisplay(int& w, int& h) {
 }
 
 } // namespace
+
+void SdlPlatform::setDisplayLostHandler(void (*handler)()) {
+    x11::setDisplayLostHandler(handler);
+}
 
 KeyCode keyForSdlKeycode(int32_t sdlKeycode) {
     switch (SDL_Keycode(sdlKeycode)) {
@@ -110,6 +115,8 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    // After the window and its GL context: SDL sets handlers of its own while it makes them.
+    x11::watchWindow(window_);
     if (options_.smoothScaling) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SdlRenderDevice::Options o;
     o.width = options_.width;
@@ -134,6 +141,7 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     handleResize(ww, wh);
+    if (options_.fullscreen) setFullscreen(true);
 
     onBackground = [] {
         if (Application* app = Application::instance()) app->applicationDidEnterBackground();
@@ -154,11 +162,43 @@ SdlPlatform::~SdlPlatform() {
     if (text_ && textRasterizer() == text_.get()) setTextRasterizer(nullptr);
     text_.reset();
     if (window_) SDL_DestroyWindow(window_);
+    x11::settle();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+    if (on == fullscreen_ || !window_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log(LogLevel::Warn, kTag, std::string("cannot switch the whole screen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    log(LogLevel::Info, kTag, on ? "the whole screen" : "back in the window");
+    SDL_Renderer* r = device_->sdlRenderer();
+    if (!on) {
+        // Back to a window: the frame fills it again, as before.
+        SDL_RenderSetLogicalSize(r, 0, 0);
+        SDL_RenderSetScale(r, 1, 1);
+        SDL_RenderSetViewport(r, nullptr);
+    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    handleResize(ww, wh);
 }
 
 void SdlPlatform::handleResize(int w, int h) {
     if (w <= 0 || h <= 0) return;
+    if (fullscreen_) {
+        // The frame keeps its size and shape; SDL scales it into the middle of the screen, with
+        // black bars, and gives mouse positions in the frame's pixels.
+        SDL_Renderer* r = device_->sdlRenderer();
+        SDL_RenderSetLogicalSize(r, options_.width, options_.height);
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(r, &sx, &sy);
+        device_->setScreenScale(sx, sy);
+        input_.setWindowSize(frameSize(), frameSize());
+        return;
+    }
     const bool changed = options_.resizable && (w != options_.width || h != options_.height);
     if (changed) {
         // The frame follows the window, as a phone's frame is its screen: the view stretches the
@@ -249,6 +289,14 @@ bool SdlPlatform::pumpEvents() {
         case SDL_KEYUP: {
             if (e.key.repeat) break;
             const bool pressed = e.type == SDL_KEYDOWN;
+            if (e.key.keysym.sym == SDLK_F11 && options_.fullscreenKey) {
+                if (pressed) setFullscreen(!fullscreen_);
+                break;
+            }
+            if (e.key.keysym.sym == SDLK_m && onMuteKey) {
+                if (!pressed) onMuteKey();
+                break;
+            }
             const KeyCode k = keyForSdlKeycode(e.key.keysym.sym);
             if (k == KeyCode::F3 && pressed && options_.statsKey) {
                 Director& d = Director::instance();
@@ -261,6 +309,10 @@ bool SdlPlatform::pumpEvents() {
         default:
             break;
         }
+    }
+    if (x11::windowLost()) {
+        if (!quit_) log(LogLevel::Info, kTag, "the window was destroyed: quitting");
+        quit_ = true;
     }
     return !quit_;
 }

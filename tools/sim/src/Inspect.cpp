@@ -1,5 +1,7 @@
 #include "Inspect.h"
 
+#include "sim/Dump.h"
+
 #include "scenekit/Inspectable.h"
 #include "scenekit/SceneBase.h"
 
@@ -8,6 +10,7 @@
 #include <cmath>
 
 #include <cstdio>
+#include <map>
 
 namespace sim {
 
@@ -329,6 +332,71 @@ bool touchReachesScene() {
         if (auto* t = dynamic_cast<brio::TouchListener*>(l))
             if (events.wouldReceiveTouch(t)) return true;
     return false;
+}
+
+} // namespace sim
+
+namespace sim {
+
+namespace {
+
+// Shown: it and every node above it visible, and not fully transparent itself.
+bool shown(const brio::Node* n) {
+    if (n->opacity() == 0) return false;
+    for (const brio::Node* at = n; at; at = at->parent())
+        if (!at->isVisible()) return false;
+    return true;
+}
+
+std::string label(const brio::Node* n) {
+    std::string s = n->name();
+    if (const std::string& image = imageOf(n); !image.empty()) s += " \"" + image + "\"";
+    return s;
+}
+
+} // namespace
+
+std::string nodeUnder(brio::Vec2 p) {
+    const brio::Scene* s = topScene();
+    if (!s) return "";
+    const brio::Node* hit = nullptr;
+    // The walk goes in drawing order: the last shown node that holds the point is on top.
+    auto look = [&](const brio::Node* n) {
+        if (n != s && !n->name().empty() && shown(n) && n->worldBoundingBox().contains(p)) hit = n;
+        return false;
+    };
+    walk(s, look);
+    return hit ? label(hit) : std::string();
+}
+
+std::vector<NodeLook> namedNodes() {
+    std::vector<NodeLook> out;
+    const brio::Scene* s = topScene();
+    if (!s) return out;
+    std::map<std::string, int> seen;
+    auto take = [&](const brio::Node* n) {
+        if (n != s && !n->name().empty()) {
+            ++seen[n->name()];
+            out.push_back({n->name(), n->isVisible(), n->opacity(), imageOf(n)});
+        }
+        return false;
+    };
+    walk(s, take);
+    // A name given twice is no reference the runner can resolve by name alone.
+    std::erase_if(out, [&](const NodeLook& l) { return seen[l.name] > 1; });
+    return out;
+}
+
+} // namespace sim
+
+namespace sim {
+
+std::vector<MemberValue> runningMembers() {
+    std::vector<MemberValue> out;
+    if (const InspectableLayer* layer = runningLayer())
+        for (const NamedValue& m : layer->members())
+            out.push_back({m.name, m.isBool(), m.number()});
+    return out;
 }
 
 } // namespace sim

@@ -2,10 +2,12 @@
 #include "sim/Dump.h"
 
 #include "Inspect.h"
+
 #include "SimPlatform.h"
 #include "Stats.h"
 #include "sim/Script.h"
 #include "sim/ScriptedHost.h"
+#include <lumivale_build.h>
 
 #include "app/StartHook.h"
 #include "bridge/HostActivity.h"
@@ -126,6 +128,8 @@ bool within(const fs::path& root, const fs::path& p) {
     return !rel.empty() && *rel.begin() != "..";
 }
 
+} // namespace
+
 // Bilinear resampling of the screen to the design size.
 brio::Image resample(const brio::Image& src, int w, int h) {
     if (src.width == w && src.height == h) return src;
@@ -153,8 +157,6 @@ brio::Image resample(const brio::Image& src, int w, int h) {
     }
     return out;
 }
-
-} // namespace
 
 std::string stateDump(const DumpInput& in) {
     std::string s = "{";
@@ -444,7 +446,16 @@ struct Runner::Impl {
     }
 
     void touch(brio::EventDispatcher::Phase phase, brio::Vec2 designAt) {
-        brio::Director::instance().events().dispatchTouch(phase, toView(designAt));
+        const brio::Vec2 at = toView(designAt);
+        if (options.inputTrace) {
+            using P = brio::EventDispatcher::Phase;
+            const char* word = phase == P::Began   ? "down"
+                               : phase == P::Moved ? "move"
+                               : phase == P::Ended ? "up"
+                                                   : "cancel";
+            *options.inputTrace << frame << ' ' << word << ' ' << at.x << ' ' << at.y << '\n';
+        }
+        brio::Director::instance().events().dispatchTouch(phase, at);
     }
 
     // ---- checks --------------------------------------------------------------------------------
@@ -760,6 +771,7 @@ struct Runner::Impl {
             break;
         }
         case Cmd::KeyBack: {
+            if (options.inputTrace) *options.inputTrace << frame << " key back\n";
             auto& events = brio::Director::instance().events();
             events.dispatchKey(brio::KeyCode::Back, true);
             events.dispatchKey(brio::KeyCode::Back, false);
@@ -792,6 +804,7 @@ struct Runner::Impl {
             if (!writeText(shotPath(l.word), dumpJson())) check(l, false, "cannot write " + shotPath(l.word));
             break;
         case Cmd::Shot: {
+            if (options.inputTrace) *options.inputTrace << frame << " shot " << l.word << '\n';
             std::string path = shotPath(l.word);
             if (!readScreen()) return check(l, false, "the screen cannot be read");
             brio::Size ds = design();
@@ -889,6 +902,19 @@ int Runner::failed() const {
     return impl_->failed;
 }
 
+// A recording names the build it was made with on its first line; replayed by another, it may
+// play differently, and the runner says so once.
+static void noteOtherBuild(const std::string& name, std::string_view text, std::ostream& out) {
+    constexpr std::string_view kHead = "# Recorded by ";
+    if (!text.starts_with(kHead)) return;
+    std::string_view made = text.substr(kHead.size(), text.find('\n') - kHead.size());
+    made = made.substr(0, made.find(" in a "));
+    const std::string self =
+        std::string("lumivale ") + LUMIVALE_VERSION + " (commit " + LUMIVALE_COMMIT + ")";
+    if (made != self)
+        out << name << ": recorded by " << made << ", replayed by " << self << '\n' << std::flush;
+}
+
 int Runner::run(const std::vector<ScenarioSource>& files) {
     Impl& m = *impl_;
     bool bad = false;
@@ -915,6 +941,7 @@ int Runner::run(const std::vector<ScenarioSource>& files) {
             bad = true;
             continue;
         }
+        noteOtherBuild(f.name, f.text, m.out);
         m.runFile(script);
     }
     m.out << m.passed << " passed, " << m.failed << " failed\n" << std::flush;
@@ -980,12 +1007,13 @@ bool readScenario(const std::string& name, std::string& text, std::string& why) 
 int runnerMain(int argc, char** argv) {
     RunnerOptions options;
     bool stats = false;
+    std::ofstream trace;
     std::vector<std::string> names;
     auto usage = [] {
         std::cerr
             << "usage: lumivale-sim [--shots DIR] [--art DIR]... [--allow-paths] [--log] [--render] "
                "[--stats] "
-               "FILE.scn...\n"
+               "[--trace-input FILE] FILE.scn...\n"
                "('-' reads standard input)\n"
                "  --shots DIR     where shot, dump and persist put relative names (default: here)\n"
                "  --art DIR       an art folder searched before the default pack (more than one: in order)\n"
@@ -994,7 +1022,9 @@ int runnerMain(int argc, char** argv) {
                "  --log           the engine's log lines on standard error\n"
                "  --render        every file runs with the renderer, as with a render line\n"
                "  --stats         after the run, one line per scene shown: frames, worst and p99 frame,\n"
-               "                  most draw calls and overdraw (with the renderer), frames a second\n";
+               "                  most draw calls and overdraw (with the renderer), frames a second\n"
+               "  --trace-input FILE  each touch and back key as the window would get it, and each shot,\n"
+               "                  with its frame (for scripts/window-gallery)\n";
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -1007,6 +1037,13 @@ int runnerMain(int argc, char** argv) {
             }
         } else if (a == "--allow-paths") {
             options.allowPaths = true;
+        } else if (a == "--trace-input" && i + 1 < argc) {
+            trace.open(argv[++i]);
+            if (!trace) {
+                std::cerr << "lumivale-sim: cannot write " << argv[i] << '\n';
+                return 2;
+            }
+            options.inputTrace = &trace;
         } else if (a == "--log") {
             options.log = true;
         } else if (a == "--render" || a == "--stats") {

@@ -30,7 +30,9 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& reaso
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
             ++i;
-        if (i >= line.size()) break;
+        // A word that begins with '#' begins a comment to the end of the line (the recorder
+        // names what a touch began on that way).
+        if (i >= line.size() || line[i] == '#') break;
         Token t;
         bool inQuote = false;
         size_t start = i;

@@ -48,6 +48,10 @@ class SdlPlatform {
         // reaches the game before each frame, and the events are read frame by frame, as a
         // scenario gives them: a play recorded this way replays exactly.
         bool oneInputAFrame = false;
+        // F11 switches between the window and the whole screen, where the frame keeps its shape
+        // between black bars.
+        bool fullscreenKey = true;
+        bool fullscreen = false; // starts on the whole screen
     };
     // nullptr (logged) when SDL, the window or the renderer cannot be brought up. Installs the
     // image codec and points the director's view and render device at this platform.
@@ -68,6 +72,15 @@ class SdlPlatform {
     // Called when the window is minimised and restored. By default they call the application's
     // applicationDidEnterBackground / applicationWillEnterForeground.
     std::function<void()> onBackground, onForeground;
+
+    // The frame on the whole screen (its shape kept, black bars beside it) or back in its window.
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    // The M key, released: the host's mute.
+    std::function<void()> onMuteKey;
+    // The display went away under the app (its connection to the X server was lost): the last
+    // chance to finish files before the process ends, with status 0.
+    static void setDisplayLostHandler(void (*handler)());
 
     // Handles every pending event. false once quitting was asked for (window closed, SDL_QUIT).
     bool pumpEvents();
@@ -90,6 +103,7 @@ class SdlPlatform {
     bool quit_ = false;
     bool minimised_ = false;
     bool backgroundDue_ = false; // minimised with a finger down: the cancel went first
+    bool fullscreen_ = false;
 };
 
 } // namespace brio

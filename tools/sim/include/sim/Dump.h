@@ -4,6 +4,8 @@
 
 #include "sim/ScriptedHost.h"
 
+#include <brio/base.h>
+#include <brio/render.h>
 #include <brio/store.h>
 
 #include <cstdint>
@@ -29,5 +31,30 @@ std::string stateDump(const DumpInput& in);
 
 // The class of the topmost scene's layer ("" when there is none), as `expect scene` reads it.
 std::string runningClass();
+
+// The topmost shown node with a name whose box holds the screen point (design units): its name and
+// its image in quotes (`panelItems[2] "SV_PanelTowel.png"`), "" when there is none.
+std::string nodeUnder(brio::Vec2 screenPoint);
+
+// What a scenario can check of each node of the running scene whose name is its own.
+struct NodeLook {
+    std::string name;
+    bool visible = true;
+    int opacity = 255;
+    std::string image;
+    bool operator==(const NodeLook&) const = default;
+};
+std::vector<NodeLook> namedNodes();
+
+// The members the running scene exposes to `expect member`, with their values now.
+struct MemberValue {
+    std::string name;
+    bool isBool = false;
+    double number = 0;
+};
+std::vector<MemberValue> runningMembers();
+
+// Bilinear resampling, as `shot` brings the screen to the design size.
+brio::Image resample(const brio::Image& src, int w, int h);
 
 } // namespace sim

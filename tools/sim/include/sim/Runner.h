@@ -34,6 +34,10 @@ struct RunnerOptions {
     // Checks run after every frame and after every line (the monkey's invariants): a non-empty
     // answer is a failure of the line being run, and the file stops there.
     std::function<std::string()> checkAfterFrame, checkAfterLine;
+    // Each input event as the window would get it, for playing a scenario in the real window
+    // (scripts/window-gallery): "FRAME down|move|up|cancel X Y" in window pixels (origin top
+    // left), "FRAME key back" and "FRAME shot NAME", FRAME counted from the launch.
+    std::ostream* inputTrace = nullptr;
 };
 
 // One scenario file: its name (for messages) and its text. `readable` false: it could not be read.

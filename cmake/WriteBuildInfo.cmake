@@ -1,0 +1,22 @@
+# cmake -DSOURCE=DIR -DVERSION=V -DOUT=FILE -P WriteBuildInfo.cmake
+set(commit "unknown")
+find_program(GIT git)
+if(GIT)
+  execute_process(COMMAND ${GIT} -C ${SOURCE} rev-parse --short=12 HEAD OUTPUT_VARIABLE head
+                  RESULT_VARIABLE rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(rc EQUAL 0 AND head)
+    set(commit "${head}")
+    execute_process(COMMAND ${GIT} -C ${SOURCE} status --porcelain --untracked-files=no
+                    OUTPUT_VARIABLE dirty ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(dirty)
+      set(commit "${commit}-dirty")
+    endif()
+  endif()
+endif()
+set(text "// Written by cmake/WriteBuildInfo.cmake at build time.\n#pragma once\n#define LUMIVALE_VERSION \"${VERSION}\"\n#define LUMIVALE_COMMIT \"${commit}\"\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()
