@@ -1,5 +1,5 @@
 // What the browser test reads through the page: the running screen, whether a touch would reach
-// it, a node's place on the canvas, a stored flag.
+// it, a node's place on the canvas, a screen's member, a stored flag.
 #include "core/Globals.h"
 #include "scenekit/SceneBase.h"
 
@@ -69,6 +69,14 @@ EMSCRIPTEN_KEEPALIVE const char* lumivale_web_node(const char* name) {
                   n->tag(), int(n->opacity()), double(n->scaleX()), n->isVisible() ? "true" : "false");
     gAnswer = buf;
     return gAnswer.c_str();
+}
+
+// A named member of the topmost screen (as a scenario's `member` check reads it) as a number;
+// NaN when the screen has no such member.
+EMSCRIPTEN_KEEPALIVE double lumivale_web_member(const char* name) {
+    SceneBase* screen = runningScreen();
+    const NamedValue* m = screen && name ? screen->member(name) : nullptr;
+    return m ? m->number() : std::nan("");
 }
 
 // A stored flag: 1 true, 0 false, -1 absent.

@@ -459,7 +459,7 @@ def run(args, r):
         page.tap("levelCards[0]", finger=True)
         r.check(page.screen_ready("SleepingView"), "a finger on card 1 starts level 1", json.dumps(page.state()))
         shot("web_level1_start.png")
-        rang = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['alarmClock'])).tag === 1",
+        rang = page.wait("Module.ccall('lumivale_web_member','number',['string'],['clock']) === 1",
                          timeout=15)
         r.check(rang, "the alarm clock rings")
         page.tap("alarmClock")
@@ -477,7 +477,7 @@ def run(args, r):
         # tool rides above the finger, so the finger stops below the holder).
         holder = page.node("toolTargets[1]")
         page.drag("panelItems[1]", (holder["x"], holder["y"] + 80))
-        placed = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['useItems[1]'])).tag === 1",
+        placed = page.wait("Module.ccall('lumivale_web_member','number',['string'],['toothpastePlaced']) === 1",
                            timeout=3)
         r.check(placed, "a finger drags the toothpaste onto its holder", json.dumps(page.node("useItems[1]")))
         shot("web_level2_paste_placed.png")
@@ -696,7 +696,7 @@ def run_phone(args, r):
         left, top, w, h, vw, vh = canvas_box(page)
         drawn = len(pic.colours(left, top, w, h))
         r.check(drawn > 40, "phone: level 1 is drawn", f"{drawn} colours")
-        rang = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['alarmClock'])).tag === 1",
+        rang = page.wait("Module.ccall('lumivale_web_member','number',['string'],['clock']) === 1",
                          timeout=15)
         finger("alarmClock")
         done = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['nextButton'])).scaleX > 0.5",
@@ -707,7 +707,7 @@ def run_phone(args, r):
         page.wait("false", timeout=0.5)
         holder = page.node("toolTargets[1]")
         page.drag("panelItems[1]", (holder["x"], holder["y"] + 80))
-        placed = page.wait("JSON.parse(Module.ccall('lumivale_web_node','string',['string'],['useItems[1]'])).tag === 1",
+        placed = page.wait("Module.ccall('lumivale_web_member','number',['string'],['toothpastePlaced']) === 1",
                            timeout=3)
         r.check(placed, "phone: a finger drags the toothpaste onto its holder", json.dumps(page.node("useItems[1]")))
 
