@@ -200,16 +200,12 @@ void BackSpa::createAll() {
 
     progressBack =
         named(createSprite(this, "BS_Progressback.png", kGaugeAway.get(), 6, 1, 1), "progressBack");
-    brio::Ptr<brio::Sprite> fill = brio::Sprite::create("BS_Progress.png");
-    if (brio::Ptr<brio::ProgressBar> bar = brio::ProgressBar::create(fill.get())) {
-        progressBar = named(bar.get(), "progressBar");
-        progressBack->addChild(progressBar, 0);
-        const brio::Size size = progressBack->contentSize();
-        progressBar->setPosition(size.width / 2, size.height / 2);
-        progressBar->setMidpoint({1, 0});
-        progressBar->setBarChangeRate({0, 1}); // fills from the bottom up
-        progressBar->setPercentage(0);
-    }
+    progressBar = addProgressBar(progressBack, "BS_Progress.png", 0, "progressBar");
+    const brio::Size gauge = progressBack->contentSize();
+    progressBar->setPosition(gauge.width / 2, gauge.height / 2);
+    progressBar->setMidpoint({1, 0});
+    progressBar->setBarChangeRate({0, 1}); // fills from the bottom up
+    progressBar->setPercentage(0);
 
     for (int i = 0; i < kStoneCount; ++i) {
         brio::Sprite* stone = named(place(imageName("BS_Backstone0%d.png", i + 1), kStonePlaces[i], 6),
@@ -441,7 +437,7 @@ void BackSpa::powder() {
     rubSounds.play("flour pour.mp3", rubInterval::kPowder);
     handHint->setOpacity(kOpacityHidden);
     ++powderRubbed;
-    if (progressBar) progressBar->setPercentage(float(powderRubbed));
+    progressBar->setPercentage(float(powderRubbed));
     powderCover->setOpacity(uint8_t(kPowderOpaque * powderRubbed / kPowderFull));
     if (powderRubbed < kPowderFull) return;
     playSFX("");

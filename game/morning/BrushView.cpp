@@ -44,6 +44,8 @@ const LPPoint kTargetPositions[2] = {
 constexpr float kTargetRotations[2] = {-90, 90};
 // The spent tube slides up, away from its holder, and fades.
 constexpr Vec2 kTubeSlide{0, 50};
+// The brushing sound starts again at most this often while the brush moves over the teeth.
+constexpr float kBrushSoundInterval = 0.9f;
 
 // Held sideways the screen is only 768 high: her face and all that sits on it shrink about her
 // mouth and move down (and across, into the mirror), so that her head is whole above the panel.
@@ -228,8 +230,7 @@ void BrushView::brush() {
     brushProbe->setPosition(touchPoint + kBrushHeadOffset);
     if (!brushProbe->boundingBox().intersects(teethArea())) return;
 
-    // The background's wait throttles the brushing sound to one start every 0.9 s.
-    playThrottled(background, "teethbrush.mp3", 0.9f);
+    brushSound.play("teethbrush.mp3", kBrushSoundInterval);
     foam += kFoamStep;
     showFoam();
     if (foam < kFoamDone) return;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "scenekit/LevelScene.h"
+#include "scenekit/SoundThrottle.h"
 #include "scenekit/ToolPanel.h"
 
 #include <brio/progress.h>
@@ -43,6 +44,7 @@ class BrushView : public GameScene<BrushView, LevelScene> {
     Stage stage = Stage::kPlacing;
     bool toothbrushPlaced = false, toothpastePlaced = false;
     int foam = 0;
+    SoundThrottle brushSound; // the brushing sound, once every kBrushSoundInterval at most
 
     SpriteList characterParts; // [4] the face the gargle swaps, [9] the mouth
     ToolPanel panel;           // 0 toothbrush, 1 toothpaste; its use items follow the finger while dragged

@@ -71,13 +71,6 @@ void loopSFX(const std::string& file) {
     SFX = brio::Audio::instance().playEffect(file, true, 1.0f, 0.0f, 1.0f);
 }
 
-bool playThrottled(brio::Node* timer, const std::string& sound, float interval) {
-    if (!timer || timer->numberOfRunningActions() != 0) return false;
-    timer->runAction(brio::act::delay(interval));
-    playSFX(sound);
-    return true;
-}
-
 brio::Ptr<brio::Action> bounce(float low, float each, float high) {
     return brio::act::sequence({brio::act::scaleTo(each, low), brio::act::scaleTo(each, high)});
 }

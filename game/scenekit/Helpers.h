@@ -82,11 +82,6 @@ void playSFX(const std::string& file);
 // next playSFX (the playSFX("") of the touch's end) stops it.
 void loopSFX(const std::string& file);
 
-// The throttled sound of a tool that works while it moves: `sound` starts with playSFX unless
-// `timer` still runs the wait of the previous start; then `timer` waits `interval` seconds.
-// True when the sound was started.
-bool playThrottled(brio::Node* timer, const std::string& sound, float interval);
-
 // Picking up a tool.
 void playPickUpSound();
 // Pressing a button.

@@ -298,16 +298,6 @@ TEST_F(LevelKit, TheShowerWetsWhatItsSprayFallsOnOnceAndTheTowelDriesOnlyShownDr
     EXPECT_EQ(cps.at(1)->opacity(), kOpacityHidden);
 }
 
-TEST_F(LevelKit, ThrottledSoundStartsAtMostOncePerInterval) {
-    brio::Node* timer = scene;
-    EXPECT_TRUE(playThrottled(timer, "wax liquid rub.mp3", 1.1f));
-    advance(1.0);
-    EXPECT_FALSE(playThrottled(timer, "wax liquid rub.mp3", 1.1f));
-    advance(0.15);
-    EXPECT_TRUE(playThrottled(timer, "wax liquid rub.mp3", 1.1f));
-    EXPECT_EQ(audio_->started("wax liquid rub.mp3"), 2);
-}
-
 } // namespace
 
 namespace {

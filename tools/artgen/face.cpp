@@ -17,14 +17,6 @@ Rgb col(const char* n) {
     return parseColour(n);
 }
 
-void strokeLine(cairo_t* cr, const Rgb& c, double width, double alpha = 1) {
-    setColour(cr, c, alpha);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 void fillPath(cairo_t* cr, const Rgb& c, double alpha = 1) {
     setColour(cr, c, alpha);
     cairo_fill(cr);
@@ -164,7 +156,7 @@ void drawEars(cairo_t* cr) {
         cairo_new_path(cr);
         cairo_arc(cr, x + side * 2, y, 12, side < 0 ? M_PI * 0.6 : -M_PI * 0.4,
                   side < 0 ? M_PI * 1.4 : M_PI * 0.4);
-        strokeLine(cr, skinLine(), 3);
+        strokeRound(cr, skinLine(), 3);
     }
 }
 
@@ -173,7 +165,7 @@ void drawNose(cairo_t* cr) {
     cairo_new_path(cr);
     cairo_move_to(cr, kCx - 9, 578);
     cairo_curve_to(cr, kCx - 19, 558, kCx - 20, 543, kCx - 7, 536);
-    strokeLine(cr, skinLine(), 3, 0.75);
+    strokeRound(cr, skinLine(), 3, 0.75);
     for (int side = -1; side <= 1; side += 2) {
         cairo_new_path(cr);
         ellipsePath(cr, kCx + side * 11, kNoseY - 5, 5, 3.2);
@@ -191,7 +183,7 @@ void drawEyeWhites(cairo_t* cr) {
         fillPath(cr, kWhite);
         cairo_new_path(cr);
         eyePath(cr, ex, kEyeY, kEyeRxr + 2, kEyeRyr + 2);
-        strokeLine(cr, col("silver"), 1.5);
+        strokeRound(cr, col("silver"), 1.5);
     });
 }
 
@@ -209,7 +201,7 @@ void drawHead(cairo_t* cr, bool whites, bool eyeHoles) {
     cairo_restore(cr);
     cairo_new_path(cr);
     facePath(cr);
-    strokeLine(cr, skinLine(), 3);
+    strokeRound(cr, skinLine(), 3);
     drawNose(cr);
     if (whites) drawEyeWhites(cr);
     if (eyeHoles) {
@@ -243,7 +235,7 @@ void drawIrises(cairo_t* cr, int lensStyle) {
         cairo_pattern_destroy(g);
         cairo_new_path(cr);
         cairo_arc(cr, ex, ey, kIrisR, 0, 2 * M_PI);
-        strokeLine(cr, darker(iris, 0.45), 2);
+        strokeRound(cr, darker(iris, 0.45), 2);
         cairo_new_path(cr);
         const Rgb pupil = col("ink");
         if (L.pattern == 1) {
@@ -264,7 +256,7 @@ void drawIrises(cairo_t* cr, int lensStyle) {
         if (L.pattern == 3) {
             cairo_new_path(cr);
             cairo_arc(cr, ex, ey, 14, 0, 2 * M_PI);
-            strokeLine(cr, lighter(iris, 0.6), 2);
+            strokeRound(cr, lighter(iris, 0.6), 2);
         }
         cairo_new_path(cr);
         cairo_arc(cr, ex - 6, ey + 7, 5, 0, 2 * M_PI);
@@ -284,21 +276,21 @@ void drawLidLines(cairo_t* cr, double weight) {
         cairo_move_to(cr, ex - rx, ey - ry * 0.05);
         cairo_curve_to(cr, ex - rx * 0.55, ey + ry * 1.3, ex + rx * 0.5, ey + ry * 1.3, ex + rx,
                        ey + ry * 0.12);
-        strokeLine(cr, ink, 5 * weight);
+        strokeRound(cr, ink, 5 * weight);
         const double ox = right ? ex + rx : ex - rx, dir = right ? 1 : -1;
         for (int k = 0; k < 3; ++k) {
             cairo_new_path(cr);
             const double bx = ox - dir * k * 9, by = ey + ry * (0.12 + 0.35 * k);
             cairo_move_to(cr, bx, by);
             cairo_line_to(cr, bx + dir * (10 - k), by + 9 + k * 2);
-            strokeLine(cr, ink, 3 * weight);
+            strokeRound(cr, ink, 3 * weight);
         }
         // Lower lid, thin and light.
         cairo_new_path(cr);
         cairo_move_to(cr, ex - rx * 0.8, ey - ry * 0.55);
         cairo_curve_to(cr, ex - rx * 0.4, ey - ry * 1.05, ex + rx * 0.4, ey - ry * 1.05, ex + rx * 0.85,
                        ey - ry * 0.45);
-        strokeLine(cr, skinLine(), 2.2, 0.9);
+        strokeRound(cr, skinLine(), 2.2, 0.9);
     });
 }
 
@@ -327,7 +319,7 @@ void drawClosedEyes(cairo_t* cr) {
         cairo_new_path(cr);
         cairo_move_to(cr, ex - kEyeRxr, kEyeY + 2);
         cairo_curve_to(cr, ex - 20, kEyeY - 18, ex + 20, kEyeY - 18, ex + kEyeRxr, kEyeY + 4);
-        strokeLine(cr, ink, 5);
+        strokeRound(cr, ink, 5);
         for (int k = 0; k < 4; ++k) {
             double t = 0.2 + 0.2 * k;
             double x = ex - kEyeRxr + 2 * kEyeRxr * t;
@@ -335,12 +327,12 @@ void drawClosedEyes(cairo_t* cr) {
             cairo_new_path(cr);
             cairo_move_to(cr, x, y);
             cairo_line_to(cr, x + (right ? 3 : -3) + (t - 0.5) * 8, y - 11);
-            strokeLine(cr, ink, 2.6);
+            strokeRound(cr, ink, 2.6);
         }
         cairo_new_path(cr);
         cairo_move_to(cr, ex - kEyeRxr * 0.7, kEyeY + 22);
         cairo_curve_to(cr, ex - 10, kEyeY + 30, ex + 10, kEyeY + 30, ex + kEyeRxr * 0.7, kEyeY + 22);
-        strokeLine(cr, skinLine(), 2.5, 0.8);
+        strokeRound(cr, skinLine(), 2.5, 0.8);
     });
 }
 
@@ -356,13 +348,13 @@ void browPaths(cairo_t* cr, double y) {
 void drawBrows(cairo_t* cr, double y) {
     const Rgb ink = sheet::brow();
     browPaths(cr, y);
-    strokeLine(cr, ink, 11);
+    strokeRound(cr, ink, 11);
     bothEyes(cr, [&](double ex, bool right) {
         const double dir = right ? 1 : -1;
         cairo_new_path(cr);
         cairo_move_to(cr, ex - dir * 36, y - 5);
         cairo_curve_to(cr, ex - dir * 15, y + 10, ex + dir * 18, y + 12, ex + dir * 40, y - 4);
-        strokeLine(cr, lighter(ink, 0.25), 4);
+        strokeRound(cr, lighter(ink, 0.25), 4);
     });
 }
 
@@ -398,7 +390,7 @@ void drawMouth(cairo_t* cr, Mouth m, const Rgb& lip, bool gloss) {
         cairo_new_path(cr);
         cairo_move_to(cr, mx - hw - 3, my + 4);
         cairo_curve_to(cr, mx - hw * 0.5, my - 2, mx + hw * 0.5, my - 2, mx + hw + 3, my + 4);
-        strokeLine(cr, line, 3);
+        strokeRound(cr, line, 3);
         if (gloss || m == Mouth::Smile) {
             cairo_new_path(cr);
             ellipsePath(cr, mx + hw * 0.25, my - 11 * up, hw * 0.22, 4);
@@ -410,7 +402,7 @@ void drawMouth(cairo_t* cr, Mouth m, const Rgb& lip, bool gloss) {
                 cairo_new_path(cr);
                 cairo_arc(cr, mx + side * 95, my + 25, 48, side < 0 ? M_PI * 0.55 : -M_PI * 0.45,
                           side < 0 ? M_PI * 1.45 : M_PI * 0.45);
-                strokeLine(cr, skinLine(), 3, 0.8);
+                strokeRound(cr, skinLine(), 3, 0.8);
             }
         }
     } else if (m == Mouth::Open) {
@@ -440,14 +432,14 @@ void drawMouth(cairo_t* cr, Mouth m, const Rgb& lip, bool gloss) {
             cairo_move_to(cr, mx + k * 12, my - 2);
             cairo_line_to(cr, mx + k * 12, my + 12);
         }
-        strokeLine(cr, col("silver"), 1.5);
+        strokeRound(cr, col("silver"), 1.5);
         cairo_restore(cr);
         cairo_new_path(cr);
         cairo_move_to(cr, mx - 50, my + 4);
         cairo_curve_to(cr, mx - 30, my + 26, mx + 30, my + 26, mx + 50, my + 4);
         cairo_curve_to(cr, mx + 40, my - 46, mx - 40, my - 46, mx - 50, my + 4);
         cairo_close_path(cr);
-        strokeLine(cr, line, 3);
+        strokeRound(cr, line, 3);
     } else if (m == Mouth::Oh) {
         // A small round "oh", the lips blown by the dryer.
         cairo_new_path(cr);
@@ -458,7 +450,7 @@ void drawMouth(cairo_t* cr, Mouth m, const Rgb& lip, bool gloss) {
         fillPath(cr, col("berry"));
         cairo_new_path(cr);
         ellipsePath(cr, mx, my - 6, 28, 24);
-        strokeLine(cr, line, 2.5);
+        strokeRound(cr, line, 2.5);
     }
 }
 
@@ -485,7 +477,7 @@ void drawHairBack(cairo_t* cr, const Rgb& hair) {
         cairo_new_path(cr);
         cairo_move_to(cr, kCx + k * 40, 900);
         cairo_curve_to(cr, kCx + k * 60, 700, kCx + k * 70, 450, kCx + k * 55, 250);
-        strokeLine(cr, lighter(hair, 0.25), 5, 0.5);
+        strokeRound(cr, lighter(hair, 0.25), 5, 0.5);
     }
     cairo_restore(cr);
 }
@@ -568,7 +560,7 @@ void hairdo(cairo_t* cr, const HairLook& look, const std::function<double(double
         cairo_move_to(cr, C + k * 12, 880);
         double wave = sh == 1 || sh == 5 ? 26 : 0;
         cairo_curve_to(cr, C + k * 36 + wave, 780, C + k * 40 - wave, 560, C + k * 33 + wave, 60);
-        strokeLine(cr, k % 2 ? light : darker(hair, 0.18), 4, 0.55);
+        strokeRound(cr, k % 2 ? light : darker(hair, 0.18), 4, 0.55);
     }
     cairo_restore(cr);
     // The face and neck stay clear below the hairline.
@@ -595,7 +587,7 @@ void hairdo(cairo_t* cr, const HairLook& look, const std::function<double(double
             cairo_new_path(cr);
             for (double x = C - 220; x <= C + 220; x += 6)
                 (x == C - 220 ? cairo_move_to : cairo_line_to)(cr, x, hairline(x) + 22);
-            strokeLine(cr, pass ? col("pink") : darker(col("pink"), 0.15), pass ? 28 : 34);
+            strokeRound(cr, pass ? col("pink") : darker(col("pink"), 0.15), pass ? 28 : 34);
         }
         cairo_restore(cr);
         for (int side = -1; side <= 1; side += 2)
@@ -645,7 +637,7 @@ void drawLashes(cairo_t* cr, int style) {
         cairo_move_to(cr, ex - rx, ey - ry * 0.05);
         cairo_curve_to(cr, ex - rx * 0.55, ey + ry * 1.3, ex + rx * 0.5, ey + ry * 1.3, ex + rx,
                        ey + ry * 0.12);
-        strokeLine(cr, ink, style == 0 ? 3 : 5);
+        strokeRound(cr, ink, style == 0 ? 3 : 5);
         for (int k = 0; k < count; ++k) {
             double t = 0.12 + 0.8 * k / std::max(1, count - 1);
             double u = right ? t : 1 - t;
@@ -656,7 +648,7 @@ void drawLashes(cairo_t* cr, int style) {
             cairo_move_to(cr, x, y);
             cairo_curve_to(cr, x + out * len * 0.3, y + len * 0.6, x + out * len * 0.8, y + len * 0.9,
                            x + out * len, y + len * (0.8 + 0.3 * std::sin(M_PI * u)));
-            strokeLine(cr, ink, style == 0 ? 2 : 2.6);
+            strokeRound(cr, ink, style == 0 ? 2 : 2.6);
         }
     });
 }
@@ -733,16 +725,16 @@ void drawGlasses(cairo_t* cr, int style) {
         shape(cr, lens, le, {6, 0.5, 0.5, 0.82});
         cairo_new_path(cr);
         lens(cr);
-        strokeLine(cr, fr, 7);
+        strokeRound(cr, fr, 7);
     });
     cairo_new_path(cr);
     cairo_arc(cr, kCx, kEyeY + 4, 26, M_PI * 0.2, M_PI * 0.8);
-    strokeLine(cr, fr, 7);
+    strokeRound(cr, fr, 7);
     for (int side = -1; side <= 1; side += 2) {
         cairo_new_path(cr);
         cairo_move_to(cr, kCx + side * 142, kEyeY + 8);
         cairo_line_to(cr, kCx + side * 172, kEyeY + 2);
-        strokeLine(cr, fr, 7);
+        strokeRound(cr, fr, 7);
     }
 }
 
@@ -797,12 +789,12 @@ void drawEarrings(cairo_t* cr, int style) {
         if (s % 3 == 0) {
             cairo_new_path(cr);
             cairo_arc(cr, x, top - 34, 30, 0, 2 * M_PI);
-            strokeLine(cr, m, 6);
+            strokeRound(cr, m, 6);
         } else {
             cairo_new_path(cr);
             cairo_move_to(cr, x, top - 6);
             cairo_line_to(cr, x, top - 40);
-            strokeLine(cr, m, 3.5);
+            strokeRound(cr, m, 3.5);
             if (s % 3 == 1)
                 shape(cr,
                       [&](cairo_t* c2) {
@@ -841,7 +833,7 @@ void drawNecklace(cairo_t* cr, int style, double neckY) {
         cairo_new_path(cr);
         cairo_move_to(cr, x0, neckY);
         cairo_curve_to(cr, x0 + 10, dip - 10, x1 - 10, dip - 10, x1, neckY);
-        strokeLine(cr, m, 4);
+        strokeRound(cr, m, 4);
     }
     shape(cr,
           [&](cairo_t* c2) {
@@ -892,7 +884,7 @@ void drawBody(cairo_t* cr, const Rgb& top, double bottom) {
     cairo_new_path(cr);
     cairo_move_to(cr, C - 36, 268);
     cairo_curve_to(cr, C - 20, 250, C + 20, 250, C + 36, 268);
-    strokeLine(cr, skinLine(), 3, 0.7);
+    strokeRound(cr, skinLine(), 3, 0.7);
     auto tank = [&](cairo_t* c2) {
         cairo_new_sub_path(c2);
         cairo_move_to(c2, C - 200, 236);

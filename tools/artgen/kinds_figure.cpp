@@ -22,14 +22,6 @@ Rgb col(const char* n) {
     return parseColour(n);
 }
 
-void stroke(cairo_t* cr, const Rgb& c, double w, double a = 1) {
-    setColour(cr, c, a);
-    cairo_set_line_width(cr, w);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 void anchorFrame(Canvas& c) {
     double ax = 0, ay = 0;
     if (!c.recipe->vec("anchor", ax, ay))
@@ -118,7 +110,7 @@ void nailShape(cairo_t* cr, double rx, double ry, int design) {
         cairo_new_path(cr);
         cairo_move_to(cr, -rx * 1.2, ry * 0.5);
         cairo_line_to(cr, rx * 1.2, -ry * 0.3);
-        stroke(cr, acc, s * 0.35);
+        strokeRound(cr, acc, s * 0.35);
         break;
     case 4:
         cairo_new_path(cr);
@@ -147,7 +139,7 @@ void nailShape(cairo_t* cr, double rx, double ry, int design) {
             cairo_new_path(cr);
             cairo_move_to(cr, -rx * 1.2, ry * 0.5 * i);
             cairo_line_to(cr, rx * 1.2, ry * 0.5 * i);
-            stroke(cr, acc, s * 0.2);
+            strokeRound(cr, acc, s * 0.2);
         }
         break;
     case 10:
@@ -173,7 +165,7 @@ void nailShape(cairo_t* cr, double rx, double ry, int design) {
     cairo_restore(cr);
     cairo_new_path(cr);
     path(cr);
-    stroke(cr, darker(base, 0.25), 2);
+    strokeRound(cr, darker(base, 0.25), 2);
 }
 
 // Places a nail of the table on its finger (the frame is y up, the nail's own frame y down).
@@ -378,14 +370,14 @@ void kindBackBody(Canvas& c) {
         cairo_new_path(cr);
         cairo_move_to(cr, X + k * 26, 720);
         cairo_curve_to(cr, X + k * 30, 800, X + k * 16, 880, X + k * 4, 950);
-        stroke(cr, k % 2 ? light : darker(hair, 0.18), 4, 0.6);
+        strokeRound(cr, k % 2 ? light : darker(hair, 0.18), 4, 0.6);
     }
     cairo_restore(cr);
     shape(cr, [=](cairo_t* c2) { ellipsePath(c2, X, 958, 62, 44); }, hair, {3, 0.3, 0.2});
     for (int k = -2; k <= 2; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, X + k * 8, 958, 30 + std::abs(k) * 4, M_PI * 0.15, M_PI * 0.85);
-        stroke(cr, light, 3, 0.6);
+        strokeRound(cr, light, 3, 0.6);
     }
     shape(cr, [=](cairo_t* c2) { roundRect(c2, X - 40, 916, 80, 14, 7); }, col("pink"), {2, 0.3, 0});
     cairo_restore(cr);
@@ -544,11 +536,11 @@ void kindFigure(Canvas& c) {
     cairo_new_path(cr);
     cairo_move_to(cr, 290, 690);
     cairo_curve_to(cr, 350, 672, 410, 672, 470, 690);
-    stroke(cr, col("silver"), 2);
+    strokeRound(cr, col("silver"), 2);
     cairo_restore(cr);
     cairo_new_path(cr);
     fig::torsoPath(cr, 0.5);
-    stroke(cr, face::skinLine(), 1.5, 0.8);
+    strokeRound(cr, face::skinLine(), 1.5, 0.8);
     cairo_restore(cr);
 }
 
@@ -603,15 +595,15 @@ void drawDress(cairo_t* cr, int style) {
         cairo_new_path(cr);
         cairo_move_to(cr, 310, kHem + 1.5);
         cairo_line_to(cr, 450, kHem + 1.5);
-        stroke(cr, darker(fill), 3);
+        strokeRound(cr, darker(fill), 3);
         cairo_new_path(cr);
         cairo_move_to(cr, 356, 742);
         cairo_curve_to(cr, 366, 722, 394, 722, 404, 742);
-        stroke(cr, darker(fill, 0.25), 3);
+        strokeRound(cr, darker(fill, 0.25), 3);
         cairo_new_path(cr);
         cairo_move_to(cr, 380, 470);
         cairo_line_to(cr, 380, 430);
-        stroke(cr, darker(shorts, 0.3), 3);
+        strokeRound(cr, darker(shorts, 0.3), 3);
         return;
     }
     auto path = [&](cairo_t* c2) {
@@ -673,7 +665,7 @@ void drawDress(cairo_t* cr, int style) {
             cairo_new_path(cr);
             cairo_move_to(cr, 380 + side * 50, 700);
             cairo_line_to(cr, 380 + side * 62, 745);
-            stroke(cr, acc, 6);
+            strokeRound(cr, acc, 6);
         }
 }
 
@@ -705,7 +697,7 @@ void drawShoes(cairo_t* cr, int style) {
                 cairo_line_to(cr, x + 12, 46 + k * 11);
                 cairo_move_to(cr, x + 12, 40 + k * 11);
                 cairo_line_to(cr, x - 12, 46 + k * 11);
-                stroke(cr, col("sky"), 2.5);
+                strokeRound(cr, col("sky"), 2.5);
             }
         } else if (!boot) {
             shape(cr, [&](cairo_t* c2) { ellipsePath(c2, x, 56, 17, 10); }, face::skin(), {2, 0.05, 0});
@@ -717,7 +709,7 @@ void drawShoes(cairo_t* cr, int style) {
             cairo_new_path(cr);
             cairo_move_to(cr, x - 22, 64);
             cairo_line_to(cr, x + 22, 64);
-            stroke(cr, darker(f, 0.2), 4);
+            strokeRound(cr, darker(f, 0.2), 4);
         }
     }
 }
@@ -730,7 +722,7 @@ void drawBag(cairo_t* cr, int style) {
     const double cx = fig::kBagHook.x - 6, top = fig::kBagHook.y - 38;
     cairo_new_path(cr);
     cairo_arc(cr, cx, top, 36, M_PI * 0.02, M_PI * 0.98);
-    stroke(cr, darker(f, 0.3), 7);
+    strokeRound(cr, darker(f, 0.3), 7);
     auto body = [&](cairo_t* c2) {
         if (style % 3 == 1)
             roundRect(c2, cx - 44, top - 72, 88, 74, 16);
@@ -763,10 +755,10 @@ void drawBracelet(cairo_t* cr, int style) {
     const double rx = 5, ry = 12.5;
     cairo_new_path(cr);
     ellipsePath(cr, 0, 0, rx, ry);
-    stroke(cr, darker(f, 0.25), 7);
+    strokeRound(cr, darker(f, 0.25), 7);
     cairo_new_path(cr);
     ellipsePath(cr, 0, 0, rx, ry);
-    stroke(cr, f, 4.5);
+    strokeRound(cr, f, 4.5);
     for (int k = 0; k < 5; ++k) {
         double a = M_PI * (-0.4 + 0.2 * k);
         shape(cr, [&](cairo_t* c2) { ellipsePath(c2, rx * std::cos(a), ry * std::sin(a), 2.8, 2.8); },
