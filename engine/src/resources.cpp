@@ -137,9 +137,16 @@ void TextureCache::indexAtlases() {
                     why = "page size " + std::to_string(p.w) + "x" + std::to_string(p.h) + " is not 1 to " +
                           std::to_string(kMaxPageSide) + " pixels a side";
                 }
+                const std::string key = kPageMark + join(dir, page);
+                // Regions are checked against the size given here, so one page cannot have two.
+                if (const auto seen = pages_.find(key);
+                    ok && seen != pages_.end() && (seen->second.w != p.w || seen->second.h != p.h)) {
+                    ok = false;
+                    why = "page '" + page + "' was given as " + std::to_string(seen->second.w) + "x" +
+                          std::to_string(seen->second.h) + " before";
+                }
                 if (!ok) page.clear(); // its images are not on any page
                 if (ok) {
-                    const std::string key = kPageMark + join(dir, page);
                     pages_[key] = p;
                     families_[family].push_back(key);
                     current = p;
