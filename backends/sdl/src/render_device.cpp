@@ -881,6 +881,10 @@ bool SdlRenderDevice::drawsPiecesSeamlessly() const {
     return !impl_->blitQuads;
 }
 
+bool SdlRenderDevice::samplesNearest() const {
+    return impl_->scaleMode == SDL_ScaleModeNearest;
+}
+
 bool SdlRenderDevice::readPixels(Image& out) {
     Impl& m = *impl_;
     TexData* d = m.targetData(target_);
