@@ -376,6 +376,87 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
     EXPECT_LE(differ, shown / 1000);
 }
 
+// What opaque images cover is left out of the images under them, and the picture stays the same to
+// the last bit: under a cover with a hole and soft edges, one scaled up, and images drawn with
+// pixel centres on texel edges; a turned and a faded opaque image hide nothing.
+TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
+    scene_ = nullptr;
+    platform_.reset();
+    HeadlessPlatform::Options o;
+    o.width = o.height = 320;
+    o.render = true;
+    o.renderDriver = GetParam();
+    platform_ = std::make_unique<HeadlessPlatform>(o);
+    scene_ = Scene::create();
+    Director::instance().runWithScene(scene_);
+    if (!platform_->device().drawsPiecesSeamlessly()) GTEST_SKIP() << "this renderer is sent quads whole";
+    auto pattern = [](int w, int h, int seed) {
+        Image img;
+        img.width = w;
+        img.height = h;
+        img.pixels.resize(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.set(x, y, {uint8_t(x * 7 + seed), uint8_t(y * 13 + seed), uint8_t((x ^ y) * 5), 255});
+        return img;
+    };
+    Image holed = pattern(128, 128, 40);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int edge = std::min({x, y, 127 - x, 127 - y});
+            Color4B c = holed.at(x, y);
+            if (edge < 3) c.a = uint8_t(60 * (edge + 1));        // soft edges
+            if (x >= 60 && x < 64 && y >= 70 && y < 74) c.a = 0; // a hole
+            holed.set(x, y, c);
+        }
+    struct Place {
+        Image img;
+        float x, y, scale, rotation;
+        uint8_t opacity;
+    };
+    const Place places[] = {
+        {pattern(320, 320, 0), 160, 160, 1, 0, 255},  // under everything, texel centres on pixel centres
+        {pattern(101, 101, 90), 100, 100, 1, 0, 255}, // odd size at a whole position: centres on texel edges
+        {pattern(64, 64, 20), 90, 230, 1.3f, 0, 255}, // scaled under the covers
+        {holed, 140, 140, 1, 0, 255},
+        {pattern(96, 96, 60), 240, 240, 1.5f, 0, 255}, // a cover scaled up
+        {pattern(96, 96, 120), 80, 250, 1, 20, 255},   // turned
+        {pattern(96, 96, 160), 250, 80, 1, 0, 128},    // faded
+    };
+    scene_->addChild(LayerColor::create({0, 90, 0, 255}));
+    std::vector<Ptr<Texture>> textures;
+    for (const Place& p : places) {
+        Ptr<Texture> tex = texture(p.img);
+        tex->findOpaqueCells(p.img);
+        textures.push_back(tex);
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setPosition(p.x, p.y);
+        s->setScale(p.scale);
+        s->setRotation(p.rotation);
+        s->setOpacity(p.opacity);
+        scene_->addChild(s, 1);
+    }
+    Renderer& r = *Director::instance().renderer();
+    platform_->step(1);
+    const Image with = platform_->readScreen();
+    const double fillWith = platform_->device().stats.pixels;
+    r.setOcclusion(false);
+    platform_->step(1);
+    const Image without = platform_->readScreen();
+    const double fillWithout = platform_->device().stats.pixels;
+    r.setOcclusion(true);
+    ASSERT_TRUE(with.valid());
+    ASSERT_EQ(with.pixels.size(), without.pixels.size());
+    int differ = 0;
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x)
+            differ += !(with.at(x, y) == without.at(x, y));
+    EXPECT_EQ(differ, 0);
+    // The two covers hide at least some 5 of their 32-pixel cells under each: the layer, the
+    // image under everything and, under the scaled-up cover, the scaled image.
+    EXPECT_LT(fillWith, fillWithout - 5 * 32 * 32 * 2) << fillWith << " of " << fillWithout;
+}
+
 // Additive particles over the screen: the colour adds up, the screen stays opaque, and on the
 // software renderer the frame is not read back to the CPU for it: the screen is opaque, so the
 // renderer's own additive mode gives the exact picture. (Onto a target the exact equation, alpha
