@@ -461,19 +461,61 @@ double Renderer::fillOf(const Vec2 c[4], float tw, float th) {
 void Renderer::flush() {
     if (queue_.empty()) return;
     hideCovered();
-    for (const Queued& q : queue_) {
-        if (q.firstPiece < 0) {
-            send(q.tex, q.blend, q.c, q.uv, q.color);
-            continue;
-        }
-        for (int k = 0; k < q.pieces; ++k) {
-            const Piece& p = pieces_[size_t(q.firstPiece + k)];
-            send(q.tex, q.blend, p.c, p.uv, q.color);
+    gather();
+    for (const Gathered& b : batches_) {
+        for (int i = b.first; i >= 0; i = queue_[size_t(i)].next) {
+            const Queued& q = queue_[size_t(i)];
+            if (q.firstPiece < 0) {
+                send(q.tex, q.blend, q.c, q.uv, q.color);
+                continue;
+            }
+            for (int k = 0; k < q.pieces; ++k) {
+                const Piece& p = pieces_[size_t(q.firstPiece + k)];
+                send(q.tex, q.blend, p.c, p.uv, q.color);
+            }
         }
     }
     sendBatch();
     queue_.clear(); // keeps its capacity: no allocation in the frames that follow
     queuedOccluders_ = 0;
+}
+
+void Renderer::gather() {
+    batches_.clear();
+    const bool anyOrder = regrouping_ && dev_->drawsInAnyOrder();
+    // How far back a quad looks for its batch: enough for a screen's few dozen batches.
+    constexpr size_t kLookBack = 48;
+    for (size_t i = 0; i < queue_.size(); ++i) {
+        Queued& q = queue_[i];
+        q.next = -1;
+        if (q.firstPiece >= 0 && q.pieces == 0) continue; // wholly covered
+        // What it may touch, a pixel wider all round.
+        const float x0 = std::min({q.c[0].x, q.c[1].x, q.c[2].x, q.c[3].x}) - 1,
+                    x1 = std::max({q.c[0].x, q.c[1].x, q.c[2].x, q.c[3].x}) + 1;
+        const float y0 = std::min({q.c[0].y, q.c[1].y, q.c[2].y, q.c[3].y}) - 1,
+                    y1 = std::max({q.c[0].y, q.c[1].y, q.c[2].y, q.c[3].y}) + 1;
+        Gathered* into = nullptr;
+        // Back past batches it shares no pixel with, to one of its own texture and blend: drawn
+        // there, before them, it changes no pixel they change.
+        for (size_t k = batches_.size(), seen = 0; k-- > 0 && seen < kLookBack; ++seen) {
+            Gathered& b = batches_[k];
+            if (b.tex == q.tex && b.blend == q.blend) {
+                into = &b;
+                break;
+            }
+            if (!anyOrder || (x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1)) break;
+        }
+        if (!into) {
+            batches_.push_back({q.tex, q.blend, x0, y0, x1, y1, int(i), int(i)});
+            continue;
+        }
+        queue_[size_t(into->last)].next = int(i);
+        into->last = int(i);
+        into->x0 = std::min(into->x0, x0);
+        into->y0 = std::min(into->y0, y0);
+        into->x1 = std::max(into->x1, x1);
+        into->y1 = std::max(into->y1, y1);
+    }
 }
 
 void Renderer::sendBatch() {

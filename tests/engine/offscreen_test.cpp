@@ -376,9 +376,10 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
     EXPECT_LE(differ, shown / 1000);
 }
 
-// What opaque images cover is left out of the images under them, and the picture stays the same to
-// the last bit: under a cover with a hole and soft edges, one scaled up, and images drawn with
-// pixel centres on texel edges; a turned and a faded opaque image hide nothing.
+// What opaque images cover is left out of the images under them, and quads go with an earlier
+// batch of their texture past what they do not touch; the picture stays the same to the last bit:
+// under a cover with a hole and soft edges, one scaled up, and images drawn with pixel centres on
+// texel edges; a turned and a faded opaque image hide nothing.
 TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
     scene_ = nullptr;
     platform_.reset();
@@ -436,15 +437,26 @@ TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
         s->setOpacity(p.opacity);
         scene_->addChild(s, 1);
     }
+    // The scaled image twice more, over everything: apart from what came between (it may join
+    // the first one's batch), and over the cover with a hole (it may not).
+    for (Vec2 at : {Vec2{30, 30}, Vec2{140, 140}}) {
+        Ptr<Sprite> s = Sprite::createWithTexture(textures[2]);
+        s->setPosition(at);
+        scene_->addChild(s, 2);
+    }
     Renderer& r = *Director::instance().renderer();
     platform_->step(1);
     const Image with = platform_->readScreen();
     const double fillWith = platform_->device().stats.pixels;
+    const int callsWith = platform_->device().stats.drawCalls;
     r.setOcclusion(false);
+    r.setRegrouping(false);
     platform_->step(1);
     const Image without = platform_->readScreen();
     const double fillWithout = platform_->device().stats.pixels;
+    const int callsWithout = platform_->device().stats.drawCalls;
     r.setOcclusion(true);
+    r.setRegrouping(true);
     ASSERT_TRUE(with.valid());
     ASSERT_EQ(with.pixels.size(), without.pixels.size());
     int differ = 0;
@@ -455,6 +467,7 @@ TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
     // The two covers hide at least some 5 of their 32-pixel cells under each: the layer, the
     // image under everything and, under the scaled-up cover, the scaled image.
     EXPECT_LT(fillWith, fillWithout - 5 * 32 * 32 * 2) << fillWith << " of " << fillWithout;
+    EXPECT_LT(callsWith, callsWithout);
 }
 
 // Additive particles over the screen: the colour adds up, the screen stays opaque, and on the

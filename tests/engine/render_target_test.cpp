@@ -459,6 +459,69 @@ TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
     EXPECT_EQ(dev.calls[0].verts.size(), 8u);
 }
 
+// A quad goes with an earlier batch of its texture and blend past quads it shares no pixel with;
+// past one it overlaps, or on a device that draws in order only, it keeps its place.
+TEST(Renderer, AQuadJoinsAnEarlierBatchPastWhatItDoesNotTouch) {
+    SpyDevice dev;
+    Renderer r(&dev);
+    Image img;
+    img.width = img.height = 2;
+    img.pixels.assign(16, 128);
+    auto a = dev.createTexture(img), b = dev.createTexture(img);
+    auto box = [](float x0, float y0) {
+        return std::array<Vec2, 4>{Vec2{x0, y0}, Vec2{x0 + 50, y0}, Vec2{x0 + 50, y0 + 50},
+                                   Vec2{x0, y0 + 50}};
+    };
+    const BlendFunc alpha = BlendFunc::alpha();
+    struct Quad {
+        Texture* tex;
+        BlendFunc blend;
+        float x, y;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Quad> quads;
+        bool regrouping;
+        std::vector<std::vector<float>> callsAt; // each call's quads, by their left edge
+    };
+    const std::vector<Case> cases = {
+        {"apart", {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 200, 0}}, true, {{0, 200}, {100}}},
+        {"over the one between",
+         {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 120, 20}},
+         true,
+         {{0}, {100}, {120}}},
+        {"a pixel from the one between",
+         {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 150.5f, 0}},
+         true,
+         {{0}, {100}, {150.5f}}},
+        {"another blend",
+         {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, BlendFunc::additive(), 200, 0}},
+         true,
+         {{0}, {100}, {200}}},
+        {"past two to the first",
+         {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 110, 10}, {b, alpha, 300, 0}},
+         true,
+         {{0}, {100, 300}, {110}}},
+        {"off", {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 200, 0}}, false, {{0}, {100}, {200}}},
+    };
+    const float uv[4] = {0, 0, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.setRegrouping(c.regrouping);
+        dev.calls.clear();
+        for (const Quad& q : c.quads)
+            r.quad(q.tex, q.blend, box(q.x, q.y).data(), uv, {255, 255, 255, 255});
+        r.flush();
+        ASSERT_EQ(dev.calls.size(), c.callsAt.size());
+        for (size_t i = 0; i < c.callsAt.size(); ++i) {
+            ASSERT_EQ(dev.calls[i].verts.size(), c.callsAt[i].size() * 4) << "call " << i;
+            for (size_t q = 0; q < c.callsAt[i].size(); ++q)
+                EXPECT_EQ(dev.calls[i].verts[q * 4].x, c.callsAt[i][q]) << "call " << i;
+        }
+    }
+    r.setRegrouping(true);
+}
+
 // The parts of a page written afresh are no longer known to be opaque.
 TEST(Renderer, ARewrittenPartOfAPageCoversNothingUntilKnownAgain) {
     Image img;

@@ -885,6 +885,12 @@ bool SdlRenderDevice::samplesNearest() const {
     return impl_->scaleMode == SDL_ScaleModeNearest;
 }
 
+bool SdlRenderDevice::drawsInAnyOrder() const {
+    // With every blend function on the GPU, how a quad is drawn never depends on what was drawn
+    // before it; the CPU path is taken or not by whether the screen is still opaque.
+    return impl_->allGpu;
+}
+
 bool SdlRenderDevice::readPixels(Image& out) {
     Impl& m = *impl_;
     TexData* d = m.targetData(target_);

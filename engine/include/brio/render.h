@@ -147,6 +147,9 @@ class RenderDevice {
     // piece of a quad then gives the whole quad's pixels wherever no pixel centre falls on a
     // texel's edge; with filtering, every sample's weights would have to come out the same.
     virtual bool samplesNearest() const { return true; }
+    // Whether quads that share no pixel may go in another order than they came: not on a device
+    // whose way of drawing a quad depends on what it drew before.
+    virtual bool drawsInAnyOrder() const { return true; }
     DeviceStats stats;
 };
 
@@ -156,7 +159,8 @@ std::unique_ptr<RenderDevice> makeNullDevice(int screenW, int screenH);
 // The engine's batcher: consecutive quads of one texture and blend function become one device call.
 // Quads wait until a flush; then, on a device that draws pieces seamlessly, what an opaque image
 // drawn later wholly covers is left out of the images under it (32-pixel cells of the target, only
-// where the picture stays the same), and the rest goes to the device in batches.
+// where the picture stays the same), and the rest goes to the device in batches: a quad joins an
+// earlier batch of its texture and blend function when nothing drawn between them reaches over it.
 class Renderer {
   public:
     explicit Renderer(RenderDevice* dev) : dev_(dev) {}
@@ -182,6 +186,9 @@ class Renderer {
     // Leaving out what opaque images cover (on by default); off gives the same picture.
     void setOcclusion(bool on) { occlusion_ = on; }
     bool occlusion() const { return occlusion_; }
+    // Sending a quad with an earlier batch of its texture past quads it shares no pixel with (on
+    // by default); off gives the same picture in more calls.
+    void setRegrouping(bool on) { regrouping_ = on; }
     static constexpr int kCoverCell = 32; // target pixels
     // Sees every batch as it goes to the device (benchmarks replay a frame's batches past the
     // engine with it).
@@ -208,7 +215,17 @@ class Renderer {
         Color4B color;
         bool upright;
         int firstPiece = -1, pieces = 0; // firstPiece -1: drawn whole
+        int next = -1;                   // the next quad of its batch
     };
+    // A batch being gathered: its quads (a list through Queued::next) and the box around them.
+    struct Gathered {
+        Texture* tex;
+        BlendFunc blend;
+        float x0, y0, x1, y1;
+        int first, last;
+    };
+    void gather(); // the queue's quads into batches, in an order that keeps the picture
+    std::vector<Gathered> batches_;
     struct Piece {
         Vec2 c[4];
         float uv[4];
@@ -229,7 +246,7 @@ class Renderer {
     int coverW_ = 0, coverH_ = 0;
     int queuedOccluders_ = 0, coveredCells_ = 0;
     std::vector<int> runs_, rowRuns_; // runs of showing cells: first and last cell, pairs
-    bool occlusion_ = true;
+    bool occlusion_ = true, regrouping_ = true;
     RenderDevice* dev_;
     Texture* batchTex_ = nullptr;
     BlendFunc batchBlend_{};
