@@ -123,6 +123,7 @@ void Texture::findOpaqueCells(const Image& img) {
     opaqueCells.clear();
     opaqueSums.clear();
     opaqueX = opaqueY = 0;
+    opaqueEverywhere = false;
     // Too small to hide a cell of the screen at the sizes images are drawn.
     if (!img.valid() || std::min(img.width, img.height) < 4 * kOpaqueCell) return;
     const int nx = (img.width + kOpaqueCell - 1) / kOpaqueCell,
@@ -154,6 +155,7 @@ void Texture::forgetOpaque(int x, int y, int w, int h) {
                 opaqueCells[size_t(cy) * nx + cx] = 0;
     }
     opaqueSums.assign(size_t(nx + 1) * (ny + 1), 0);
+    opaqueEverywhere = std::find(opaqueCells.begin(), opaqueCells.end(), uint8_t(0)) == opaqueCells.end();
     for (int cy = 0; cy < ny; ++cy)
         for (int cx = 0; cx < nx; ++cx)
             opaqueSums[size_t(cy + 1) * (nx + 1) + cx + 1] =
@@ -256,7 +258,7 @@ void Renderer::hideCovered() {
                   cy1 = std::min(coverH_ - 1, int(std::ceil(y1 / kCoverCell)) - 1);
         if (cx0 > cx1 || cy0 > cy1) continue;
         if (coveredCells_ > 0) leaveOutCovered(q, cx0, cy0, cx1, cy1);
-        if (occludes(q)) cover(q, cx0, cy0, cx1, cy1);
+        if (i > 0 && occludes(q)) cover(q, cx0, cy0, cx1, cy1); // the first has nothing under it
     }
 }
 
@@ -326,9 +328,10 @@ bool Renderer::cutsExactly(const Queued& q) const {
     constexpr float kMargin = 1.0f / 64;
     auto clearOfEdges = [&](float from, float to, float size, float uFrom, float uTo, float limit) {
         const float lo = std::max(0.f, std::min(from, to)), hi = std::min(limit, std::max(from, to));
+        const float perPixel = (uTo - uFrom) * size / (to - from), start = uFrom * size;
         for (float p = std::ceil(lo - 0.5f) + 0.5f; p < hi; p += 1) {
-            const float texel = (uFrom + (p - from) / (to - from) * (uTo - uFrom)) * size;
-            if (std::fabs(texel - std::round(texel)) < kMargin) return false;
+            const float texel = start + (p - from) * perPixel;
+            if (std::fabs(texel - std::floor(texel + 0.5f)) < kMargin) return false;
         }
         return true;
     };
@@ -359,8 +362,8 @@ void Renderer::cover(const Queued& q, int cx0, int cy0, int cx1, int cy1) {
             if (float(x0) < xa || float(x1) > xb) continue;
             const float tx0 = texelX(float(x0)), tx1 = texelX(float(x1));
             // A texel more on every side: the filtering reads the neighbours of what is sampled.
-            if (!t.opaqueBox(std::min(tx0, tx1) - 1, std::min(ty0, ty1) - 1, std::max(tx0, tx1) + 1,
-                             std::max(ty0, ty1) + 1))
+            if (!t.opaqueEverywhere && !t.opaqueBox(std::min(tx0, tx1) - 1, std::min(ty0, ty1) - 1,
+                                                    std::max(tx0, tx1) + 1, std::max(ty0, ty1) + 1))
                 continue;
             cell = 1;
             ++coveredCells_;

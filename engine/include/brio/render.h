@@ -74,6 +74,7 @@ class Texture : public Ref {
     std::vector<uint8_t> opaqueCells;
     std::vector<uint32_t> opaqueSums;
     int opaqueX = 0, opaqueY = 0;
+    bool opaqueEverywhere = false; // every cell opaque
     void findOpaqueCells(const Image& img);
     // The texels [x, x + w) x [y, y + h) were written afresh: no longer known to be opaque.
     void forgetOpaque(int x, int y, int w, int h);
