@@ -163,6 +163,28 @@ void Texture::forgetOpaque(int x, int y, int w, int h) {
                 opaqueSums[size_t(cy + 1) * (nx + 1) + cx] - opaqueSums[size_t(cy) * (nx + 1) + cx];
 }
 
+void Texture::rewriteOpaque(int x, int y, const Image& img) {
+    if (opaqueCells.empty() || !img.valid()) return;
+    forgetOpaque(x, y, img.width, img.height);
+    const int cx0 = (x + kOpaqueCell - 1) / kOpaqueCell, cy0 = (y + kOpaqueCell - 1) / kOpaqueCell;
+    const int cx1 = std::min(opaqueX, (x + img.width) / kOpaqueCell),
+              cy1 = std::min(opaqueY, (y + img.height) / kOpaqueCell);
+    bool any = false;
+    for (int cy = std::max(0, cy0); cy < cy1; ++cy)
+        for (int cx = std::max(0, cx0); cx < cx1; ++cx) {
+            bool opaque = true;
+            for (int ty = cy * kOpaqueCell - y; opaque && ty < (cy + 1) * kOpaqueCell - y; ++ty)
+                for (int tx = cx * kOpaqueCell - x; tx < (cx + 1) * kOpaqueCell - x; ++tx)
+                    if (img.pixels[(size_t(ty) * img.width + tx) * 4 + 3] != 255) {
+                        opaque = false;
+                        break;
+                    }
+            opaqueCells[size_t(cy) * opaqueX + cx] = opaque;
+            any = any || opaque;
+        }
+    if (any) forgetOpaque(0, 0, 0, 0);
+}
+
 bool Texture::opaqueBox(float x0, float y0, float x1, float y1) const {
     if (opaqueSums.empty() || !(x1 > x0) || !(y1 > y0)) return false;
     // The texels the box reaches into, the edge ones standing for what lies beyond.

@@ -298,7 +298,7 @@ Texture* TextureCache::sharedRegion(const std::string& imageName, const Region& 
             std::copy_n(&img.pixels[size_t(row) * img.width * 4], size_t(img.width) * 4,
                         &fill.pixels[size_t(row) * place.w * 4]);
         if (!dev->updateTexture(*page, r.x, r.y, fill)) return nullptr;
-        page->forgetOpaque(r.x, r.y, place.w, place.h);
+        page->rewriteOpaque(r.x, r.y, fill);
         w = img.width;
         h = img.height;
     }

@@ -522,8 +522,10 @@ TEST(Renderer, AQuadJoinsAnEarlierBatchPastWhatItDoesNotTouch) {
     r.setRegrouping(true);
 }
 
-// The parts of a page written afresh are no longer known to be opaque.
-TEST(Renderer, ARewrittenPartOfAPageCoversNothingUntilKnownAgain) {
+// The parts of a page written afresh are no longer known to be opaque, or known again from what was
+// written: a worn item's place is opaque where the item is, but for cells it shares with texels
+// around it.
+TEST(Renderer, ARewrittenPartOfAPageIsOpaqueOnlyWhereWhatWasWrittenIs) {
     Image img;
     img.width = img.height = 64;
     img.pixels.assign(64 * 64 * 4, 255);
@@ -539,6 +541,19 @@ TEST(Renderer, ARewrittenPartOfAPageCoversNothingUntilKnownAgain) {
     page.findOpaqueCells(img);
     EXPECT_FALSE(page.opaqueBox(0, 56, 8, 64)) << "one texel short of opaque";
     EXPECT_TRUE(page.opaqueBox(8, 0, 64, 64));
+
+    Image item;
+    item.width = 20;
+    item.height = 24;
+    item.pixels.assign(20 * 24 * 4, 255);
+    item.set(17, 20, {9, 9, 9, 0});  // page texel (21, 36)
+    page.forgetOpaque(0, 0, 64, 64); // what was in the place before does not count
+    page.rewriteOpaque(4, 16, item); // texels 4..23 x 16..39
+    EXPECT_TRUE(page.opaqueBox(8, 16, 24, 32));
+    EXPECT_FALSE(page.opaqueBox(0, 16, 8, 32)) << "a cell half in the place";
+    EXPECT_FALSE(page.opaqueBox(16, 32, 24, 40)) << "the cell of the clear texel";
+    EXPECT_TRUE(page.opaqueBox(8, 32, 16, 40)) << "the cell beside it";
+    EXPECT_FALSE(page.opaqueBox(24, 16, 32, 32)) << "outside the place";
 }
 
 // ---- the texture cache -------------------------------------------------------------------------

@@ -78,6 +78,9 @@ class Texture : public Ref {
     void findOpaqueCells(const Image& img);
     // The texels [x, x + w) x [y, y + h) were written afresh: no longer known to be opaque.
     void forgetOpaque(int x, int y, int w, int h);
+    // `img` was written with its top-left texel at (x, y): its cells are known again from its
+    // pixels, but for those it shares with texels around it, which are taken as not opaque.
+    void rewriteOpaque(int x, int y, const Image& img);
     // Whether every texel that sampling the box [x0, x1] x [y0, y1] (texels from the top left)
     // reads is opaque; sampling beyond the texture's edge reads its edge.
     bool opaqueBox(float x0, float y0, float x1, float y1) const;
