@@ -42,16 +42,21 @@ Image stampImage() {
     return img;
 }
 
-// w x h, the top `split` rows one colour and the rest another.
-Image twoBands(int w, int h, int split, Color4B top, Color4B bottom) {
+// w x h, each pixel the colour at(x, y) gives it (y from the top).
+template <typename ColourAt> Image imageOf(int w, int h, ColourAt at) {
     Image img;
     img.width = w;
     img.height = h;
     img.pixels.resize(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.set(x, y, y < split ? top : bottom);
+            img.set(x, y, at(x, y));
     return img;
+}
+
+// w x h, the top `split` rows one colour and the rest another.
+Image twoBands(int w, int h, int split, Color4B top, Color4B bottom) {
+    return imageOf(w, h, [&](int, int y) { return y < split ? top : bottom; });
 }
 
 ::testing::AssertionResult near(Color4B got, Color4B want, int tol) {
@@ -67,14 +72,20 @@ Image twoBands(int w, int h, int split, Color4B top, Color4B bottom) {
 class Offscreen : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
+        reopen(64, 48);
+        if (!platform_->rendering() || platform_->rendererName() != GetParam())
+            GTEST_SKIP() << "no " << GetParam() << " renderer here (got " << platform_->rendererName() << ")";
+    }
+    // The platform again with a frame of w x h, running an empty scene.
+    void reopen(int w, int h) {
+        scene_ = nullptr;
+        platform_.reset();
         HeadlessPlatform::Options o;
-        o.width = 64;
-        o.height = 48;
+        o.width = w;
+        o.height = h;
         o.render = true;
         o.renderDriver = GetParam();
         platform_ = std::make_unique<HeadlessPlatform>(o);
-        if (!platform_->rendering() || platform_->rendererName() != GetParam())
-            GTEST_SKIP() << "no " << GetParam() << " renderer here (got " << platform_->rendererName() << ")";
         scene_ = Scene::create();
         Director::instance().runWithScene(scene_);
     }
@@ -84,6 +95,17 @@ class Offscreen : public ::testing::TestWithParam<const char*> {
     }
 
     Ptr<Texture> texture(const Image& img) { return platform_->device().createTexture(img); }
+
+    // A sprite of `tex` in the scene at `at`, scaled, turned and faded.
+    void addSprite(Texture* tex, Vec2 at, float scale = 1, float rotation = 0, uint8_t opacity = 255,
+                   int z = 1) {
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setPosition(at);
+        s->setScale(scale);
+        s->setRotation(rotation);
+        s->setOpacity(opacity);
+        scene_->addChild(s, z);
+    }
 
     // A stamp sprite with the eraser blend, centred at (cx, cy) in target pixels.
     Ptr<Sprite> eraser(Texture* tex, float cx, float cy) {
@@ -331,15 +353,7 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
                 if (std::hypot(x - d[0], y - d[1]) <= 24)
                     img.set(x, y, {255, uint8_t(x / 2), uint8_t(y / 2), 255});
     // A screen as large as the game's sprites are drawn at, about their own size.
-    scene_ = nullptr;
-    platform_.reset();
-    HeadlessPlatform::Options o;
-    o.width = o.height = 640;
-    o.render = true;
-    o.renderDriver = GetParam();
-    platform_ = std::make_unique<HeadlessPlatform>(o);
-    scene_ = Scene::create();
-    Director::instance().runWithScene(scene_);
+    reopen(640, 640);
     if (!platform_->device().drawsPiecesSeamlessly()) GTEST_SKIP() << "this renderer is sent quads whole";
     Ptr<Texture> tex = texture(img);
     tex->findShowingCells(img);
@@ -349,14 +363,8 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
         float x, y, scale, rotation;
         uint8_t opacity;
     } places[] = {{200, 200, 0.78f, 0, 255}, {420, 380, 0.8f, 30, 255}, {400, 160, 0.6f, -70, 128}};
-    for (const Place& p : places) {
-        Ptr<Sprite> s = Sprite::createWithTexture(tex);
-        s->setPosition(p.x, p.y);
-        s->setScale(p.scale);
-        s->setRotation(p.rotation);
-        s->setOpacity(p.opacity);
-        scene_->addChild(s, 1);
-    }
+    for (const Place& p : places)
+        addSprite(tex.get(), {p.x, p.y}, p.scale, p.rotation, p.opacity);
     platform_->step(1);
     const Image byCells = platform_->readScreen();
     tex->cells.clear(); // the whole quad
@@ -381,25 +389,12 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
 // under a cover with a hole and soft edges, one scaled up, and images drawn with pixel centres on
 // texel edges; a turned and a faded opaque image hide nothing.
 TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
-    scene_ = nullptr;
-    platform_.reset();
-    HeadlessPlatform::Options o;
-    o.width = o.height = 320;
-    o.render = true;
-    o.renderDriver = GetParam();
-    platform_ = std::make_unique<HeadlessPlatform>(o);
-    scene_ = Scene::create();
-    Director::instance().runWithScene(scene_);
+    reopen(320, 320);
     if (!platform_->device().drawsPiecesSeamlessly()) GTEST_SKIP() << "this renderer is sent quads whole";
     auto pattern = [](int w, int h, int seed) {
-        Image img;
-        img.width = w;
-        img.height = h;
-        img.pixels.resize(size_t(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                img.set(x, y, {uint8_t(x * 7 + seed), uint8_t(y * 13 + seed), uint8_t((x ^ y) * 5), 255});
-        return img;
+        return imageOf(w, h, [seed](int x, int y) {
+            return Color4B{uint8_t(x * 7 + seed), uint8_t(y * 13 + seed), uint8_t((x ^ y) * 5), 255};
+        });
     };
     Image holed = pattern(128, 128, 40);
     for (int y = 0; y < 128; ++y)
@@ -430,33 +425,29 @@ TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
         Ptr<Texture> tex = texture(p.img);
         tex->findOpaqueCells(p.img);
         textures.push_back(tex);
-        Ptr<Sprite> s = Sprite::createWithTexture(tex);
-        s->setPosition(p.x, p.y);
-        s->setScale(p.scale);
-        s->setRotation(p.rotation);
-        s->setOpacity(p.opacity);
-        scene_->addChild(s, 1);
+        addSprite(tex.get(), {p.x, p.y}, p.scale, p.rotation, p.opacity);
     }
     // The scaled image twice more, over everything: apart from what came between (it may join
     // the first one's batch), and over the cover with a hole (it may not).
-    for (Vec2 at : {Vec2{30, 30}, Vec2{140, 140}}) {
-        Ptr<Sprite> s = Sprite::createWithTexture(textures[2]);
-        s->setPosition(at);
-        scene_->addChild(s, 2);
-    }
-    Renderer& r = *Director::instance().renderer();
-    platform_->step(1);
-    const Image with = platform_->readScreen();
-    const double fillWith = platform_->device().stats.pixels;
-    const int callsWith = platform_->device().stats.drawCalls;
-    r.setOcclusion(false);
-    r.setRegrouping(false);
-    platform_->step(1);
-    const Image without = platform_->readScreen();
-    const double fillWithout = platform_->device().stats.pixels;
-    const int callsWithout = platform_->device().stats.drawCalls;
-    r.setOcclusion(true);
-    r.setRegrouping(true);
+    for (Vec2 at : {Vec2{30, 30}, Vec2{140, 140}})
+        addSprite(textures[2].get(), at, 1, 0, 255, 2);
+    struct Frame {
+        Image screen;
+        double fill;
+        int calls;
+    };
+    auto frame = [&](bool cuts) {
+        Renderer& r = *Director::instance().renderer();
+        r.setOcclusion(cuts);
+        r.setRegrouping(cuts);
+        platform_->step(1);
+        r.setOcclusion(true);
+        r.setRegrouping(true);
+        return Frame{platform_->readScreen(), platform_->device().stats.pixels,
+                     platform_->device().stats.drawCalls};
+    };
+    const Frame cut = frame(true), whole = frame(false);
+    const Image &with = cut.screen, &without = whole.screen;
     ASSERT_TRUE(with.valid());
     ASSERT_EQ(with.pixels.size(), without.pixels.size());
     int differ = 0;
@@ -466,8 +457,8 @@ TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
     EXPECT_EQ(differ, 0);
     // The two covers hide at least some 5 of their 32-pixel cells under each: the layer, the
     // image under everything and, under the scaled-up cover, the scaled image.
-    EXPECT_LT(fillWith, fillWithout - 5 * 32 * 32 * 2) << fillWith << " of " << fillWithout;
-    EXPECT_LT(callsWith, callsWithout);
+    EXPECT_LT(cut.fill, whole.fill - 5 * 32 * 32 * 2) << cut.fill << " of " << whole.fill;
+    EXPECT_LT(cut.calls, whole.calls);
 }
 
 // Additive particles over the screen: the colour adds up, the screen stays opaque, and on the

@@ -239,43 +239,64 @@ TEST(NullDevice, KeepsSizesReadsTransparentAndCountsDraws) {
 
 // ---- the batcher --------------------------------------------------------------------------------
 
-TEST(Renderer, ConsecutiveQuadsOfOneTextureAndBlendBecomeOneCall) {
+// Consecutive quads of one texture and blend function are one call; a quad also goes with an
+// earlier batch of its own past quads it shares no pixel with, but not past one it overlaps, nor
+// with regrouping off. The quads are 10 pixels square, at x 0 unless placed.
+TEST(Renderer, QuadsOfOneTextureAndBlendBecomeOneCallWhereTheOrderAllows) {
     SpyDevice dev;
     Renderer r(&dev);
     Image img;
     img.width = img.height = 2;
-    img.pixels.assign(16, 255);
+    img.pixels.assign(16, 128);
     auto a = dev.createTexture(img), b = dev.createTexture(img);
     const BlendFunc alpha = BlendFunc::alpha(), add = BlendFunc::additive();
     struct Quad {
         Texture* tex;
         BlendFunc blend;
+        float x = 0, y = 0;
     };
     struct Case {
         const char* what;
         std::vector<Quad> quads;
-        std::vector<int> perCall;
+        std::vector<std::vector<float>> callsAt; // each call's quads, by their left edge
+        bool regrouping = true;
     };
     const std::vector<Case> cases = {
-        {"one texture", {{a, alpha}, {a, alpha}, {a, alpha}}, {3}},
-        {"texture changes", {{a, alpha}, {b, alpha}, {a, alpha}}, {1, 1, 1}},
-        {"blend changes", {{a, alpha}, {a, add}, {a, add}}, {1, 2}},
-        {"runs", {{a, alpha}, {a, alpha}, {b, alpha}, {b, alpha}}, {2, 2}},
+        {"one texture", {{a, alpha}, {a, alpha}, {a, alpha}}, {{0, 0, 0}}},
+        {"texture changes", {{a, alpha}, {b, alpha}, {a, alpha}}, {{0}, {0}, {0}}},
+        {"blend changes", {{a, alpha}, {a, add}, {a, add}}, {{0}, {0, 0}}},
+        {"runs", {{a, alpha}, {a, alpha}, {b, alpha}, {b, alpha}}, {{0, 0}, {0, 0}}},
         {"nothing", {}, {}},
+        {"apart", {{a, alpha}, {b, alpha, 20}, {a, alpha, 40}}, {{0, 40}, {20}}},
+        {"over the one between", {{a, alpha}, {b, alpha, 20}, {a, alpha, 25, 5}}, {{0}, {20}, {25}}},
+        {"a pixel from the one between",
+         {{a, alpha}, {b, alpha, 20}, {a, alpha, 30.5f}},
+         {{0}, {20}, {30.5f}}},
+        {"another blend", {{a, alpha}, {b, alpha, 20}, {a, add, 40}}, {{0}, {20}, {40}}},
+        {"past two to the first",
+         {{a, alpha}, {b, alpha, 20}, {a, alpha, 25, 5}, {b, alpha, 60}},
+         {{0}, {20, 60}, {25}}},
+        {"regrouping off", {{a, alpha}, {b, alpha, 20}, {a, alpha, 40}}, {{0}, {20}, {40}}, false},
     };
-    const Vec2 corners[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const float uv[4] = {0, 0, 1, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        r.setRegrouping(c.regrouping);
         dev.calls.clear();
-        for (const Quad& q : c.quads)
+        for (const Quad& q : c.quads) {
+            const Vec2 corners[4] = {{q.x, q.y}, {q.x + 10, q.y}, {q.x + 10, q.y + 10}, {q.x, q.y + 10}};
             r.quad(q.tex, q.blend, corners, uv, {255, 255, 255, 255});
+        }
         r.flush();
         r.flush(); // a second flush has nothing to send
-        ASSERT_EQ(dev.calls.size(), c.perCall.size());
-        for (size_t i = 0; i < c.perCall.size(); ++i)
-            EXPECT_EQ(dev.calls[i].verts.size(), size_t(c.perCall[i]) * 4);
+        ASSERT_EQ(dev.calls.size(), c.callsAt.size());
+        for (size_t i = 0; i < c.callsAt.size(); ++i) {
+            ASSERT_EQ(dev.calls[i].verts.size(), c.callsAt[i].size() * 4) << "call " << i;
+            for (size_t q = 0; q < c.callsAt[i].size(); ++q)
+                EXPECT_EQ(dev.calls[i].verts[q * 4].x, c.callsAt[i][q]) << "call " << i;
+        }
     }
+    r.setRegrouping(true);
 }
 
 TEST(Renderer, CornersCarryTheirTextureCoordinatesAndColour) {
@@ -457,69 +478,6 @@ TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
     ASSERT_EQ(dev.calls.size(), 1u);
     EXPECT_EQ(dev.calls[0].tex, other.get());
     EXPECT_EQ(dev.calls[0].verts.size(), 8u);
-}
-
-// A quad goes with an earlier batch of its texture and blend past quads it shares no pixel with;
-// past one it overlaps, or on a device that draws in order only, it keeps its place.
-TEST(Renderer, AQuadJoinsAnEarlierBatchPastWhatItDoesNotTouch) {
-    SpyDevice dev;
-    Renderer r(&dev);
-    Image img;
-    img.width = img.height = 2;
-    img.pixels.assign(16, 128);
-    auto a = dev.createTexture(img), b = dev.createTexture(img);
-    auto box = [](float x0, float y0) {
-        return std::array<Vec2, 4>{Vec2{x0, y0}, Vec2{x0 + 50, y0}, Vec2{x0 + 50, y0 + 50},
-                                   Vec2{x0, y0 + 50}};
-    };
-    const BlendFunc alpha = BlendFunc::alpha();
-    struct Quad {
-        Texture* tex;
-        BlendFunc blend;
-        float x, y;
-    };
-    struct Case {
-        const char* what;
-        std::vector<Quad> quads;
-        bool regrouping;
-        std::vector<std::vector<float>> callsAt; // each call's quads, by their left edge
-    };
-    const std::vector<Case> cases = {
-        {"apart", {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 200, 0}}, true, {{0, 200}, {100}}},
-        {"over the one between",
-         {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 120, 20}},
-         true,
-         {{0}, {100}, {120}}},
-        {"a pixel from the one between",
-         {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 150.5f, 0}},
-         true,
-         {{0}, {100}, {150.5f}}},
-        {"another blend",
-         {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, BlendFunc::additive(), 200, 0}},
-         true,
-         {{0}, {100}, {200}}},
-        {"past two to the first",
-         {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 110, 10}, {b, alpha, 300, 0}},
-         true,
-         {{0}, {100, 300}, {110}}},
-        {"off", {{a, alpha, 0, 0}, {b, alpha, 100, 0}, {a, alpha, 200, 0}}, false, {{0}, {100}, {200}}},
-    };
-    const float uv[4] = {0, 0, 1, 1};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        r.setRegrouping(c.regrouping);
-        dev.calls.clear();
-        for (const Quad& q : c.quads)
-            r.quad(q.tex, q.blend, box(q.x, q.y).data(), uv, {255, 255, 255, 255});
-        r.flush();
-        ASSERT_EQ(dev.calls.size(), c.callsAt.size());
-        for (size_t i = 0; i < c.callsAt.size(); ++i) {
-            ASSERT_EQ(dev.calls[i].verts.size(), c.callsAt[i].size() * 4) << "call " << i;
-            for (size_t q = 0; q < c.callsAt[i].size(); ++q)
-                EXPECT_EQ(dev.calls[i].verts[q * 4].x, c.callsAt[i][q]) << "call " << i;
-        }
-    }
-    r.setRegrouping(true);
 }
 
 // The parts of a page written afresh are no longer known to be opaque, or known again from what was
