@@ -9,6 +9,7 @@
 // scripts/bench turns the counters into the table of figures and targets.
 #include "screens/LoadingVideo.h"
 #include "sim/Runner.h"
+#include "straight_draw.h"
 
 #include "brio/director.h"
 #include "brio_sdl/raw_quads.h"
@@ -108,11 +109,29 @@ struct Steady {
     std::vector<double> update, draw, raw;
     double worst = 0;
     int drawCalls = 0, quads = 0;
+    int rawSprites = 0; // the SDL_RenderCopyEx calls of the raw side's frame
 };
 
 constexpr int kSteadyFrames = 300;
+// Frames of the engine against raw SDL, each side drawing (the rasteriser's time is most of it).
+constexpr int kCompareFrames = 60;
 
 using MoveFinger = std::function<void(float x, float y)>;
+
+// With LUMIVALE_BENCH_SHOTS=DIR, the frame as the engine draws it and as raw SDL draws it go to
+// DIR/SCREEN-engine.png and DIR/SCREEN-raw.png: the two should show the same picture.
+void saveBoth(const ScreenRow& row, brio::SdlRenderDevice& sdl, StraightDraw& straight,
+              const std::string& dir) {
+    std::string name = row.screen;
+    std::replace(name.begin(), name.end(), ':', '-');
+    brio::Image img;
+    brio::Director::instance().drawFrame();
+    if (sdl.readPixels(img) && brio::imageCodec())
+        brio::imageCodec()->savePng(dir + "/" + name + "-engine.png", img);
+    straight.draw();
+    if (sdl.readPixels(img) && brio::imageCodec())
+        brio::imageCodec()->savePng(dir + "/" + name + "-raw.png", img);
+}
 
 // With LUMIVALE_BENCH_BATCHES set, the batches of one measured frame go to standard error, each
 // with its texture and quads: what breaks a screen's batches, for whoever brings its draw calls down.
@@ -156,27 +175,25 @@ void measureSteady(const std::function<bool()>& step, const MoveFinger& move, co
     }
     if (renderer && std::getenv("LUMIVALE_BENCH_BATCHES")) printBatches(row, *renderer);
     if (!opengl || !sdl || !renderer) return;
-    // The engine against raw SDL on the same frame: the batches the engine sent, replayed straight
-    // through SDL_RenderGeometry, alternating with the engine drawing the frame itself.
-    std::vector<brio::RawQuads::Batch> batches;
-    renderer->onBatch = [&](brio::Texture* tex, brio::BlendFunc blend, const brio::Vertex* v, int quads) {
-        batches.push_back({tex, blend, std::vector<brio::Vertex>(v, v + size_t(quads) * 4)});
-    };
-    director.drawFrame();
-    renderer->onBatch = nullptr;
-    brio::RawQuads raw(*sdl);
+    // The engine against raw SDL on the same frame: the sprites the engine draws, drawn the
+    // straightforward way (straight_draw.h), alternating with the engine drawing the frame itself.
+    StraightDraw straight(*sdl);
+    straight.capture();
+    if (const char* dir = std::getenv("LUMIVALE_BENCH_SHOTS"); dir && *dir)
+        saveBoth(row, *sdl, straight, dir);
     std::vector<double> engine;
-    for (int i = 0; i < kSteadyFrames; ++i) {
+    for (int i = 0; i < kCompareFrames; ++i) {
         auto t0 = Clock::now();
         director.drawFrame();
         brio::RawQuads::finish(*sdl);
         engine.push_back(msSince(t0));
         t0 = Clock::now();
-        raw.replay(batches);
+        straight.draw();
         brio::RawQuads::finish(*sdl);
         s.raw.push_back(msSince(t0));
     }
     s.draw = engine; // the engine's draw, timed in the same run as the raw one
+    s.rawSprites = int(straight.sprites());
 }
 
 void BM_Screen(benchmark::State& state, const ScreenRow& row, bool opengl) {
@@ -207,6 +224,7 @@ void BM_Screen(benchmark::State& state, const ScreenRow& row, bool opengl) {
         const double raw = median(s.raw);
         state.counters["raw_ms"] = raw;
         state.counters["vs_raw"] = raw > 0 ? draw / raw : 0;
+        state.counters["raw_sprites"] = s.rawSprites;
     }
     // The runner's own frames: update only, as the runner steps them.
     if (!opengl && updateSum > 0) state.counters["runner_fps"] = double(s.update.size()) / (updateSum / 1000);

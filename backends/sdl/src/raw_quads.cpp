@@ -1,4 +1,5 @@
-// The benchmark's baseline: quads straight through SDL_RenderGeometry.
+// The benchmarks' baselines: quads straight through SDL_RenderGeometry, sprites through
+// SDL_RenderCopyEx.
 #include "brio_sdl/raw_quads.h"
 
 #include "brio_sdl/render_device.h"
@@ -97,6 +98,30 @@ void RawQuads::replay(const std::vector<Batch>& batches) {
         SDL_RenderGeometry(r, t, m.verts.data(), int(m.verts.size()), m.indices.data(), quads * 6);
     }
     dev.present();
+}
+
+void RawQuads::copies(const std::vector<Copy>& sprites) {
+    SdlRenderDevice& dev = *impl_->dev;
+    SDL_Renderer* r = dev.sdlRenderer();
+    clearScreen(dev);
+    for (const Copy& c : sprites) {
+        SDL_Texture* t = dev.sdlTexture(c.tex);
+        if (!t) continue;
+        SDL_SetTextureBlendMode(t, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetTextureAlphaMod(t, c.tint.a);
+        const SDL_Rect from{int(c.srcX), int(c.srcY), int(c.srcW + 0.5f), int(c.srcH + 0.5f)};
+        const SDL_FRect to{c.x, c.y, c.w, c.h};
+        const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(r, t, &from, &to, c.angle, nullptr, SDL_RendererFlip(flip));
+    }
+    dev.present();
+    // The engine's own textures (render targets) are drawn by the engine again: untinted.
+    for (const Copy& c : sprites)
+        if (SDL_Texture* t = dev.sdlTexture(c.tex)) {
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+        }
 }
 
 void RawQuads::finish(SdlRenderDevice& device) {
