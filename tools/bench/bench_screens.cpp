@@ -235,44 +235,94 @@ std::string dayScript() {
     return readFile(LUMIVALE_DAY_SCENARIO);
 }
 
-// The whole day with the renderer off: wall time, the worst frame of every hand-over (the frame
-// that builds the next screen and the one that shows it first) and the worst frame of a level.
+// The screens a hand-over passes through on its way from one screen to the next.
+bool isPassage(const std::string& scene) {
+    return scene == "LoadingScreen" || scene == "LoadingVideo";
+}
+
+// The hand-overs of a play, from the frames the runner steps: each runs from the last frame of
+// one screen, through every frame of the loading and video screens it passes (the store's writes
+// and the advertisement's waits fall there), to the first frame of the next screen. Keyed by
+// the screens it passes, "A>LoadingScreen>B"; the worst frame and the frames of each, the
+// largest of its times through the day.
+class HandOvers {
+  public:
+    struct Span {
+        double worst = 0;
+        long frames = 0;
+    };
+    void frame(double ms, const std::string& scene) {
+        if (scene != previous_) {
+            if (!open_) {
+                open_ = true;
+                path_ = previous_.empty() ? "launch" : previous_;
+                now_ = {previousMs_, previous_.empty() ? 0 : 1};
+            }
+            path_ += ">" + scene;
+        }
+        if (open_) {
+            now_.worst = std::max(now_.worst, ms);
+            ++now_.frames;
+            if (!isPassage(scene)) {
+                Span& all = spans_[path_];
+                all.worst = std::max(all.worst, now_.worst);
+                all.frames = std::max(all.frames, now_.frames);
+                open_ = false;
+            }
+        }
+        previous_ = scene;
+        previousMs_ = ms;
+    }
+    const std::map<std::string, Span>& spans() const { return spans_; }
+
+  private:
+    std::map<std::string, Span> spans_;
+    std::string previous_, path_;
+    double previousMs_ = 0;
+    bool open_ = false;
+    Span now_;
+};
+
+// The whole day with the renderer off: wall time, every hand-over (HandOvers) and the worst frame
+// of a level. Each figure is the best of the runs (other work on the machine only adds to it).
 // LUMIVALE_BENCH_DAY_OUT names a file to write the day's scenario to (scripts/bench measures its
 // memory in a process of its own).
 void BM_ScreenDay(benchmark::State& state) {
     const std::string text = dayScript();
     if (const char* out = std::getenv("LUMIVALE_BENCH_DAY_OUT"); out && *out) std::ofstream(out) << text;
-    std::map<std::string, double> handOvers;
+    std::map<std::string, HandOvers::Span> best;
     double worstLevel = 0, wall = 0;
     long frames = 0;
+    bool first = true;
     for (auto _ : state) {
-        handOvers.clear();
-        worstLevel = 0;
+        HandOvers handOvers;
+        double level = 0;
         frames = 0;
-        std::string previous;
-        double previousMs = 0;
         sim::RunnerOptions options;
         options.afterFrame = [&](double ms, const char* scene) {
             ++frames;
-            if (previous != scene) {
-                double& worst = handOvers[(previous.empty() ? "launch" : previous) + ">" + scene];
-                worst = std::max({worst, ms, previousMs});
-            } else if (isLevel(scene)) {
-                worstLevel = std::max(worstLevel, ms);
-            }
-            previous = scene;
-            previousMs = ms;
+            handOvers.frame(ms, scene);
+            if (isLevel(scene)) level = std::max(level, ms);
         };
         const auto t0 = Clock::now();
         if (!runScenario(state, text, options)) break;
-        wall = msSince(t0);
+        const double ms = msSince(t0);
+        wall = first ? ms : std::min(wall, ms);
+        worstLevel = first ? level : std::min(worstLevel, level);
+        for (const auto& [path, span] : handOvers.spans()) {
+            auto [it, fresh] = best.emplace(path, span);
+            if (!fresh) it->second.worst = std::min(it->second.worst, span.worst);
+        }
+        first = false;
     }
     state.counters["day_wall_s"] = wall / 1000;
     state.counters["day_frames"] = double(frames);
     state.counters["day_fps"] = wall > 0 ? double(frames) / (wall / 1000) : 0;
     state.counters["worst_level_frame_ms"] = worstLevel;
-    for (const auto& [name, ms] : handOvers)
-        state.counters["handover:" + name] = ms;
+    for (const auto& [path, span] : best) {
+        state.counters["handover:" + path] = span.worst;
+        state.counters["handover_frames:" + path] = double(span.frames);
+    }
 }
 
 // Launch to the first frame on the screen: the game's start, the renderer's creation, the first
