@@ -52,6 +52,7 @@ std::string readFile(const std::string& path) {
 struct ScreenRow {
     std::string screen, scenario;
     bool pushVideo = false;
+    bool headlessOnly = false; // "headless": measured with the renderer off only
     // "wiggle X,Y": the finger the scenario left down moves every measured frame, kWiggle to the
     // left and to the right of X,Y in turn (a tool rubbed to and fro over one spot).
     bool wiggle = false;
@@ -70,10 +71,11 @@ std::vector<ScreenRow> readTable() {
         ScreenRow r;
         std::string then;
         if (!(words >> r.screen >> r.scenario)) continue;
-        if (words >> then) {
-            r.pushVideo = then == "push-video";
+        while (words >> then) {
+            if (then == "push-video") r.pushVideo = true;
+            if (then == "headless") r.headlessOnly = true;
             char comma = 0;
-            r.wiggle = then == "wiggle" && words >> r.wiggleX >> comma >> r.wiggleY && comma == ',';
+            if (then == "wiggle") r.wiggle = words >> r.wiggleX >> comma >> r.wiggleY && comma == ',';
         }
         rows.push_back(r);
     }
@@ -92,6 +94,13 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The frame that 99 of 100 are no slower than.
+double p99(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[size_t(double(v.size() - 1) * 0.99)];
+}
+
 // Runs one scenario; `atEnd` measures. Skips the benchmark with the runner's output when a check
 // of the scenario failed (the screen was not reached).
 bool runScenario(benchmark::State& state, const std::string& text, sim::RunnerOptions options) {
@@ -107,6 +116,7 @@ bool runScenario(benchmark::State& state, const std::string& text, sim::RunnerOp
 // The steady frames of one screen.
 struct Steady {
     std::vector<double> update, draw, raw;
+    std::vector<double> frames; // update + draw of each frame
     double worst = 0;
     int drawCalls = 0, quads = 0;
     int rawSprites = 0; // the SDL_RenderCopyEx calls of the raw side's frame
@@ -168,6 +178,7 @@ void measureSteady(const std::function<bool()>& step, const MoveFinger& move, co
         s.update.push_back(update);
         s.draw.push_back(draw);
         s.worst = std::max(s.worst, update + draw);
+        s.frames.push_back(update + draw);
         if (renderer && renderer->device()) {
             s.drawCalls = std::max(s.drawCalls, renderer->device()->stats.drawCalls);
             s.quads = std::max(s.quads, renderer->device()->stats.quads);
@@ -182,15 +193,23 @@ void measureSteady(const std::function<bool()>& step, const MoveFinger& move, co
     if (const char* dir = std::getenv("LUMIVALE_BENCH_SHOTS"); dir && *dir)
         saveBoth(row, *sdl, straight, dir);
     std::vector<double> engine;
+    const auto timed = [&](auto&& draw) {
+        const auto t0 = Clock::now();
+        draw();
+        brio::RawQuads::finish(*sdl);
+        return msSince(t0);
+    };
+    const auto engineFrame = [&] { engine.push_back(timed([&] { director.drawFrame(); })); };
+    const auto rawFrame = [&] { s.raw.push_back(timed([&] { straight.draw(); })); };
+    // Each side goes first in every other pair, so that neither always draws after the other.
     for (int i = 0; i < kCompareFrames; ++i) {
-        auto t0 = Clock::now();
-        director.drawFrame();
-        brio::RawQuads::finish(*sdl);
-        engine.push_back(msSince(t0));
-        t0 = Clock::now();
-        straight.draw();
-        brio::RawQuads::finish(*sdl);
-        s.raw.push_back(msSince(t0));
+        if (i % 2 == 0) {
+            engineFrame();
+            rawFrame();
+        } else {
+            rawFrame();
+            engineFrame();
+        }
     }
     s.draw = engine; // the engine's draw, timed in the same run as the raw one
     s.rawSprites = int(straight.sprites());
@@ -218,12 +237,18 @@ void BM_Screen(benchmark::State& state, const ScreenRow& row, bool opengl) {
     state.counters["draw_ms"] = draw;
     state.counters["frame_ms"] = update + draw;
     state.counters["worst_ms"] = s.worst;
+    state.counters["p99_ms"] = p99(s.frames);
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["quads"] = s.quads;
     if (!s.raw.empty()) {
         const double raw = median(s.raw);
         state.counters["raw_ms"] = raw;
-        state.counters["vs_raw"] = raw > 0 ? draw / raw : 0;
+        // Each engine frame over the raw frame drawn right after it, the median of those: a pair
+        // shares what else the machine was doing at that moment, which the two medians do not.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < s.raw.size() && i < s.draw.size(); ++i)
+            if (s.raw[i] > 0) ratios.push_back(s.draw[i] / s.raw[i]);
+        state.counters["vs_raw"] = median(ratios);
         state.counters["raw_sprites"] = s.rawSprites;
     }
     // The runner's own frames: update only, as the runner steps them.
@@ -356,6 +381,7 @@ void BM_ScreenLaunch(benchmark::State& state, bool opengl) {
 const bool kRegistered = [] {
     for (const ScreenRow& row : readTable()) {
         for (bool opengl : {false, true}) {
+            if (opengl && row.headlessOnly) continue;
             const std::string name = "BM_Screen/" + row.screen + (opengl ? "/opengl" : "/headless");
             benchmark::RegisterBenchmark(name.c_str(),
                                          [row, opengl](benchmark::State& st) { BM_Screen(st, row, opengl); })
