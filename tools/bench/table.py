@@ -109,6 +109,19 @@ def stats(paths):
     return out
 
 
+def checks_failed(paths):
+    """The failed checks of a play's runs, from the runner's last line ("N passed, M failed"): the
+    most of any run, or None when no run printed the line (it did not get to the end)."""
+    worst = None
+    for path in [p for p in ([paths] if isinstance(paths, str) else paths or []) if p]:
+        with open(path) as f:
+            for line in f:
+                m = re.fullmatch(r"(\d+) passed, (\d+) failed", line.strip())
+                if m:
+                    worst = max(worst or 0, int(m[2]))
+    return worst
+
+
 def handover_name(key):
     """A hand-over counter of the day ("handover:A>LoadingScreen>B") as words."""
     screens = key[len("handover:"):].split(">")
@@ -195,9 +208,13 @@ def main():
             frames = day_runs.get("handover_frames:" + k[len("handover:"):])
             t.add(f"hand-over {handover_name(k)}: worst of its {fmt(frames, '')} frames, headless", v, "ms", 2.0)
 
-    play_rows(t, "whole day, every frame", stats(a.day_stats), stats(a.day_stats_render))
-    play_rows(t, "each level played with its tools moving, every frame", stats(a.play_stats),
-              stats(a.play_stats_render))
+    # A play whose checks fail did not go where it says: its rows would measure something else.
+    for title, runs_, drawn_ in (("whole day, every frame", a.day_stats, a.day_stats_render),
+                                 ("each level played with its tools moving, every frame", a.play_stats,
+                                  a.play_stats_render)):
+        if runs_ or drawn_:
+            t.add(f"{title}: checks of the play that failed", checks_failed((runs_ or []) + [drawn_]), "", 0)
+        play_rows(t, title, stats(runs_), stats(drawn_))
 
     scrub = "BM_ScrubStroke" if any(n.startswith("BM_ScrubStroke") for n in runs) else "BM_ScrubFrame/opengl"
     for n, r in runs.items():

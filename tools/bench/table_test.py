@@ -55,6 +55,21 @@ class StatsLines(unittest.TestCase):
         self.assertEqual(table.stats(None), {})
 
 
+class Checks(unittest.TestCase):
+    def test_failed_checks(self):
+        ok = stats_file("stats A frames=1 worst_ms=1 p99_ms=1 draw_calls_max=- overdraw_max=- fps=1\n108 passed, 0 failed\n")
+        bad = stats_file("x.scn:3: until scene B -- actual: A\n107 passed, 2 failed\nstats A frames=1\n")
+        cut = stats_file("stats A frames=1 worst_ms=1 p99_ms=1 draw_calls_max=- overdraw_max=- fps=1\n")
+        try:
+            self.assertEqual(table.checks_failed([ok]), 0)
+            self.assertEqual(table.checks_failed([ok, bad]), 2)  # the worst run counts
+            self.assertIsNone(table.checks_failed([cut]))  # a run that never got to its end
+            self.assertIsNone(table.checks_failed([None]))
+        finally:
+            for f in (ok, bad, cut):
+                os.unlink(f)
+
+
 class HandOvers(unittest.TestCase):
     def test_names(self):
         cases = [
