@@ -27,6 +27,8 @@ class StraightDraw {
     // then one SDL_RenderCopyEx each; presents. The caller waits for the device.
     void draw();
     size_t sprites() const { return quads_.size(); }
+    // The texture the i-th recorded sprite is drawn from.
+    brio::Texture* texture(size_t i) const { return quads_[i].tex.get(); }
 
     // One sprite as an SDL copy: corners bottom-left, bottom-right, top-right, top-left in target
     // pixels with y up, uv (u0, v0, u1, v1) over `texW` x `texH` pixels, on a target `targetH`
