@@ -1,8 +1,10 @@
-// Every screen of the game at its heaviest moment, as the table screens.txt lists them: a scenario
-// drives the game there, then the frames that follow are measured, with the renderer off
-// (headless) and on the offscreen OpenGL renderer. Also the whole day (screens/day.scn): its wall
-// time, the worst frame of each hand-over from one screen to the next and the worst frame inside
-// a level; and launch to the first frame drawn.
+// Every screen of the game at its heaviest moment and left alone after its entrance, as the table
+// screens.txt lists them: a scenario drives the game there, then the frames that follow are
+// measured, with the renderer off (headless) and on the offscreen OpenGL renderer, where the
+// engine's frame is also set against the same sprites drawn the straightforward way in raw SDL
+// (straight_draw.h). Also the whole day (tests/scenarios/day/whole_day.scn): its wall time, every
+// hand-over from one screen to the next (hand_overs.h) and the worst frame inside a level; and
+// launch to the first frame drawn.
 //
 //   lumivale-bench --benchmark_filter=Screen
 //
@@ -114,7 +116,7 @@ bool runScenario(benchmark::State& state, const std::string& text, sim::RunnerOp
     return true;
 }
 
-// The steady frames of one screen.
+// The measured frames of one screen.
 struct Steady {
     std::vector<double> update, draw, raw;
     std::vector<double> frames; // update + draw of each frame

@@ -139,7 +139,7 @@ def play_rows(t, title, headless, drawn):
         if h:
             t.add(f"{title}: {scene} worst frame, headless ({h['frames']} frames)", h["worst_ms"],
                   "ms", 0.3 if level else 2.0)
-            t.add(f"{title}: {scene} p99 frame, headless", h["p99_ms"], "ms")
+            t.add(f"{title}: {scene} p99 frame, headless", h["p99_ms"], "ms", 0.3 if level else 2.0)
             t.add(f"{title}: {scene} runner frames a second", h["fps"], "fps", 50000, most=False)
         if d:
             t.text(f"{title}: {scene} worst / p99 frame, offscreen OpenGL (update + draw)",
@@ -189,8 +189,13 @@ def main():
         t.add(f"{s}: quads a frame", counter(runs, g, "quads"), "")
         # The engine against the same sprites drawn the straightforward way: one SDL_RenderCopyEx
         # each, each image its own texture. The engine's own work apart from the rasteriser's.
-        t.add(f"{s}: engine CPU, update + batching on the null device", counter(runs, h, "frame_ms"), "ms")
+        t.add(f"{s}: engine CPU, update + batching on the null device", counter(runs, h, "frame_ms"), "ms", budget)
         t.add(f"{s}: engine total, drawn on OpenGL and waited for", counter(runs, g, "draw_ms"), "ms")
+        total, batching = counter(runs, g, "draw_ms"), counter(runs, h, "draw_ms")
+        if total is not None and batching is not None and total > 0:
+            device = max(0.0, total - batching)
+            t.text(f"{s}: of it the device's (SDL's submit, the rasteriser, present)",
+                   f"{fmt(device, 'ms')} ({100 * device / total:.1f} %)")
         sprites = counter(runs, g, "raw_sprites")
         t.add(f"{s}: raw SDL total, the same {fmt(sprites, '')} sprites one SDL_RenderCopyEx each",
               counter(runs, g, "raw_ms"), "ms")
