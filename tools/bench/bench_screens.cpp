@@ -127,7 +127,7 @@ struct Steady {
 
 constexpr int kSteadyFrames = 300;
 // Frames of the engine against raw SDL, each side drawing (the rasteriser's time is most of it).
-constexpr int kCompareFrames = 60;
+constexpr int kCompareFrames = 100;
 
 using MoveFinger = std::function<void(float x, float y)>;
 
