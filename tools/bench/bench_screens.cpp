@@ -344,7 +344,7 @@ const bool kRegistered = [] {
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    benchmark::RegisterBenchmark("BM_ScreenDay", BM_ScreenDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScreenDay", BM_ScreenDay)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ScreenLaunch/headless",
                                  [](benchmark::State& st) { BM_ScreenLaunch(st, false); })
         ->Iterations(5)
