@@ -70,36 +70,6 @@ void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, 
     dev.present();
 }
 
-void RawQuads::replay(const std::vector<Batch>& batches) {
-    Impl& m = *impl_;
-    SdlRenderDevice& dev = *m.dev;
-    SDL_Renderer* r = dev.sdlRenderer();
-    clearScreen(dev);
-    const float h = float(dev.targetHeight());
-    for (const Batch& b : batches) {
-        const int quads = int(b.verts.size() / 4);
-        m.verts.resize(b.verts.size());
-        for (size_t i = 0; i < b.verts.size(); ++i) {
-            const Vertex& v = b.verts[i];
-            m.verts[i] = {{v.x, h - v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
-        }
-        if (m.indices.size() < size_t(quads) * 6) {
-            m.indices.clear();
-            for (int q = 0; q < quads; ++q)
-                for (int k : {0, 1, 2, 0, 2, 3})
-                    m.indices.push_back(q * 4 + k);
-        }
-        SDL_Texture* t = dev.sdlTexture(b.tex);
-        const SDL_BlendMode mode = b.blend == BlendFunc::additive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-        if (t)
-            SDL_SetTextureBlendMode(t, mode);
-        else
-            SDL_SetRenderDrawBlendMode(r, mode);
-        SDL_RenderGeometry(r, t, m.verts.data(), int(m.verts.size()), m.indices.data(), quads * 6);
-    }
-    dev.present();
-}
-
 void RawQuads::copies(const std::vector<Copy>& sprites) {
     SdlRenderDevice& dev = *impl_->dev;
     SDL_Renderer* r = dev.sdlRenderer();

@@ -21,14 +21,6 @@ class RawQuads {
     enum class Path { Geometry, Copies };
     void frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, Color4B tint,
                Path path = Path::Geometry);
-    // One frame of recorded batches (what the engine sent to the device for a frame), each with
-    // one SDL_RenderGeometry call: clears the screen, draws, presents.
-    struct Batch {
-        Texture* tex;
-        BlendFunc blend;
-        std::vector<Vertex> verts;
-    };
-    void replay(const std::vector<Batch>& batches);
     // One sprite drawn the straightforward way: one SDL_RenderCopyEx of a texture of its own.
     struct Copy {
         Texture* tex;                 // a texture made by the device (not an atlas region)
