@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace brio;
 
@@ -166,6 +170,44 @@ TEST_F(StraightPictureOfArt, AnAtlasImageIsDrawnFromItsOwnFile) {
     straight.draw();
     ASSERT_TRUE(sdl.readPixels(raw));
     EXPECT_LT(differing(engine, raw), 0.03);
+}
+
+// An image that is only on its page (no file of its own in the folder) is drawn from the page.
+TEST_F(StraightPictureOfArt, AnImageWithoutAFileIsDrawnFromItsPage) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lumivale-straight-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Image page = quadrants(128); // the image is the page's lower-right quarter, yellow
+    ASSERT_TRUE(imageCodec() && imageCodec()->savePng((dir / "atlas_test_0.png").string(), page));
+    std::ofstream(dir / "atlases.txt")
+        << "family test\npage atlas_test_0.png 128 128\nOnlyOnPage.png 64 64 64 64\n";
+    FileUtils::instance().setSearchPaths({dir.string()});
+    Ptr<Sprite> s = Sprite::create("OnlyOnPage.png");
+    ASSERT_TRUE(s->texture() && s->texture()->page());
+    Ptr<Scene> scene = Scene::create();
+    scene->addChild(LayerColor::create({40, 40, 40, 255}));
+    s->setPosition(kW / 2.0f, kH / 2.0f);
+    s->setScale(2);
+    scene->addChild(s);
+    Director::instance().runWithScene(scene);
+    platform_->step(1, false);
+
+    SdlRenderDevice& sdl = *platform_->sdlDevice();
+    StraightDraw straight(sdl);
+    straight.capture();
+    Image engine, raw;
+    ASSERT_TRUE(sdl.readPixels(engine));
+    ASSERT_EQ(straight.sprites(), 2u);
+    EXPECT_EQ(straight.texture(1), s->texture()->page());
+    straight.draw();
+    ASSERT_TRUE(sdl.readPixels(raw));
+    EXPECT_LT(differing(engine, raw), 0.03);
+    const Color4B middle = raw.at(kW / 2, kH / 2);
+    EXPECT_GT(middle.r, 200);
+    EXPECT_GT(middle.g, 200);
+    EXPECT_LT(middle.b, 60) << "the region's yellow, not the whole page";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 // ---- hand-overs ---------------------------------------------------------------------------------

@@ -23,7 +23,7 @@ Texture* StraightDraw::own(Texture* t) {
             loaded = device_.createTexture(img);
         it = files_.emplace(t->name, loaded).first;
     }
-    // An image whose file cannot be read is drawn from its page, as the engine has it.
+    // An image whose file cannot be read stays the region (capture draws it from its page).
     return it->second ? it->second.get() : t;
 }
 
@@ -34,6 +34,15 @@ void StraightDraw::capture() {
     renderer->onQuad = [&](Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4],
                            Color4B c) {
         Quad q{own(tex), blend == BlendFunc::additive(), {}, {uv[0], uv[1], uv[2], uv[3]}, c};
+        if (Texture* page = q.tex->page()) {
+            // No file of its own: drawn from its page, its coordinates made the page's.
+            const float pw = float(page->width()), ph = float(page->height());
+            for (int i : {0, 2})
+                q.uv[i] = (float(q.tex->regionX()) + q.uv[i] * float(q.tex->width())) / pw;
+            for (int i : {1, 3})
+                q.uv[i] = (float(q.tex->regionY()) + q.uv[i] * float(q.tex->height())) / ph;
+            q.tex = page;
+        }
         std::copy(corners, corners + 4, q.corners);
         quads_.push_back(std::move(q));
     };

@@ -39,7 +39,7 @@ class StraightDraw {
 
   private:
     struct Quad {
-        brio::Ptr<brio::Texture> tex; // a texture of its own (never an atlas region)
+        brio::Ptr<brio::Texture> tex; // its own, or its page when its image has no file of its own
         bool additive;
         brio::Vec2 corners[4];
         float uv[4];
