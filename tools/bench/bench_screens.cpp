@@ -264,42 +264,47 @@ std::string dayScript() {
 }
 
 // The whole day with the renderer off: wall time, every hand-over (HandOvers) and the worst frame
-// of a level. Each figure is the best of the runs (other work on the machine only adds to it).
-// LUMIVALE_BENCH_DAY_OUT names a file to write the day's scenario to (scripts/bench measures its
-// memory in a process of its own).
+// of a level. The day plays the same frames every run, so each frame's time is its best of the
+// runs: a frame that another process preempted once does not count as slow, while a frame that
+// is slow every time (a sync to the disk) does. LUMIVALE_BENCH_DAY_OUT names a file to write the
+// day's scenario to (scripts/bench measures its memory in a process of its own).
 void BM_ScreenDay(benchmark::State& state) {
     const std::string text = dayScript();
     if (const char* out = std::getenv("LUMIVALE_BENCH_DAY_OUT"); out && *out) std::ofstream(out) << text;
-    std::map<std::string, HandOvers::Span> best;
-    double worstLevel = 0, wall = 0;
-    long frames = 0;
+    std::vector<double> best;        // each frame's best time
+    std::vector<std::string> scenes; // the scene of each frame, as the first run saw it
+    double wall = 0;
     bool first = true;
     for (auto _ : state) {
-        HandOvers handOvers;
-        double level = 0;
-        frames = 0;
+        size_t frame = 0;
         sim::RunnerOptions options;
         options.afterFrame = [&](double ms, const char* scene) {
-            ++frames;
-            handOvers.frame(ms, scene);
-            if (isLevel(scene)) level = std::max(level, ms);
+            if (first) {
+                best.push_back(ms);
+                scenes.emplace_back(scene);
+            } else if (frame < best.size()) {
+                best[frame] = std::min(best[frame], ms);
+            }
+            ++frame;
         };
         const auto t0 = Clock::now();
         if (!runScenario(state, text, options)) break;
         const double ms = msSince(t0);
         wall = first ? ms : std::min(wall, ms);
-        worstLevel = first ? level : std::min(worstLevel, level);
-        for (const auto& [path, span] : handOvers.spans()) {
-            auto [it, fresh] = best.emplace(path, span);
-            if (!fresh) it->second.worst = std::min(it->second.worst, span.worst);
-        }
         first = false;
     }
+    HandOvers handOvers;
+    double worstLevel = 0;
+    for (size_t i = 0; i < best.size(); ++i) {
+        handOvers.frame(best[i], scenes[i]);
+        if (isLevel(scenes[i])) worstLevel = std::max(worstLevel, best[i]);
+    }
+    const double frames = double(best.size());
     state.counters["day_wall_s"] = wall / 1000;
-    state.counters["day_frames"] = double(frames);
-    state.counters["day_fps"] = wall > 0 ? double(frames) / (wall / 1000) : 0;
+    state.counters["day_frames"] = frames;
+    state.counters["day_fps"] = wall > 0 ? frames / (wall / 1000) : 0;
     state.counters["worst_level_frame_ms"] = worstLevel;
-    for (const auto& [path, span] : best) {
+    for (const auto& [path, span] : handOvers.spans()) {
         state.counters["handover:" + path] = span.worst;
         state.counters["handover_frames:" + path] = double(span.frames);
     }
