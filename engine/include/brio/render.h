@@ -194,9 +194,14 @@ class Renderer {
     // by default); off gives the same picture in more calls.
     void setRegrouping(bool on) { regrouping_ = on; }
     static constexpr int kCoverCell = 32; // target pixels
-    // Sees every batch as it goes to the device (benchmarks replay a frame's batches past the
-    // engine with it).
+    // Sees every batch as it goes to the device (the runner's stats and the benchmark list a
+    // frame's batches with it).
     std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
+    // Sees every quad as it is asked for, before any batching, cutting or atlas mapping: the
+    // sprites (and particles) of a frame one by one, for benchmarks that draw them past the engine.
+    std::function<void(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4],
+                       Color4B color)>
+        onQuad;
 
   private:
     void submit(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
