@@ -882,7 +882,11 @@ bool SdlRenderDevice::drawsPiecesSeamlessly() const {
 }
 
 bool SdlRenderDevice::samplesNearest() const {
-    return impl_->scaleMode == SDL_ScaleModeNearest;
+    // On the window the renderer's scale moves the pixel centres off the target's own: which
+    // texel each pixel takes is then not known here.
+    const Impl& m = *impl_;
+    const bool ownPixels = target_ || m.screenTexture || (m.scaleX == 1 && m.scaleY == 1);
+    return m.scaleMode == SDL_ScaleModeNearest && ownPixels;
 }
 
 bool SdlRenderDevice::drawsInAnyOrder() const {
