@@ -189,7 +189,6 @@ class Renderer {
     Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
     // Leaving out what opaque images cover (on by default); off gives the same picture.
     void setOcclusion(bool on) { occlusion_ = on; }
-    bool occlusion() const { return occlusion_; }
     // Sending a quad with an earlier batch of its texture past quads it shares no pixel with (on
     // by default); off gives the same picture in more calls.
     void setRegrouping(bool on) { regrouping_ = on; }
