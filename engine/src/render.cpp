@@ -374,15 +374,21 @@ void Renderer::cover(const Queued& q, int cx0, int cy0, int cx1, int cy1) {
     auto texelX = [&](float x) { return (q.uv[0] + (x - q.c[0].x) / w * (q.uv[2] - q.uv[0])) * tw; };
     auto texelY = [&](float y) { return (q.uv[3] + (y - q.c[0].y) / h * (q.uv[1] - q.uv[3])) * th; };
     const int targetW = dev_->targetWidth(), targetH = dev_->targetHeight();
+    // Whether the quad reaches over all of [from, to]: past it inside the target, so that a pixel
+    // centre on the cell's edge (the window's scale can put one there) is the quad's too.
+    auto spans = [](int from, int to, int limit, float a, float b) {
+        return (from > 0 ? a < float(from) : a <= float(from)) &&
+               (to < limit ? b > float(to) : b >= float(to));
+    };
     for (int cy = cy0; cy <= cy1; ++cy) {
         const int y0 = cy * kCoverCell, y1 = std::min(y0 + kCoverCell, targetH);
-        if (float(y0) < ya || float(y1) > yb) continue; // the quad does not reach over all of it
+        if (!spans(y0, y1, targetH, ya, yb)) continue;
         const float ty0 = texelY(float(y0)), ty1 = texelY(float(y1));
         for (int cx = cx0; cx <= cx1; ++cx) {
             uint8_t& cell = covered_[size_t(cy) * coverW_ + cx];
             if (cell) continue;
             const int x0 = cx * kCoverCell, x1 = std::min(x0 + kCoverCell, targetW);
-            if (float(x0) < xa || float(x1) > xb) continue;
+            if (!spans(x0, x1, targetW, xa, xb)) continue;
             const float tx0 = texelX(float(x0)), tx1 = texelX(float(x1));
             // A texel more on every side: the filtering reads the neighbours of what is sampled.
             if (!t.opaqueEverywhere && !t.opaqueBox(std::min(tx0, tx1) - 1, std::min(ty0, ty1) - 1,

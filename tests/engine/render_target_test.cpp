@@ -376,7 +376,7 @@ TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
         t->findOpaqueCells(img);
         return t;
     };
-    // 192x192 drawn one texel a pixel over (64..256, 64..256): cells 2..7 either way.
+    // 192x192 drawn one texel a pixel over 63.5..256.5 either way: past cells 2..7 on all sides.
     Ptr<Texture> cover = opaqueTexture(image(192, 192, 255));
     Image holed = image(192, 192, 255);
     holed.set(95, 95, {0, 0, 0, 0}); // in x 159, y 160 (y up): the texel's filtering reaches cells 4 and 5
@@ -387,8 +387,8 @@ TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
     auto box = [](float x0, float y0, float x1, float y1) {
         return std::array<Vec2, 4>{Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}};
     };
-    const auto coverBox = box(64, 64, 256, 256), inside = box(70, 70, 250, 250), around = box(0, 0, 320, 320),
-               byHole = box(130, 130, 158, 158);
+    const auto coverBox = box(63.5f, 63.5f, 256.5f, 256.5f), inside = box(70, 70, 250, 250),
+               around = box(0, 0, 320, 320), byHole = box(130, 130, 158, 158);
     // Turned by a few degrees about its centre: covers the cells inside it, yet is no upright box.
     std::array<Vec2, 4> turned = coverBox;
     for (Vec2& p : turned) {
