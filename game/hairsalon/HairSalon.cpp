@@ -556,7 +556,8 @@ void hairSalon::onTouchesEnded(brio::Touch*, brio::Event*) {
     combBack.clear();
 }
 
-void hairSalon::update(float) {
+void hairSalon::update(float dt) {
+    fallingPieces.step(dt); // before the tool's frame: a piece cut now starts falling on the next one
     switch (activeTool) {
     case Tool::None:
         break;

@@ -102,10 +102,12 @@ BENCHMARK_CAPTURE(BM_SalonFrame, blower_mixed_styles, Held{3, 10, false, true})
     ->Unit(benchmark::kMillisecond);
 
 // The scissor swept through the hair, as a player cuts: every frame moves the finger along a
-// zig-zag over the head, so strands are cut and pieces fall (each a jump, a turn and a removal)
-// all through the play. The per-frame times of one whole play of 240 frames give its p99 and worst.
+// zig-zag over the head, so strands are cut and pieces fall (about 20 a frame, up to 1,500 on the
+// screen at once) all through the play. The per-frame times of one whole play of 240 frames give
+// its p99 and worst; pieces_max is the most pieces falling at once.
 void BM_SalonCutting(benchmark::State& state) {
     std::vector<double> frames;
+    int piecesMax = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Salon stage(Held{2, 5, false});
@@ -117,11 +119,13 @@ void BM_SalonCutting(benchmark::State& state) {
         for (int f = 0; f < 240; ++f) {
             const float t = float(f) / 240.0f;
             const float x = 180 + 390 * std::fabs(std::fmod(t * 6, 2.0f) - 1); // three passes across
-            const float y = 850 - 500 * t;                                      // from the ends up
+            const float y = 850 - 500 * t;                                     // from the ends up
             const auto start = std::chrono::steady_clock::now();
             stage.touch(EventDispatcher::Phase::Moved, {x, y});
             stage.platform->step(1);
-            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            piecesMax = std::max(piecesMax, stage.salon->fallingPieces.count());
         }
     }
     std::sort(frames.begin(), frames.end());
@@ -129,6 +133,7 @@ void BM_SalonCutting(benchmark::State& state) {
     state.counters["p99_ms"] = frames[size_t(double(frames.size() - 1) * 0.99)];
     state.counters["worst_ms"] = frames.back();
     state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["pieces_max"] = piecesMax;
 }
 BENCHMARK(BM_SalonCutting)->Unit(benchmark::kMillisecond);
 
