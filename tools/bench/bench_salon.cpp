@@ -137,6 +137,48 @@ void BM_SalonCutting(benchmark::State& state) {
 }
 BENCHMARK(BM_SalonCutting)->Unit(benchmark::kMillisecond);
 
+// The engine's action manager under the load cutting once put on it: 20 pieces a frame, each
+// running a sequence of a spawn (a jump and a turn) and a removal, up to 3,600 actions at once,
+// starting and ending every frame. The pieces have no image, so what is timed is the actions and
+// the nodes' coming and going, not drawing.
+void BM_ActionsOfFallingPieces(benchmark::State& state) {
+    using namespace brio::act;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<HeadlessPlatform> platform = headlessStage();
+        Ptr<Scene> scene = Scene::create();
+        Ptr<Node> holder = Node::create();
+        scene->addChild(holder, 0);
+        Director::instance().runWithScene(scene);
+        platform->step(1);
+        state.ResumeTiming();
+        for (int f = 0; f < 240; ++f) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 20; ++i) {
+                Ptr<Sprite> piece = Sprite::createWithTexture(nullptr);
+                holder->addChild(piece, 0);
+                piece->setPosition(float(20 * i), 600);
+                piece->runAction(sequence(
+                    {spawn({jumpBy(3.0f, {0, -2524}, 20 + float(i), 1), rotateBy(1.0f, float(5 * i))}),
+                     removeSelf()}));
+            }
+            platform->step(1);
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.PauseTiming();
+        Director::instance().end();
+        platform->step(1);
+        state.ResumeTiming();
+    }
+    std::sort(frames.begin(), frames.end());
+    if (frames.empty()) return;
+    state.counters["p99_ms"] = frames[size_t(double(frames.size() - 1) * 0.99)];
+    state.counters["median_ms"] = frames[frames.size() / 2];
+}
+BENCHMARK(BM_ActionsOfFallingPieces)->Unit(benchmark::kMillisecond);
+
 // Building the salon: 180 strands, four pools of 1000 sprites, 28 panel items; what the frame
 // that replaces the loading screen costs, the images already in the cache.
 void BM_SalonBuild(benchmark::State& state) {

@@ -35,6 +35,10 @@ class Action : public Ref {
     Node* target_ = nullptr;
     float duration_ = 0;
     int tag_ = -1;
+
+  private:
+    friend class ActionManager;
+    uint32_t slot_ = UINT32_MAX; // where it runs in its manager, while it runs
 };
 
 // A finite action of a known duration, driven by update(t) with t in 0..1.
@@ -129,7 +133,6 @@ class ActionManager {
     void update(float dt);
 
   private:
-    struct Entry;
     struct Impl;
     Impl* impl_ = nullptr;
     Impl& impl();
