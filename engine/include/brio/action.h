@@ -30,6 +30,9 @@ class Action : public Ref {
     Node* target() const { return target_; }
     void setTag(int t) { tag_ = t; }
     int tag() const { return tag_; }
+    // From the engine's pool of action memory (see action.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
   protected:
     Node* target_ = nullptr;
