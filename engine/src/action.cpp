@@ -631,11 +631,28 @@ ActionPool& actionPool() {
 
 } // namespace
 
+// The sanitizer builds take actions from the general allocator, so that they still see an action
+// used after it was let go.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPooledActions = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPooledActions = false;
+#else
+constexpr bool kPooledActions = true;
+#endif
+#else
+constexpr bool kPooledActions = true;
+#endif
+
 void* Action::operator new(size_t size) {
-    return actionPool().get(size);
+    return kPooledActions ? actionPool().get(size) : ::operator new(size);
 }
 void Action::operator delete(void* p, size_t size) {
-    actionPool().put(p, size);
+    if (kPooledActions)
+        actionPool().put(p, size);
+    else
+        ::operator delete(p);
 }
 
 void Action::start(Node* target) {

@@ -123,7 +123,8 @@ TEST_F(StrandModel, FallingPiecesTakeTheActionsPathAndHideOnlyBelowTheScreen) {
             sequence({spawn({jumpBy(3.0f, {0, fall}, c.height, 1), rotateBy(1.0f, c.turn)}), removeSelf()});
         actions.add(old.get(), byActions, false);
         FallingPieces pieces;
-        const brio::Ptr<brio::Sprite> watched(byUpdater);
+        const brio::Ptr<brio::Sprite> watched[] = {brio::Ptr<brio::Sprite>(byActions),
+                                                   brio::Ptr<brio::Sprite>(byUpdater)};
         pieces.add(byUpdater, fall, c.height, c.turn);
         int frames = 0;
         bool hidden = false;
