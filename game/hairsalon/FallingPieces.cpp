@@ -30,8 +30,21 @@ void FallingPieces::add(brio::Sprite* piece, float fall, float height, float tur
 }
 
 void FallingPieces::step(float dt) {
-    const brio::Node* holder = nullptr;
-    brio::Affine toWorld;
+    // The holders' transforms to the screen, each worked out once a step (the pieces of the front
+    // and back hair come in turn).
+    struct Holder {
+        const brio::Node* node = nullptr;
+        brio::Affine toWorld;
+    };
+    Holder holders[2];
+    auto toWorldOf = [&holders](const brio::Node* parent) -> const brio::Affine& {
+        for (Holder& h : holders)
+            if (h.node == parent) return h.toWorld;
+        Holder& h = holders[holders[0].node ? 1 : 0];
+        h.node = parent;
+        h.toWorld = parent ? parent->nodeToWorld() : brio::Affine{};
+        return h.toWorld;
+    };
     for (size_t i = head_; i < pieces_.size(); ++i) {
         Piece& piece = pieces_[i];
         brio::Sprite* sprite = piece.sprite.get();
@@ -51,13 +64,9 @@ void FallingPieces::step(float dt) {
             sprite->setRotation(u == 1 ? piece.turnTo : piece.turnFrom + (piece.turnTo - piece.turnFrom) * u);
         }
         if (!sprite->isVisible()) continue;
-        if (sprite->parent() != holder) {
-            holder = sprite->parent();
-            toWorld = holder ? holder->nodeToWorld() : brio::Affine{};
-        }
         const brio::Size size = sprite->contentSize();
         const float reach = std::hypot(size.width * sprite->scaleX(), size.height * sprite->scaleY());
-        if (belowScreen(toWorld, sprite->position(), reach)) sprite->setVisible(false);
+        if (belowScreen(toWorldOf(sprite->parent()), sprite->position(), reach)) sprite->setVisible(false);
     }
     // Squeezed out once the finished ones are half of the array: each piece is moved at most once.
     if (head_ > 0 && head_ * 2 >= pieces_.size()) {
