@@ -985,15 +985,19 @@ struct ActionManager::Impl {
         return s < slots.size() && slots[s].live && slots[s].action.get() == a ? s : kNone;
     }
 
-    uint32_t newEntry(Node* target, bool paused) {
-        uint32_t e;
-        if (freeEntries.empty()) {
-            e = uint32_t(entries.size());
-            entries.emplace_back();
-        } else {
-            e = freeEntries.back();
-            freeEntries.pop_back();
+    // A place in `array`: one let go before, or a new one at the end.
+    template <class T> static uint32_t take(std::vector<T>& array, std::vector<uint32_t>& freeList) {
+        if (freeList.empty()) {
+            array.emplace_back();
+            return uint32_t(array.size() - 1);
         }
+        const uint32_t i = freeList.back();
+        freeList.pop_back();
+        return i;
+    }
+
+    uint32_t newEntry(Node* target, bool paused) {
+        const uint32_t e = take(entries, freeEntries);
         Entry& en = entries[e];
         en.target = target;
         en.paused = paused;
@@ -1007,14 +1011,7 @@ struct ActionManager::Impl {
     }
 
     void append(uint32_t e, Action* a) {
-        uint32_t s;
-        if (freeSlots.empty()) {
-            s = uint32_t(slots.size());
-            slots.emplace_back();
-        } else {
-            s = freeSlots.back();
-            freeSlots.pop_back();
-        }
+        const uint32_t s = take(slots, freeSlots);
         Slot& sl = slots[s];
         Entry& en = entries[e];
         sl.action = a;
