@@ -25,8 +25,10 @@ bool belowScreen(const brio::Affine& toWorld, brio::Vec2 p, float reach) {
 void FallingPieces::add(brio::Sprite* piece, float fall, float height, float turn) {
     const brio::Vec2 from = piece->position();
     const float turnFrom = piece->rotation();
+    const brio::Size size = piece->contentSize();
+    const float reach = std::hypot(size.width * piece->scaleX(), size.height * piece->scaleY());
     pieces_.push_back({brio::Ptr<brio::Sprite>(piece), from, from + brio::Vec2{0, fall}, height, turnFrom,
-                       turnFrom + turn});
+                       turnFrom + turn, reach});
 }
 
 void FallingPieces::step(float dt) {
@@ -64,9 +66,8 @@ void FallingPieces::step(float dt) {
             sprite->setRotation(u == 1 ? piece.turnTo : piece.turnFrom + (piece.turnTo - piece.turnFrom) * u);
         }
         if (!sprite->isVisible()) continue;
-        const brio::Size size = sprite->contentSize();
-        const float reach = std::hypot(size.width * sprite->scaleX(), size.height * sprite->scaleY());
-        if (belowScreen(toWorldOf(sprite->parent()), sprite->position(), reach)) sprite->setVisible(false);
+        if (belowScreen(toWorldOf(sprite->parent()), sprite->position(), piece.reach))
+            sprite->setVisible(false);
     }
     // Squeezed out once the finished ones are half of the array: each piece is moved at most once.
     if (head_ > 0 && head_ * 2 >= pieces_.size()) {

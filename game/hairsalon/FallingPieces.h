@@ -30,6 +30,7 @@ class FallingPieces {
         brio::Vec2 from, to;
         float height;
         float turnFrom, turnTo;
+        float reach;        // no point of the piece is further from its anchor (its size does not change)
         double elapsed = 0; // double, as the actions' clocks: float sums drift off the frame grid
         bool turning = true;
     };
