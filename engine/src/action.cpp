@@ -567,11 +567,14 @@ namespace {
 // Actions come and go by the thousand in busy scenes (a few per sprite, many a frame), so they are
 // carved from slabs, one free list per size in steps of 16 bytes: running an action costs no call
 // into the general allocator once the play has reached its size, and the actions built together
-// (a sequence's steps, built one after the other) sit side by side in a fresh slab. Measured
-// against the general allocator on falling pieces that each run a sequence, a spawn, a jump and a
-// turn: 2-5 % less per frame, and a lower p99. The lock is for the rare action built off the
-// game's thread; the slabs are never given back (the pool lives as long as the process, so that an action let
-// go during the program's exit still has its memory).
+// (a sequence's steps, built one after the other) sit side by side in a fresh slab. Measured on
+// falling pieces that each run a sequence, a spawn, a jump and a turn: 2 % less per frame than
+// the general allocator with 64 KB slabs (4 KB ones were 10 % more: they scatter). A fresh slab's
+// pages would each cost a fault in the frame that first reaches them (one salon frame took three
+// times as long), so the next slab is made once the current one is half used and its pages are
+// touched one per allocation from then on. The lock is for the rare action built off the game's
+// thread; the slabs are never given back (the pool lives as long as the process, so that an
+// action let go during the program's exit still has its memory).
 class ActionPool {
   public:
     void* get(size_t size) {
@@ -584,12 +587,21 @@ class ActionPool {
         }
         const size_t bytes = c * kGrain;
         if (left_ < bytes) {
-            bump_ = static_cast<char*>(::operator new(kSlab));
+            if (!next_) next_ = static_cast<char*>(::operator new(kSlab));
+            bump_ = std::exchange(next_, nullptr);
             left_ = kSlab;
+            touched_ = 0;
         }
         void* p = bump_;
         bump_ += bytes;
         left_ -= bytes;
+        if (left_ < kSlab / 2) {
+            if (!next_) next_ = static_cast<char*>(::operator new(kSlab));
+            if (touched_ < kSlab) {
+                static_cast<volatile char*>(static_cast<void*>(next_))[touched_] = 0;
+                touched_ += kPage;
+            }
+        }
         return p;
     }
     void put(void* p, size_t size) {
@@ -605,7 +617,8 @@ class ActionPool {
     }
 
   private:
-    static constexpr size_t kGrain = 16, kClasses = 17, kSlab = 64 * 1024; // up to 256 bytes
+    static constexpr size_t kGrain = 16, kClasses = 17; // blocks up to 256 bytes
+    static constexpr size_t kSlab = 64 * 1024, kPage = 4096;
     static size_t sizeClass(size_t size) { return (size + kGrain - 1) / kGrain; }
     struct FreeBlock {
         FreeBlock* next;
@@ -622,6 +635,8 @@ class ActionPool {
     FreeBlock* free_[kClasses] = {};
     char* bump_ = nullptr;
     size_t left_ = 0;
+    char* next_ = nullptr; // the slab after this one, made ahead
+    size_t touched_ = 0;   // how much of it has been reached
 };
 
 ActionPool& actionPool() {
