@@ -22,6 +22,17 @@ bool belowScreen(const brio::Affine& toWorld, brio::Vec2 p, float reach) {
 
 } // namespace
 
+brio::Ptr<PieceHolder> PieceHolder::create() {
+    brio::Ptr<PieceHolder> holder = brio::make<PieceHolder>();
+    holder->setVisitedChildren(0); // drawn here, below
+    return holder;
+}
+
+void PieceHolder::draw(brio::Renderer& r, const brio::Affine& nodeToTarget) {
+    for (brio::Node* piece : children())
+        if (piece->isVisible()) piece->draw(r, nodeToTarget * piece->nodeToParent());
+}
+
 void FallingPieces::add(brio::Sprite* piece, float fall, float height, float turn) {
     const brio::Vec2 from = piece->position();
     const float turnFrom = piece->rotation();

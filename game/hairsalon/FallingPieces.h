@@ -10,8 +10,20 @@
 #pragma once
 
 #include <brio/node.h>
+#include <brio/render.h>
 
 #include <vector>
+
+// The holder of one side's pieces (a plain node to the scene's tree, its pieces its children): it
+// draws its pieces itself at the point of the drawing order where the walk reaches it, rather than
+// having each visited as a node of its own. The pieces are sprites without children or z-orders
+// of their own, so the picture is the same, at a fraction of the walk's cost per piece; a hidden
+// piece is passed over.
+class PieceHolder : public brio::Node {
+  public:
+    static brio::Ptr<PieceHolder> create();
+    void draw(brio::Renderer& r, const brio::Affine& nodeToTarget) override;
+};
 
 class FallingPieces {
   public:
