@@ -9,6 +9,9 @@
 #include "hairsalon/StrandGeometry.h"
 #include "hairsalon/StrandPool.h"
 
+#include <brio/resources.h>
+#include <brio_sdl/image_codec.h>
+
 namespace {
 
 class StrandModel : public GameTestEnv {
@@ -149,6 +152,35 @@ TEST_F(StrandModel, FallingPiecesTakeTheActionsPathAndHideOnlyBelowTheScreen) {
         EXPECT_EQ(pieces.count(), 0);
         layer->removeChild(holder.get(), true);
     }
+}
+
+// A piece holder draws what its pieces would draw as nodes visited one by one: the same quads, a
+// hidden piece and one off the screen leaving none.
+TEST_F(StrandModel, APieceHolderDrawsWhatItsPiecesWouldDrawAsNodes) {
+    brio::FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    brio::SdlImageCodec codec;
+    brio::setImageCodec(&codec);
+    auto quadsWith = [](brio::Ptr<brio::Node> holder, bool hideOne) {
+        brio::Ptr<brio::Scene> scene = brio::Scene::create();
+        scene->addChild(holder, 0);
+        for (int i = 0; i < 5; ++i)
+            holder->addChild(brio::Sprite::create("bubble.png"), 0);
+        holder->children()[1]->setPosition(100, 200);
+        holder->children()[2]->setPosition(300, -500); // below the screen
+        holder->children()[3]->setVisible(!hideOne);
+        brio::Director::instance().runWithScene(scene);
+        brio::Director::instance().mainLoop(kFrame);
+        brio::Director::instance().mainLoop(kFrame);
+        return brio::Director::instance().stats().quads;
+    };
+    const int plain = quadsWith(brio::Node::create(), false);
+    EXPECT_GT(plain, 0);
+    EXPECT_EQ(quadsWith(PieceHolder::create(), false), plain);
+    EXPECT_EQ(quadsWith(PieceHolder::create(), true), plain - 1);
+    brio::Director::instance().end();
+    brio::Director::instance().mainLoop(kFrame);
+    brio::TextureCache::instance().clear();
+    brio::setImageCodec(nullptr);
 }
 
 TEST_F(StrandModel, NearestSlotByDirectionParityAndHeight) {
