@@ -16,9 +16,9 @@ as served compressed) into --shots, and ends with "N passed, N failed".
 
 import argparse
 import base64
-import functools
 import gzip
 import http.server
+import importlib.machinery
 import json
 import os
 import shutil
@@ -28,7 +28,10 @@ import sys
 import tempfile
 import threading
 import time
+import types
 import zlib
+
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "web-serve")
 
 
 class Browser:
@@ -378,16 +381,18 @@ def go_to_steamer(page):
 
 
 def serve(folder):
-    class Quiet(http.server.SimpleHTTPRequestHandler):
+    """The page as scripts/web --serve sends it (its own handler: precompressed gzip beside each
+    file), on a port of its own, so that the sizes and times measured are those of the page as
+    deployed."""
+    loader = importlib.machinery.SourceFileLoader("web_serve", SERVER)
+    web_serve = types.ModuleType(loader.name)
+    loader.exec_module(web_serve)
+
+    class Quiet(web_serve.make_handler(folder)):
         def log_message(self, *args):
             pass
 
-        def end_headers(self):
-            self.send_header("Cache-Control", "no-store")
-            super().end_headers()
-
-    handler = functools.partial(Quiet, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Quiet)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
