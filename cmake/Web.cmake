@@ -2,7 +2,6 @@
 # SDL2, SDL2_image, SDL2_mixer, SDL2_ttf (with FreeType) and pugixml come from LUMIVALE_WEB_DEPS, where scripts/web builds
 # them from Debian's sources; Emscripten's own ports are not used.
 set(LUMIVALE_WEB_DEPS "" CACHE PATH "Prefix of the libraries built for the web")
-set(LUMIVALE_WEB_ART_DIR "" CACHE PATH "The art pack preloaded into the page")
 if(NOT LUMIVALE_WEB_DEPS OR NOT EXISTS "${LUMIVALE_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "LUMIVALE_WEB_DEPS must name the web libraries' prefix (scripts/web builds it)")
 endif()
@@ -28,7 +27,8 @@ foreach(pair "SDL2;SDL2::SDL2-static" "SDL2_IMAGE;SDL2_image::SDL2_image-static"
   target_link_libraries(PkgConfig::${name} INTERFACE ${target})
 endforeach()
 
-# The game's typeface for the page's own text (its overlays, the stats), preloaded at /fonts.
+# The game's typeface for the page's own text (its overlays), which scripts/web packs into the
+# second art package at /fonts/game.ttf.
 find_file(LUMIVALE_FONT_FILE Quicksand-Bold.ttf NO_CMAKE_FIND_ROOT_PATH
           PATHS /usr/share/fonts/truetype/quicksand /usr/share/fonts/opentype/quicksand
           DOC "the bold face of the game's typeface (Debian: fonts-quicksand)")

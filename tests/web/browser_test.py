@@ -310,10 +310,17 @@ def play_round(page):
     return (n["w"] * c[0]) / (n["h"] * c[1])
 
 
-def served_size(folder):
-    """The page's files as a server that compresses sends them (gzip -9)."""
+# The page's files; those before the first frame, and of them the first art package.
+PAGE_FILES = ("index.html", "index.js", "index.wasm", "art-first.js", "art-first.data", "art-rest.js",
+              "art-rest.data")
+FIRST_FRAME_FILES = PAGE_FILES[:5]
+FIRST_PACKAGE_FILES = ("art-first.js", "art-first.data")
+
+
+def served_size(folder, files=PAGE_FILES):
+    """The files as a server that compresses sends them (gzip -9)."""
     total = 0
-    for f in ("index.html", "index.js", "index.wasm", "index.data"):
+    for f in files:
         with open(os.path.join(folder, f), "rb") as fh:
             total += len(gzip.compress(fh.read(), 9))
     return total
@@ -435,15 +442,18 @@ def run(args, r):
             return
         measured["first_frame_ms"] = browser.js("lumivaleStats.firstFrameMs")
         counted = browser.js("lumivaleLoaded")
-        sizes = [os.path.getsize(os.path.join(args.page, f)) for f in ("index.wasm", "index.data")]
+        sizes = [os.path.getsize(os.path.join(args.page, f)) for f in ("index.wasm", "art-first.data")]
         r.check([counted["wasm"], counted["data"]] == [[sizes[0]] * 2, [sizes[1]] * 2],
-                "the progress bar counted the whole wasm file and art pack", json.dumps(counted))
+                "the progress bar counted the whole wasm file and the first art package", json.dumps(counted))
         measured["load_event_ms"] = browser.js("performance.getEntriesByType('navigation')[0].loadEventEnd")
         shot("web_loading.png")
 
-        # The menu, with the mouse.
+        # The menu, with the mouse, once the second art package is in.
         if not r.check(page.screen_ready("MainScreen"), "the main menu appears", json.dumps(page.state())):
             return
+        rest = os.path.getsize(os.path.join(args.page, "art-rest.data"))
+        r.check(browser.js("lumivaleLoaded.rest") == [rest, rest], "the second art package came whole",
+                json.dumps(browser.js("lumivaleLoaded")))
         page.wait("false", timeout=2.2)  # the Play button's entrance settles
         shot("web_main_menu.png")
         check_shape(page, r, "a desktop browser", tall=True)
@@ -629,10 +639,10 @@ def run(args, r):
         closed = page.wait("!document.getElementById('closed').classList.contains('hidden')", timeout=5)
         r.check(closed, "Yes in the exit dialog ends the game")
     finally:
-        total = sum(os.path.getsize(os.path.join(args.page, f))
-                    for f in ("index.html", "index.js", "index.wasm", "index.data"))
-        measured["download_bytes"] = total
+        measured["download_bytes"] = sum(os.path.getsize(os.path.join(args.page, f)) for f in PAGE_FILES)
         measured["download_bytes_gzip"] = served_size(args.page)
+        measured["first_frame_bytes_gzip"] = served_size(args.page, FIRST_FRAME_FILES)
+        measured["first_package_bytes_gzip"] = served_size(args.page, FIRST_PACKAGE_FILES)
         with open(os.path.join(args.shots, "measurements.json"), "w") as f:
             json.dump(measured, f, indent=2)
         print("measured: " + json.dumps(measured))
@@ -743,7 +753,8 @@ def run_phone(args, r):
 
 
 def run_throttled(args, r):
-    """A first visit over a 10 Mbit/s connection as Chromium emulates it: the first frame's time."""
+    """A first visit over a 10 Mbit/s connection as Chromium emulates it: the first frame's time,
+    the page's timeline up to it, and the loading screen held until the second art package is in."""
     session = Session(args)
     browser, page = session.browser, session.page
     try:
@@ -754,12 +765,31 @@ def run_throttled(args, r):
         started = page.wait("window.lumivaleStats && lumivaleStats.firstFrameMs > 0", timeout=90)
         r.check(started, "a first visit over 10 Mbit/s draws its first frame")
         ms = browser.js("lumivaleStats.firstFrameMs") if started else None
+        marks = {}
+        left_loading = None  # page time of the first look at a screen other than the loading screen
+        end = time.monotonic() + 60
+        while started and time.monotonic() < end:
+            scene = page.state()["scene"]
+            if scene != "LoadingScreen":
+                left_loading = browser.js("performance.now()")
+                break
+            time.sleep(0.05)
+        if started:
+            marks = {m[0]: round(m[1]) for m in browser.js(
+                "performance.getEntriesByType('mark').map(m => [m.name.replace('lumivale-', ''), m.startTime])")}
+        rest_in = marks.get("art-rest-in")
+        r.check(left_loading is not None and rest_in is not None and rest_in < left_loading and
+                page.screen_ready("MainScreen", timeout=5),
+                "over 10 Mbit/s the loading screen stays until the second art package is in, then the menu",
+                f"second package in at {rest_in} ms, another screen seen at {left_loading} ms")
         path = os.path.join(args.shots, "measurements.json")
         measured = json.load(open(path)) if os.path.exists(path) else {}
         measured["throttled_first_frame_ms"] = ms
+        measured["throttled_menu_ms"] = left_loading
+        measured["throttled_timeline_ms"] = marks
         with open(path, "w") as f:
             json.dump(measured, f, indent=2)
-        print(f"measured: throttled first frame {ms} ms (the page is served uncompressed here)")
+        print(f"measured: throttled first frame {ms} ms, the menu at {left_loading} ms; timeline {json.dumps(marks)}")
     finally:
         session.close(r)
 
