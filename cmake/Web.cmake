@@ -20,12 +20,18 @@ find_package(Threads REQUIRED)
 
 # The names the backend links on the desktop, where pkg-config provides them.
 foreach(pair "SDL2;SDL2::SDL2-static" "SDL2_IMAGE;SDL2_image::SDL2_image-static"
-        "SDL2_MIXER;SDL2_mixer::SDL2_mixer-static" "SDL2_TTF;SDL2_ttf::SDL2_ttf-static")
+        "SDL2_MIXER;SDL2_mixer::SDL2_mixer-static")
   list(GET pair 0 name)
   list(GET pair 1 target)
   add_library(PkgConfig::${name} INTERFACE IMPORTED)
   target_link_libraries(PkgConfig::${name} INTERFACE ${target})
 endforeach()
+# The page draws no text (hosts/web/NoText.cpp): the backend's few SDL_ttf calls link to stand-ins
+# that answer so, and SDL_ttf and FreeType stay out of the wasm file.
+add_library(lumivale_web_no_text STATIC ${CMAKE_SOURCE_DIR}/hosts/web/NoText.cpp)
+target_link_libraries(lumivale_web_no_text PUBLIC SDL2::SDL2-static)
+add_library(PkgConfig::SDL2_TTF INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::SDL2_TTF INTERFACE lumivale_web_no_text)
 
 # The game's typeface for the page's own text (its overlays), which scripts/web packs into the
 # second art package at /fonts/game.ttf.
