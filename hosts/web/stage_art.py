@@ -8,7 +8,9 @@ An image that lies on an atlas page is drawn from the page, never from its own f
 file stays behind; the pages, the images kept alone, the images that take turns in a shared place
 (the engine writes the one worn into the page from its own file) and the images of no family go.
 Pictures are re-encoded as palette PNGs by pngquant where it is installed and where that is
-smaller without visible loss (its quality floor); sounds, particles and the index are copied.
+smaller without visible loss (its quality floor); sounds become Ogg Vorbis files by oggenc where it
+is installed (X.wav ships as X.ogg, the form the engine looks for first under a sound's name, a
+fifth of the size); particles and the index are copied.
 
     stage_art.py PACK_DIR OUT_DIR FIRST_LIST
 
@@ -95,6 +97,22 @@ def quantize(src, dst, pngquant):
     shutil.copyfile(src, dst)
 
 
+def encode_sound(src, dst, oggenc):
+    """An Ogg Vorbis copy of the WAV file src in dst; False when that cannot be made."""
+    tmp = dst + ".tmp"
+    r = subprocess.run([oggenc, "--quiet", "--quality=4", "--output=" + tmp, "--", src],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    ok = r.returncode == 0 and os.path.exists(tmp)
+    if ok:
+        with open(tmp, "rb") as f:
+            ok = f.read(4) == b"OggS"
+    if ok:
+        os.replace(tmp, dst)
+    elif os.path.exists(tmp):
+        os.remove(tmp)
+    return ok
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: stage_art.py PACK_DIR OUT_DIR FIRST_LIST")
@@ -103,6 +121,7 @@ def main():
     skip = on_pages(index) if os.path.exists(index) else set()
     first = first_package(first_list, family_files(index) if os.path.exists(index) else {}, pack)
     pngquant = shutil.which("pngquant")
+    oggenc = shutil.which("oggenc")
     parts = {"first": os.path.join(out, "first"), "rest": os.path.join(out, "rest")}
     for d in parts.values():
         os.makedirs(d, exist_ok=True)
@@ -112,14 +131,18 @@ def main():
         if not os.path.isfile(src) or name in skip:
             continue
         part = "first" if name in first else "rest"
-        dst = os.path.join(parts[part], name)
-        shipped.add((part, name))
+        shipped_name = name[:-4] + ".ogg" if oggenc and name.endswith(".wav") else name
+        dst = os.path.join(parts[part], shipped_name)
         source_size += os.path.getsize(src)
         if not os.path.exists(dst) or os.path.getmtime(dst) < os.path.getmtime(src):
             if name.endswith(".png"):
                 quantize(src, dst, pngquant)
-            else:
+            elif shipped_name != name and not encode_sound(src, dst, oggenc):
+                shipped_name, dst = name, os.path.join(parts[part], name)
                 shutil.copyfile(src, dst)
+            elif shipped_name == name:
+                shutil.copyfile(src, dst)
+        shipped.add((part, shipped_name))
         size[part] += os.path.getsize(dst)
     for part, d in parts.items():
         for name in os.listdir(d):
@@ -132,7 +155,8 @@ def main():
           f"{size['first'] // 1024} KiB ({sorted(n for p, n in shipped if p == 'first')}) "
           f"(the pack: {source_size // 1024} KiB; "
           f"{len(skip)} images read from their atlas pages left out; "
-          f"{'palette PNGs by pngquant' if pngquant else 'PNGs as drawn: pngquant is not installed'})")
+          f"{'palette PNGs by pngquant' if pngquant else 'PNGs as drawn: pngquant is not installed'}; "
+          f"{'sounds as Ogg Vorbis by oggenc' if oggenc else 'sounds as WAV: oggenc is not installed'})")
 
 
 if __name__ == "__main__":

@@ -3,11 +3,16 @@
 names and each named family's pages and images alone, the second everything else; images drawn
 from an atlas page are in neither; a list entry that names nothing in the pack stops the staging
 (a renamed picture would otherwise move quietly to the second package and leave the first frame
-without it); a second staging with a shorter list moves files across and leaves no copy behind."""
+without it); a second staging with a shorter list moves files across and leaves no copy behind;
+with oggenc installed, a WAV sound ships as an Ogg Vorbis file of the same name but .ogg."""
+import math
 import os
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import wave
 
 stage = sys.argv[1]
 failures = []
@@ -42,12 +47,12 @@ with tempfile.TemporaryDirectory() as root:
     with open(os.path.join(pack, "atlases.txt"), "w") as f:
         f.write(INDEX)
 
-    def run(*entries):
+    def run(*entries, path="/nonexistent"):
         listing = os.path.join(root, "first.txt")
         with open(listing, "w") as f:
             f.write("# the first frames\n" + "".join(e + "\n" for e in entries))
-        # No pngquant: the pictures are copied as they are, which is all this test looks at.
-        env = dict(os.environ, PATH="/nonexistent")
+        # Without pngquant and oggenc (the PATH of nothing) the files are copied as they are.
+        env = dict(os.environ, PATH=path)
         return subprocess.run([sys.executable, stage, pack, out, listing], capture_output=True, text=True,
                               env=env)
 
@@ -74,6 +79,26 @@ with tempfile.TemporaryDirectory() as root:
         r = run("atlases.txt", wrong)
         check(r.returncode != 0 and wrong.split()[-1] in r.stderr + r.stdout,
               "'%s' names nothing in the pack and stops the staging: %s" % (wrong, r.stderr.strip()))
+
+    # A real sound: a quarter second of a tone.
+    with wave.open(os.path.join(pack, "music.wav"), "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(22050)
+        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 10))) for i in range(5512)))
+    oggenc = shutil.which("oggenc")
+    if oggenc:
+        r = run("atlases.txt", "music.wav", path=os.path.dirname(oggenc))
+        ogg = os.path.join(out, "first", "music.ogg")
+        head = b""
+        if os.path.exists(ogg):
+            with open(ogg, "rb") as f:
+                head = f.read(4)
+        check(r.returncode == 0 and head == b"OggS" and "music.wav" not in shipped("first"),
+              "with oggenc the sound ships as music.ogg, in the package the list put music.wav in: %s %s" %
+              (shipped("first"), r.stderr))
+    else:
+        print("(oggenc is not installed: the sound encoding is not tried)")
 
 print("ok: two packages, the first as listed, atlas images left out, a wrong entry refused" if not failures
       else "%d failed" % len(failures))
