@@ -11,14 +11,9 @@ import tempfile
 import time
 import urllib.request
 
+from checks import check, finish
+
 serve = sys.argv[1]
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 with tempfile.TemporaryDirectory() as root:
@@ -80,6 +75,4 @@ with tempfile.TemporaryDirectory() as root:
         proc.terminate()
         proc.wait()
 
-print("ok: compressed with the right headers, the favicon, nothing outside" if not failures else
-      "%d failed" % len(failures))
-sys.exit(1 if failures else 0)
+finish("ok: compressed with the right headers, the favicon, nothing outside")

@@ -14,14 +14,9 @@ import sys
 import tempfile
 import wave
 
+from checks import check, finish
+
 stage = sys.argv[1]
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 INDEX = """# a pack's atlas index
@@ -100,6 +95,4 @@ with tempfile.TemporaryDirectory() as root:
     else:
         print("(oggenc is not installed: the sound encoding is not tried)")
 
-print("ok: two packages, the first as listed, atlas images left out, a wrong entry refused" if not failures
-      else "%d failed" % len(failures))
-sys.exit(1 if failures else 0)
+finish("ok: two packages, the first as listed, atlas images left out, a wrong entry refused")
