@@ -237,6 +237,26 @@ TEST(NullDevice, KeepsSizesReadsTransparentAndCountsDraws) {
     EXPECT_EQ(dev->stats.quads, 3);
 }
 
+// A texture cache can outlive the device its textures were made on (a test's device torn down,
+// a device replaced): the textures, an atlas region holding its page included, are told the
+// device is gone, and releasing them later touches nothing of it.
+TEST(NullDevice, TexturesThatOutliveItAreLetGo) {
+    Image src;
+    src.width = src.height = 4;
+    src.pixels.assign(4 * 4 * 4, 255);
+    auto dev = makeNullDevice(64, 64);
+    Ptr<Texture> page = dev->createTexture(src), target = dev->createTarget(8, 8);
+    Ptr<Texture> region = Texture::makeRegion(page.get(), 1, 1, 2, 2);
+    Ptr<Texture> released = dev->createTexture(src);
+    released = nullptr; // one already given back is not told again
+    dev.reset();
+    for (Texture* t : {page.get(), target.get(), region.get()})
+        EXPECT_EQ(t->device(), nullptr);
+    page = nullptr; // the region still holds it
+    region = nullptr;
+    target = nullptr;
+}
+
 // ---- the batcher --------------------------------------------------------------------------------
 
 // Consecutive quads of one texture and blend function are one call; a quad also goes with an
