@@ -329,7 +329,9 @@ void SdlPlatform::run(Director& director) {
             if (beforeInput) beforeInput();
             if (one && !pumpEvents()) break;
             if (frameStarts) frameStarts();
-            director.mainLoop(float(step.step()), i == frames - 1);
+            const bool drawn = i == frames - 1;
+            director.mainLoop(float(step.step()), drawn);
+            if (drawn) firstFrameShown();
         }
         // Without vsync (or while minimised) present does not wait: sleep the rest of the frame.
         if (frames == 0) SDL_Delay(Uint32(step.untilNext() * 1000.0));
