@@ -86,9 +86,12 @@ void LoadingScreen::preloadStep() {
         for (const std::string& family : artFamiliesFor(SceneId(sceneId)))
             for (std::string& step : cache.preloadSteps(family))
                 preloadSteps_.push_back(std::move(step));
+        // Decoded off the game thread; each frame then makes at most one texture of them.
+        for (const std::string& step : preloadSteps_)
+            cache.decodeAhead(step);
     }
     if (preloaded_ < preloadSteps_.size()) {
-        cache.preload(preloadSteps_[preloaded_++]);
+        if (cache.preloadIfDecoded(preloadSteps_[preloaded_])) ++preloaded_;
         return;
     }
     unschedule(kPreloadKey);

@@ -437,6 +437,7 @@ int main(int argc, char** argv) {
     po.fontFile = LUMIVALE_FONT_FILE;
     po.oneInputAFrame = recorder != nullptr;
     po.fullscreen = opt.fullscreen;
+    po.firstArt = {"loading"}; // the loading screen's, which the game shows first
     brio::SdlPlatformError why = brio::SdlPlatformError::None;
     std::unique_ptr<brio::SdlPlatform> platform = brio::SdlPlatform::create(po, &why);
     if (!platform) {

@@ -1,6 +1,7 @@
 // The desktop platform: window, renderer, events and the run loop.
 #include "brio_sdl/platform.h"
 
+#include "brio/resources.h"
 #include "brio/stats_overlay.h"
 #include "brio/text.h"
 #include "brio_sdl/text.h"
@@ -78,6 +79,11 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     options_.width = std::max(1, options_.width);
     options_.height = std::max(1, options_.height);
     error = SdlPlatformError::NoWindow;
+    setImageCodec(&codec_);
+    TextureCache& cache = TextureCache::instance();
+    for (const std::string& family : options_.firstArt)
+        for (const std::string& step : cache.preloadSteps(family))
+            cache.decodeAhead(step);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log(LogLevel::Error, kTag, std::string("cannot start SDL video: ") + SDL_GetError());
         return false;
@@ -125,7 +131,6 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     device_ = std::make_unique<SdlRenderDevice>(r, o);
     log(LogLevel::Info, kTag, "renderer: " + device_->rendererName());
 
-    setImageCodec(&codec_);
     if (!options_.fontFile.empty()) {
         text_ = std::make_unique<SdlText>(options_.fontFile);
         if (text_->ok()) setTextRasterizer(text_.get());
@@ -154,6 +159,7 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
 }
 
 SdlPlatform::~SdlPlatform() {
+    TextureCache::instance().stopDecoding(); // the decoder uses this platform's codec
     Director& d = Director::instance();
     if (d.renderer() && d.renderer()->device() == device_.get()) d.setRenderDevice(nullptr);
     clearTextCache();
