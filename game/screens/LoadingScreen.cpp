@@ -98,6 +98,12 @@ void LoadingScreen::preloadStep() {
 }
 
 void LoadingScreen::routeToTarget() {
+    // What the decoder thread has not finished yet is finished now, before the target is made: a
+    // target's images take their places on its pages only when the pages are held, so the screen
+    // is the same however fast the decoding went.
+    auto& cache = brio::TextureCache::instance();
+    for (; preloaded_ < preloadSteps_.size(); ++preloaded_)
+        cache.preload(preloadSteps_[preloaded_]);
     BridgeClass::requestBannerAd();
     BridgeClass::showBannerAd();
     brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId));
