@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace brio {
@@ -495,13 +496,22 @@ void TextureCache::clear() {
     indexed_ = false;
 }
 
+void TextureCache::keep(const std::string& family) {
+    if (std::find(keptFamilies_.begin(), keptFamilies_.end(), family) == keptFamilies_.end())
+        keptFamilies_.push_back(family);
+}
+
 void TextureCache::releaseUnused() {
     if (decoder_) decoder_->drop(false); // what a screen that is gone had asked for
+    std::unordered_set<std::string> kept;
+    for (const std::string& family : keptFamilies_)
+        if (const auto f = families_.find(family); f != families_.end())
+            kept.insert(f->second.begin(), f->second.end());
     // Regions first: each holds its page, which is free only once its regions are gone.
     for (bool pages : {false, true}) {
         for (auto it = textures_.begin(); it != textures_.end();) {
             const bool isPage = !it->first.empty() && it->first[0] == kPageMark;
-            if (isPage == pages && it->second->refCount() == 1)
+            if (isPage == pages && it->second->refCount() == 1 && !kept.count(it->first))
                 it = textures_.erase(it);
             else
                 ++it;

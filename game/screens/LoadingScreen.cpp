@@ -21,6 +21,9 @@ brio::Ptr<brio::Action> dotCycle(float shownAfter) {
 } // namespace
 
 LoadingArt addLoadingArt(SceneBase& layer) {
+    // Shown between any two screens: its art stays, rather than being decoded again on the game
+    // thread in the frame that leaves each screen.
+    brio::TextureCache::instance().keep("loading");
     LoadingArt art;
     layer.background =
         named(createSprite(&layer, "LoadingScreen.png", screenCenter(), 0, 1, 1), "background");

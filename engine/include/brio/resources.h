@@ -64,6 +64,9 @@ class TextureCache {
     // Drops what the decoder thread was asked for, after the decode under way: before the codec
     // it uses goes.
     void stopDecoding();
+    // The pages and own images of a family stay through releaseUnused (until clear): for art
+    // shown between any two screens, which would otherwise be decoded again at every change.
+    void keep(const std::string& family);
     // Textures held now: pages, regions and images of their own (for tests and the stats).
     size_t textureCount() const { return textures_.size(); }
     // Decoded pixels that the images of a user's art folder may hold at once; an image past it
@@ -108,6 +111,7 @@ class TextureCache {
     std::unordered_map<std::string, Page> pages_;                        // by dir + page file
     std::unordered_map<std::string, Place> places_;                      // by page key and X Y
     std::unordered_map<std::string, std::vector<std::string>> families_; // steps by family
+    std::vector<std::string> keptFamilies_;
     class Decoder;
     std::unique_ptr<Decoder> decoder_; // made at the first decodeAhead
 };
