@@ -108,9 +108,10 @@ class TextureCache::Decoder {
         return State::Unknown;
     }
 
-    // The decoded pixels of `path`, if it was queued (waiting for a decode under way); false when
-    // it was not queued or did not decode, and the caller decodes it itself.
-    bool take(const std::string& path, Image& out) {
+    // The decoded pixels of `path`, if it was queued (waiting for a decode under way), and the
+    // cells of them that show; false when it was not queued or did not decode, and the caller
+    // decodes it itself.
+    bool take(const std::string& path, Image& out, Texture& cells) {
         std::unique_lock lock(mutex_);
         const auto queued =
             std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
@@ -123,6 +124,9 @@ class TextureCache::Decoder {
         if (it == done_.end()) return false;
         const bool ok = it->second.ok;
         out = std::move(it->second.image);
+        cells.cells = std::move(it->second.cells);
+        cells.cellsX = it->second.cellsX;
+        cells.cellsY = it->second.cellsY;
         done_.erase(it);
         return ok;
     }
@@ -147,6 +151,8 @@ class TextureCache::Decoder {
     struct Result {
         Image image;
         bool ok = false;
+        std::vector<bool> cells; // the cells of the image that show, as findShowingCells marks them
+        int cellsX = 0, cellsY = 0;
     };
 
     void work() {
@@ -160,6 +166,13 @@ class TextureCache::Decoder {
             lock.unlock();
             Result r;
             r.ok = job.codec->load(job.path, r.image) && r.image.valid();
+            if (r.ok) {
+                Texture probe(nullptr, r.image.width, r.image.height, false);
+                probe.findShowingCells(r.image);
+                r.cells = std::move(probe.cells);
+                r.cellsX = probe.cellsX;
+                r.cellsY = probe.cellsY;
+            }
             lock.lock();
             if (!dropBusy_) done_[job.path] = std::move(r);
             dropBusy_ = false;
@@ -344,12 +357,20 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
             }
         }
         Image img;
-        const bool decoded = (decoder_ && !user && decoder_->take(path, img)) || codec->load(path, img);
-        if (!decoded || !img.valid()) return fail("cannot decode " + path);
+        Texture ahead(nullptr, 0, 0, false); // the cells the decoder thread found
+        const bool decodedAhead = decoder_ && !user && decoder_->take(path, img, ahead);
+        if (!decodedAhead && !codec->load(path, img)) return fail("cannot decode " + path);
+        if (!img.valid()) return fail("cannot decode " + path);
         if (user) userPixels_[key] = pixels;
         tex = dev->createTexture(img);
         if (!tex) return fail("the device could not create a texture");
-        if (dev->drawsPiecesSeamlessly()) tex->findShowingCells(img);
+        if (dev->drawsPiecesSeamlessly() && decodedAhead) {
+            tex->cells = std::move(ahead.cells);
+            tex->cellsX = ahead.cellsX;
+            tex->cellsY = ahead.cellsY;
+        } else if (dev->drawsPiecesSeamlessly()) {
+            tex->findShowingCells(img);
+        }
     }
     tex->name = imageName;
     Texture* raw = tex.get();

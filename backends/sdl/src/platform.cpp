@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace brio {
 
@@ -35,6 +38,30 @@ void fitToDisplay(int& w, int& h) {
     w = std::max(64, int(std::floor(w * k)));
     h = std::max(64, int(std::floor(h * k)));
 }
+
+// X11's own input method, which SDL opens with its video, reads the locale's whole table of
+// compose sequences (thousands of lines, a character at a time): a tenth of the start. The game
+// takes no typed text, so while SDL's video and the window come up the table is an empty file;
+// the variable is then as it was, for anything the process starts.
+class NoComposeTable {
+  public:
+    NoComposeTable() {
+        if (const char* v = std::getenv(kVar)) saved_ = v;
+        setenv(kVar, "/dev/null", 1);
+    }
+    ~NoComposeTable() {
+        if (saved_)
+            setenv(kVar, saved_->c_str(), 1);
+        else
+            unsetenv(kVar);
+    }
+    NoComposeTable(const NoComposeTable&) = delete;
+    NoComposeTable& operator=(const NoComposeTable&) = delete;
+
+  private:
+    static constexpr const char* kVar = "XCOMPOSEFILE";
+    std::optional<std::string> saved_;
+};
 
 } // namespace
 
@@ -84,6 +111,7 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     for (const std::string& family : options_.firstArt)
         for (const std::string& step : cache.preloadSteps(family))
             cache.decodeAhead(step);
+    std::optional<NoComposeTable> noCompose(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log(LogLevel::Error, kTag, std::string("cannot start SDL video: ") + SDL_GetError());
         return false;
@@ -101,6 +129,7 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     const Uint32 flags = SDL_WINDOW_SHOWN | (options_.resizable ? SDL_WINDOW_RESIZABLE : 0);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options_.width, options_.height, flags);
+    noCompose.reset();
     if (!window_) {
         log(LogLevel::Error, kTag, std::string("cannot open a window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
