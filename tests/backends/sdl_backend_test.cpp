@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -466,6 +467,43 @@ TEST_F(SdlAudioTest, MusicPausesResumesAndStops) {
     EXPECT_TRUE(audio_->isMusicPlaying());
     audio_->stopMusic();
     EXPECT_FALSE(audio_->isMusicPlaying());
+}
+
+// The device opened on a thread of its own: what was asked of the music before it opened is done
+// once it is, in order (a pause and a resume leave it playing, a stop leaves it stopped).
+TEST(LateAudio, TheMusicAskedForBeforeTheDeviceOpenedPlaysOnceItIs) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brio-late-audio-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string wav = (dir / "tone.wav").string();
+    writeWav(wav);
+    struct Case {
+        const char* what;
+        std::vector<std::function<void(LateAudio&)>> before;
+        bool playing;
+    };
+    const std::vector<Case> cases = {
+        {"played", {[&](LateAudio& a) { a.playMusic("tone", wav, true); }}, true},
+        {"paused and resumed",
+         {[&](LateAudio& a) { a.playMusic("tone", wav, true); }, [](LateAudio& a) { a.pauseMusic(); },
+          [](LateAudio& a) { a.resumeMusic(); }},
+         true},
+        {"paused",
+         {[&](LateAudio& a) { a.playMusic("tone", wav, true); }, [](LateAudio& a) { a.pauseMusic(); }},
+         false},
+        {"stopped",
+         {[&](LateAudio& a) { a.playMusic("tone", wav, true); }, [](LateAudio& a) { a.stopMusic(); }},
+         false},
+    };
+    for (const Case& c : cases) {
+        LateAudio audio;
+        for (const auto& fn : c.before)
+            fn(audio);
+        audio.waitUntilOpen();
+        if (!audio.isOpen()) GTEST_SKIP() << "no audio device (run with SDL_AUDIODRIVER=dummy)";
+        EXPECT_EQ(audio.isMusicPlaying(), c.playing) << c.what;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
