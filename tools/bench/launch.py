@@ -105,7 +105,7 @@ def main():
     app = os.path.abspath(os.path.join(a.build, "hosts/desktop/lumivale"))
     sim = os.path.abspath(os.path.join(a.build, "tools/sim/lumivale-sim"))
     work = tempfile.mkdtemp(prefix="lumivale-launch-")
-    env = dict(os.environ, BRIO_FIRST_FRAME_CLOCK="1", SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+    env = dict(os.environ, BRIO_FIRST_FRAME_CLOCK="1")
     env.pop("BRIO_RENDER_DRIVER", None)
     results = []
     try:
