@@ -117,8 +117,8 @@ def main():
                 subprocess.run([app, "--frames", "30", "--data", kept], env=dict(denv, BRIO_FIRST_FRAME_CLOCK=""),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
                 fresh = lambda i: os.path.join(work, f"fresh{i}")
-                results.append(measure("desktop, fresh install", lambda i: [app, "--data", fresh(i)], denv, a.runs))
-                results.append(measure("desktop, existing data folder", lambda _: [app, "--data", kept], denv,
+                results.append(measure("desktop app in Xvfb (OpenGL), fresh install", lambda i: [app, "--data", fresh(i)], denv, a.runs))
+                results.append(measure("desktop app in Xvfb (OpenGL), existing data folder", lambda _: [app, "--data", kept], denv,
                                        a.runs))
         if a.only in (None, "runner"):
             fresh_scn = os.path.join(work, "fresh.scn")
