@@ -495,8 +495,7 @@ class GatedCodec : public TextCodec {
             changed_.notify_all();
             changed_.wait(lock, [&] { return open_; });
         }
-        lock.unlock();
-        return TextCodec::load(path, out);
+        return TextCodec::load(path, out); // its counters are not shared between threads unguarded
     }
     void open() {
         std::lock_guard lock(mutex_);

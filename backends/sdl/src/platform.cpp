@@ -15,6 +15,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brio {
 
@@ -39,29 +41,40 @@ void fitToDisplay(int& w, int& h) {
     h = std::max(64, int(std::floor(h * k)));
 }
 
-// X11's own input method, which SDL opens with its video, reads the locale's whole table of
-// compose sequences (thousands of lines, a character at a time): a tenth of the start. The game
-// takes no typed text, so while SDL's video and the window come up the table is an empty file;
-// the variable is then as it was, for anything the process starts.
-class NoComposeTable {
+// Environment variables set for a while and then put back as they were, for anything the
+// process starts later.
+class ScopedEnv {
   public:
-    NoComposeTable() {
-        if (const char* v = std::getenv(kVar)) saved_ = v;
-        setenv(kVar, "/dev/null", 1);
+    ScopedEnv() = default;
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
     }
-    ~NoComposeTable() {
-        if (saved_)
-            setenv(kVar, saved_->c_str(), 1);
-        else
-            unsetenv(kVar);
+    void set(const char* name, const char* value) {
+        const char* was = std::getenv(name);
+        saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+        setenv(name, value, 1);
     }
-    NoComposeTable(const NoComposeTable&) = delete;
-    NoComposeTable& operator=(const NoComposeTable&) = delete;
 
   private:
-    static constexpr const char* kVar = "XCOMPOSEFILE";
-    std::optional<std::string> saved_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// X11's own input method, which SDL opens with its video, reads the locale's whole table of
+// compose sequences (thousands of lines, a character at a time): a tenth of the start. The game
+// takes no typed text, so while SDL's video and the window come up the table is an empty file.
+// Without a session bus to reach, the D-Bus library SDL uses would start one of its own, which
+// would keep that setting for whatever it starts; it is told there is none for that while.
+void quickVideoStart(ScopedEnv& env) {
+    env.set("XCOMPOSEFILE", "/dev/null");
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
 
 } // namespace
 
@@ -111,7 +124,8 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     for (const std::string& family : options_.firstArt)
         for (const std::string& step : cache.preloadSteps(family))
             cache.decodeAhead(step);
-    std::optional<NoComposeTable> noCompose(std::in_place);
+    std::optional<ScopedEnv> videoEnv(std::in_place);
+    quickVideoStart(*videoEnv);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log(LogLevel::Error, kTag, std::string("cannot start SDL video: ") + SDL_GetError());
         return false;
@@ -129,7 +143,7 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     const Uint32 flags = SDL_WINDOW_SHOWN | (options_.resizable ? SDL_WINDOW_RESIZABLE : 0);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options_.width, options_.height, flags);
-    noCompose.reset();
+    videoEnv.reset();
     if (!window_) {
         log(LogLevel::Error, kTag, std::string("cannot open a window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
