@@ -331,6 +331,7 @@ LateAudio::LateAudio() : opening_(std::make_shared<Opening>()) {
         Director::instance().runOnGameThread([weak = std::weak_ptr<Opening>(opening)] {
             if (auto o = weak.lock(); o && o->owner) o->owner->ready();
         });
+        SDL_TLSCleanup(); // SDL's per-thread state (its error text) of a thread it did not make
     });
 }
 
