@@ -11,6 +11,8 @@ namespace {
 
 const char* const kCheckKey = "removeLoadingScreen";
 const char* const kPreloadKey = "preloadTarget";
+// How long the decoder thread has for a target's art before the loading screen loads the rest.
+constexpr float kDecodeAheadSeconds = 1.0f;
 
 // Each dot: hidden at the start of a 4 s cycle, shown after `shownAfter` seconds.
 brio::Ptr<brio::Action> dotCycle(float shownAfter) {
@@ -73,7 +75,7 @@ bool LoadingScreen::init() {
     // No host, or a host that never answers: after 10 s the game goes on without an advertisement.
     wait_.start(
         this, kCheckKey, [this] { return sceneId != kNoTarget; }, [this] { routeToTarget(); });
-    schedule([this](float) { preloadStep(); }, kPreloadKey);
+    schedule([this](float dt) { preloadStep(dt); }, kPreloadKey);
     return true;
 }
 
@@ -81,7 +83,7 @@ void LoadingScreen::removeLoadingScreen() {
     wait_.check();
 }
 
-void LoadingScreen::preloadStep() {
+void LoadingScreen::preloadStep(float dt) {
     if (sceneId == kNoTarget) return;
     auto& cache = brio::TextureCache::instance();
     if (!preloadListed_) {
@@ -94,7 +96,14 @@ void LoadingScreen::preloadStep() {
             cache.decodeAhead(step);
     }
     if (preloaded_ < preloadSteps_.size()) {
-        if (cache.preloadIfDecoded(preloadSteps_[preloaded_])) ++preloaded_;
+        // The screen stays for seconds, and the decoder thread is done long before the hand-over.
+        // Where it is not (a slow machine, or the runner, whose frames take no time), the rest is
+        // loaded a step a frame from here on, so that the hand-over is not left with all of it.
+        preloadingFor_ += dt;
+        if (preloadingFor_ >= kDecodeAheadSeconds)
+            cache.preload(preloadSteps_[preloaded_++]);
+        else if (cache.preloadIfDecoded(preloadSteps_[preloaded_]))
+            ++preloaded_;
         return;
     }
     unschedule(kPreloadKey);
