@@ -64,6 +64,7 @@ Ptr<Texture> Texture::makeRegion(Texture* page, int x, int y, int w, int h) {
 void Renderer::quad(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color) {
     if (!dev_) return;
     if (!tex) tex = whiteTexture();
+    if (onQuad) onQuad(tex, blend, corners, uv, color);
     if (!tex->cells.empty() && quadByCells(tex, blend, corners, uv, color)) return;
     submit(tex, blend, corners, uv, color);
 }

@@ -158,9 +158,14 @@ class Renderer {
     static double fillOf(const Vec2 corners[4], float tw, float th);
     float projY() const { return projY_; }
     Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
-    // Sees every batch as it goes to the device (benchmarks replay a frame's batches past the
-    // engine with it).
+    // Sees every batch as it goes to the device (the runner's stats and the benchmark list a
+    // frame's batches with it).
     std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
+    // Sees every quad as it is asked for, before any batching, cutting or atlas mapping: the
+    // sprites (and particles) of a frame one by one, for benchmarks that draw them past the engine.
+    std::function<void(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4],
+                       Color4B color)>
+        onQuad;
 
   private:
     void submit(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
