@@ -178,6 +178,13 @@ class RenderTest : public ::testing::Test {
         ASSERT_NE(fromPage, nullptr);
         EXPECT_NE(fromPage->page(), nullptr);
     }
+    // The spy device, drawing pixels, as the director's, with `codec` decoding.
+    SpyDevice& drawingWith(ImageCodec& codec) {
+        setImageCodec(&codec);
+        spy_.drawing = true;
+        Director::instance().setRenderDevice(&spy_);
+        return spy_;
+    }
     SpyDevice spy_; // outlives the director's renderer, which is dropped in TearDown
     fs::path dir_;
     ImageCodec* previousCodec_ = nullptr;
@@ -525,10 +532,7 @@ class GatedCodec : public TextCodec {
 // that asks for a step still being decoded is told to come back rather than made to wait.
 TEST_F(RenderTest, StepsDecodedAheadBecomeTexturesWithoutASecondDecode) {
     GatedCodec codec;
-    setImageCodec(&codec);
-    SpyDevice& dev = spy_;
-    dev.drawing = true;
-    Director::instance().setRenderDevice(&dev);
+    SpyDevice& dev = drawingWith(codec);
     std::ofstream(dir_ / "atlas_fam_0.png") << "100 50";
     std::ofstream(dir_ / "big.png") << "2000 10";
     std::ofstream(dir_ / "atlases.txt") << "family fam\nalone big.png\npage atlas_fam_0.png 100 50\n"
@@ -567,10 +571,7 @@ TEST_F(RenderTest, StepsDecodedAheadBecomeTexturesWithoutASecondDecode) {
 // taken off the queue (not decoded a second time later); one being decoded is waited for.
 TEST_F(RenderTest, AnImageNeededBeforeItsTurnIsDecodedWhereItIsNeeded) {
     GatedCodec codec;
-    setImageCodec(&codec);
-    SpyDevice& dev = spy_;
-    dev.drawing = true;
-    Director::instance().setRenderDevice(&dev);
+    drawingWith(codec);
     std::ofstream(dir_ / "first.png") << "30 20";
     std::ofstream(dir_ / "second.png") << "40 10";
     TextureCache& cache = TextureCache::instance();
