@@ -566,6 +566,9 @@ std::string TextureCache::stepPath(const std::string& step) {
 }
 
 void TextureCache::decodeAhead(const std::string& step) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)step; // no threads in this build: each image is decoded when it is first asked for
+#else
     RenderDevice* dev = currentDevice();
     ImageCodec* codec = imageCodec();
     if ((dev && !dev->drawsPixels()) || !codec) return;
@@ -574,6 +577,7 @@ void TextureCache::decodeAhead(const std::string& step) {
     if (path.empty() || fromUserFolder(path)) return;
     if (!decoder_) decoder_ = std::make_unique<Decoder>();
     decoder_->queue(path, codec);
+#endif
 }
 
 void TextureCache::stopDecoding() {
