@@ -111,7 +111,7 @@ class TextureCache::Decoder {
     // The decoded pixels of `path`, if it was queued (waiting for a decode under way), and the
     // cells of them that show; false when it was not queued or did not decode, and the caller
     // decodes it itself.
-    bool take(const std::string& path, Image& out, Texture& cells) {
+    bool take(const std::string& path, Image& out, std::unique_ptr<Texture>& cells) {
         std::unique_lock lock(mutex_);
         const auto queued =
             std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
@@ -124,9 +124,7 @@ class TextureCache::Decoder {
         if (it == done_.end()) return false;
         const bool ok = it->second.ok;
         out = std::move(it->second.image);
-        cells.cells = std::move(it->second.cells);
-        cells.cellsX = it->second.cellsX;
-        cells.cellsY = it->second.cellsY;
+        cells = std::move(it->second.cells);
         done_.erase(it);
         return ok;
     }
@@ -151,8 +149,9 @@ class TextureCache::Decoder {
     struct Result {
         Image image;
         bool ok = false;
-        std::vector<bool> cells; // the cells of the image that show, as findShowingCells marks them
-        int cellsX = 0, cellsY = 0;
+        // A texture of no device that holds only what the cells of the image are: which show,
+        // which are opaque.
+        std::unique_ptr<Texture> cells;
     };
 
     void work() {
@@ -167,11 +166,9 @@ class TextureCache::Decoder {
             Result r;
             r.ok = job.codec->load(job.path, r.image) && r.image.valid();
             if (r.ok) {
-                Texture probe(nullptr, r.image.width, r.image.height, false);
-                probe.findShowingCells(r.image);
-                r.cells = std::move(probe.cells);
-                r.cellsX = probe.cellsX;
-                r.cellsY = probe.cellsY;
+                r.cells = std::make_unique<Texture>(nullptr, r.image.width, r.image.height, false);
+                r.cells->findShowingCells(r.image);
+                r.cells->findOpaqueCells(r.image);
             }
             lock.lock();
             if (!dropBusy_) done_[job.path] = std::move(r);
@@ -190,6 +187,20 @@ class TextureCache::Decoder {
     bool stop_ = false;
     std::thread thread_;
 };
+
+namespace {
+// What the decoder thread found of an image's cells, given to the texture made of it.
+void takeCells(Texture& to, Texture& from) {
+    to.cells = std::move(from.cells);
+    to.cellsX = from.cellsX;
+    to.cellsY = from.cellsY;
+    to.opaqueCells = std::move(from.opaqueCells);
+    to.opaqueSums = std::move(from.opaqueSums);
+    to.opaqueX = from.opaqueX;
+    to.opaqueY = from.opaqueY;
+    to.opaqueEverywhere = from.opaqueEverywhere;
+}
+} // namespace
 
 TextureCache::~TextureCache() = default;
 
@@ -357,19 +368,18 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
             }
         }
         Image img;
-        Texture ahead(nullptr, 0, 0, false); // the cells the decoder thread found
+        std::unique_ptr<Texture> ahead; // the cells the decoder thread found
         const bool decodedAhead = decoder_ && !user && decoder_->take(path, img, ahead);
         if (!decodedAhead && !codec->load(path, img)) return fail("cannot decode " + path);
         if (!img.valid()) return fail("cannot decode " + path);
         if (user) userPixels_[key] = pixels;
         tex = dev->createTexture(img);
         if (!tex) return fail("the device could not create a texture");
-        if (dev->drawsPiecesSeamlessly() && decodedAhead) {
-            tex->cells = std::move(ahead.cells);
-            tex->cellsX = ahead.cellsX;
-            tex->cellsY = ahead.cellsY;
+        if (dev->drawsPiecesSeamlessly() && ahead) {
+            takeCells(*tex, *ahead);
         } else if (dev->drawsPiecesSeamlessly()) {
             tex->findShowingCells(img);
+            tex->findOpaqueCells(img);
         }
     }
     tex->name = imageName;
@@ -432,6 +442,7 @@ Texture* TextureCache::sharedRegion(const std::string& imageName, const Region& 
             std::copy_n(&img.pixels[size_t(row) * img.width * 4], size_t(img.width) * 4,
                         &fill.pixels[size_t(row) * place.w * 4]);
         if (!dev->updateTexture(*page, r.x, r.y, fill)) return nullptr;
+        page->rewriteOpaque(r.x, r.y, fill);
         w = img.width;
         h = img.height;
     }
