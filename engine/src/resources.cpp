@@ -344,7 +344,11 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
             if (!codec) return fail("no image codec to read " + path);
             if (!codec->readSize(path, w, h) || w <= 0 || h <= 0) return fail("cannot decode " + path);
         }
-        tex = make<Texture>(dev, w, h, false);
+        // Made by the device, which lets it go should the device end before the cache.
+        Image sizeOnly;
+        sizeOnly.width = w;
+        sizeOnly.height = h;
+        tex = dev ? dev->createTexture(sizeOnly) : make<Texture>(nullptr, w, h, false);
     } else {
         if (!codec) return fail("no image codec to decode " + path);
         // A user's folder shares one budget of decoded pixels, checked from the header before

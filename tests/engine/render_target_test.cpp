@@ -42,11 +42,13 @@ class SpyDevice : public RenderDevice {
     std::vector<std::pair<Texture*, Color4B>> clears;
     Texture* target_ = nullptr;
     int created = 0, destroyed = 0;
+    size_t pixelBytesHanded = 0; // of every image it was given to make a texture of
 
     bool drawing = false; // whether it stands for a device that draws pixels
     bool drawsPixels() const override { return drawing; }
     Ptr<Texture> createTexture(const Image& img) override {
         ++created;
+        pixelBytesHanded += img.pixels.size();
         return make<Texture>(this, img.width, img.height, false);
     }
     bool failTargets = false; // a device out of texture memory
@@ -547,6 +549,24 @@ TEST(Renderer, ARewrittenPartOfAPageIsOpaqueOnlyWhereWhatWasWrittenIs) {
 
 // ---- the texture cache -------------------------------------------------------------------------
 
+// The runner's and the tests' device draws nothing, so the cache makes its textures from the
+// images' sizes alone: they are still the device's, and let go when it ends before the cache.
+TEST_F(RenderTest, ACacheEmptiedAfterItsNullDeviceEndedTouchesNothingOfIt) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    std::ofstream(dir_ / "BS_bg.png") << "64 32";
+    auto dev = makeNullDevice(64, 64);
+    Director::instance().setRenderDevice(dev.get());
+    Texture* t = TextureCache::instance().get("BS_bg.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 64);
+    EXPECT_EQ(t->device(), dev.get());
+    Director::instance().setRenderDevice(nullptr);
+    dev.reset();
+    EXPECT_EQ(t->device(), nullptr);
+    TextureCache::instance().clear();
+}
+
 TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
     TextCodec codec;
     setImageCodec(&codec);
@@ -594,7 +614,7 @@ TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
 }
 
 // A device that draws nothing (the renderer off) gets textures that only carry the size, read
-// from the file's header: no image is decoded and the device makes no texture of its own.
+// from the file's header: no image is decoded and the device is handed no pixels.
 TEST_F(RenderTest, WithTheRendererOffOnlyTheHeaderIsRead) {
     TextCodec codec;
     setImageCodec(&codec);
@@ -609,7 +629,8 @@ TEST_F(RenderTest, WithTheRendererOffOnlyTheHeaderIsRead) {
     EXPECT_EQ(t->device(), &dev);
     EXPECT_EQ(codec.loads, 0);
     EXPECT_EQ(codec.sizes, 1);
-    EXPECT_EQ(dev.created, createdBefore);
+    EXPECT_EQ(dev.created, createdBefore + 1);
+    EXPECT_EQ(dev.pixelBytesHanded, 0u);
     EXPECT_EQ(TextureCache::instance().get("Level1.png"), t) << "read once";
     EXPECT_EQ(codec.sizes, 1);
 }
