@@ -564,6 +564,34 @@ TEST_P(Offscreen, TextureKeptPastItsPlatformIsHarmless) {
     EXPECT_EQ(platform_->readScreen().at(8, 8), (Color4B{40, 80, 120, 255}));
 }
 
+// The runner never swaps a window: a frame that is presented is done with, and a driver that
+// queues its work must not keep every frame's commands until something reads the screen back
+// (they piled up to a gigabyte over a day, and the frame that forced them out took a second).
+TEST_P(Offscreen, PresentedFramesDoNotPileUpInTheDriver) {
+    if (std::string(GetParam()) == "software") GTEST_SKIP() << "it draws each call as it comes";
+    reopen(768, 1024);
+    auto rssAnonKb = [] {
+        FILE* f = std::fopen("/proc/self/status", "r");
+        long kb = -1;
+        char line[256];
+        while (f && std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) break;
+        if (f) std::fclose(f);
+        return kb;
+    };
+    Ptr<Texture> stamp = texture(stampImage());
+    for (int i = 0; i < 40; ++i)
+        addSprite(stamp.get(), {float(i * 17 % 768), float(i * 29 % 1024)}, 8, 0, 200);
+    platform_->step(1);
+    (void)platform_->readScreen();
+    const long before = rssAnonKb();
+    ASSERT_GT(before, 0);
+    for (int frame = 0; frame < 2000; ++frame)
+        platform_->step(1);
+    const long grown = rssAnonKb() - before;
+    EXPECT_LT(grown, 30 * 1024) << grown << " KB more after 2000 frames";
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, Offscreen, ::testing::Values("software", "opengl", "opengles2"),
                          [](const auto& info) { return std::string(info.param); });
 
