@@ -30,6 +30,8 @@ def fmt(v, unit):
         return f"{v:.2f} s"
     if unit == "MB":
         return f"{v:.1f} MB"
+    if unit == "kB":
+        return f"{v:.0f} kB"
     return f"{v:g}"
 
 
@@ -158,6 +160,7 @@ def main():
     p.add_argument("--day-stats-render", help="lumivale-sim --render --stats of the whole day (offscreen OpenGL)")
     p.add_argument("--play-stats", action="append", help="lumivale-sim --stats of the busy play, headless (a run)")
     p.add_argument("--play-stats-render", help="lumivale-sim --render --stats of the busy play (offscreen OpenGL)")
+    p.add_argument("--launch", help="tools/bench/launch.py --json: launch from exec to the first frame")
     p.add_argument("--readme")
     a = p.parse_args()
     runs = load(a.json)
@@ -235,20 +238,47 @@ def main():
               float(mem["runner-opengl"]) / 1024, "MB", 120)
     if "desktop" in mem:
         t.add("desktop app: peak memory, its first 5 s (the menu)", float(mem["desktop"]) / 1024, "MB", 120)
-    t.add("launch to first frame, OpenGL (best of 5)", counter(runs, "BM_ScreenLaunch/opengl", "launch_ms"), "ms",
-          150)
-    t.add("launch to first frame, headless (best of 5)", counter(runs, "BM_ScreenLaunch/headless", "launch_ms"),
-          "ms", 150)
+    # Launch from exec: the clock starts before the program is started (libraries, the GL driver,
+    # SDL's video, the window and the typeface included) and stops at its first frame shown.
+    if a.launch:
+        with open(a.launch) as f:
+            for r in json.load(f):
+                desktop = r["case"].startswith("desktop")
+                t.add(f"launch from exec to the first frame, {r['case']} (median of {r['runs']})", r["median_ms"],
+                      "ms", 120 if desktop else 20)
+    # Inside the bench's own process, the libraries loaded already: the game's part of a launch only.
+    t.add("launch inside a running process to the first frame, offscreen OpenGL (best of 5)",
+          counter(runs, "BM_ScreenLaunch/opengl", "launch_ms"), "ms")
+    t.add("launch inside a running process to the first frame, headless (best of 5)",
+          counter(runs, "BM_ScreenLaunch/headless", "launch_ms"), "ms")
 
     if a.web:
         with open(a.web) as f:
             web = json.load(f)
         mb = lambda k: web[k] / 1e6 if web.get(k) is not None else None
         s_ = lambda k: web[k] / 1000 if web.get(k) is not None else None
+        kb = lambda k: web[k] / 1e3 if web.get(k) is not None else None
         t.add("web page: download as served (gzip)", mb("download_bytes_gzip"), "MB", 7)
         t.add("web page: download uncompressed", mb("download_bytes"), "MB")
+        t.add("web page: first art package as served (the loading screen's art)", kb("first_package_bytes_gzip"),
+              "kB")
+        # What must arrive before a first frame (page, script, wasm file, first package): at
+        # 10 Mbit/s, 1 MB takes 0.8 s, the rest of the second is the start's own work.
+        t.add("web page: bytes before the first frame as served", kb("first_frame_bytes_gzip"), "kB", 1000)
         t.add("web page: first frame, fresh profile, local", s_("first_frame_ms"), "s", 1)
-        t.add("web page: first frame, fresh profile, 10 Mbit/s", s_("throttled_first_frame_ms"), "s", 1)
+        throttled = s_("throttled_first_frame_ms")
+        what = "web page: first frame, fresh profile, 10 Mbit/s"
+        if throttled is not None and throttled > 1 and web.get("first_frame_bytes_gzip"):
+            # The page's timeline: the last byte the first frame needs, then the start's own work.
+            marks = web.get("throttled_timeline_ms") or {}
+            arrived = max(marks.get("wasm-compiled", 0), marks.get("art-first-in", 0)) / 1000
+            wire = web["first_frame_bytes_gzip"] * 8 / 10e6
+            what += (f" (missed by {throttled - 1:.2f} s: {web['first_frame_bytes_gzip'] / 1e3:.0f} kB must "
+                     f"arrive first, {wire:.2f} s at 10 Mbit/s alone; here the last of it came at {arrived:.2f} s "
+                     f"and the start's work (the WebGL context and the loading screen's 1320x1320 picture most of it) took "
+                     f"{throttled - arrived:.2f} s more)")
+        t.add(what, throttled, "s", 1)
+        t.add("web page: menu, fresh profile, 10 Mbit/s (after the second package)", s_("throttled_menu_ms"), "s")
         t.add("web page: first frame reloaded", s_("reload_first_frame_ms"), "s", 1)
         t.add("web page: first frame offline (service worker)", s_("offline_first_frame_ms"), "s", 1)
 
