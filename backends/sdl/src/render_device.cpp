@@ -895,6 +895,11 @@ bool SdlRenderDevice::samplesNearest() const {
     return m.scaleMode == SDL_ScaleModeNearest && ownPixels;
 }
 
+bool SdlRenderDevice::samplesLinear() const {
+    // Every texture, the screen's scale included, is filtered the same way.
+    return impl_->scaleMode == SDL_ScaleModeLinear;
+}
+
 bool SdlRenderDevice::drawsInAnyOrder() const {
     // With every blend function on the GPU, how a quad is drawn never depends on what was drawn
     // before it; the CPU path is taken or not by whether the screen is still opaque.
