@@ -648,17 +648,7 @@ ActionPool& actionPool() {
 
 // The sanitizer builds take actions from the general allocator, so that they still see an action
 // used after it was let go.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kPooledActions = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kPooledActions = false;
-#else
-constexpr bool kPooledActions = true;
-#endif
-#else
-constexpr bool kPooledActions = true;
-#endif
+constexpr bool kPooledActions = !kSanitizedBuild;
 
 void* Action::operator new(size_t size) {
     return kPooledActions ? actionPool().get(size) : ::operator new(size);

@@ -575,6 +575,8 @@ TEST_P(Offscreen, TextureKeptPastItsPlatformIsHarmless) {
 // (they piled up to a gigabyte over a day, and the frame that forced them out took a second).
 TEST_P(Offscreen, PresentedFramesDoNotPileUpInTheDriver) {
     if (std::string(GetParam()) == "software") GTEST_SKIP() << "it draws each call as it comes";
+    // A sanitizer holds freed memory back for a while, which reads as growth.
+    if (kSanitizedBuild) GTEST_SKIP() << "the sanitizer's quarantine is counted in the memory";
     reopen(768, 1024);
     auto rssAnonKb = [] {
         FILE* f = std::fopen("/proc/self/status", "r");

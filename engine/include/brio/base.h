@@ -11,6 +11,20 @@
 
 namespace brio {
 
+// Built with the address or the thread sanitizer: they hold freed memory back and want every
+// allocation to be the general allocator's own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
