@@ -329,7 +329,10 @@ void SdlPlatform::run(Director& director) {
             if (beforeInput) beforeInput();
             if (one && !pumpEvents()) break;
             if (frameStarts) frameStarts();
-            director.mainLoop(float(step.step()), i == frames - 1);
+            const Uint64 t0 = SDL_GetPerformanceCounter();
+            const bool drawn = i == frames - 1;
+            director.mainLoop(float(step.step()), drawn);
+            if (frameEnds) frameEnds(double(SDL_GetPerformanceCounter() - t0) * 1000.0 / freq, drawn);
         }
         // Without vsync (or while minimised) present does not wait: sleep the rest of the frame.
         if (frames == 0) SDL_Delay(Uint32(step.untilNext() * 1000.0));
