@@ -95,13 +95,16 @@ class WindowApp:
     """The app started on the file's set-up (with `extra` options after), its window found, and
     its clock followed: it prints each frame it has run (--frame-ticks); between two, the frame
     due now is guessed from the wall clock, never more than one ahead. Each other line it prints
-    goes to `on_line` (from a thread of its own)."""
+    goes to `on_line` (from a thread of its own). With --stats among `extra`, the app also says
+    each change of screen, which `play` can take its clock from (see there)."""
 
     def __init__(self, text, data, extra=(), on_line=None):
         cmd = [APP, "--data", data, "--frame-ticks"] + app_options(text) + list(extra)
         self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                      env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
         self.frame, self.at = 0, time.monotonic()
+        self.scenes = []  # (screen, the app's frame it came in) as the app said them
+        self.offset, self.synced = 0, 0  # the app's frames ahead of the runner's; scenes used
         self.reader = threading.Thread(target=self._read, args=(on_line,), daemon=True)
         self.reader.start()
         self.wid = ""
@@ -123,7 +126,10 @@ class WindowApp:
         for line in self.proc.stdout:
             if line.startswith("frame "):
                 self.frame, self.at = int(line.split()[1]), time.monotonic()
-            elif on_line:
+                continue
+            if line.startswith("scene "):
+                self.scenes.append((line.split()[1], self.frame))
+            if on_line:
                 on_line(line)
 
     def now(self):
@@ -132,10 +138,30 @@ class WindowApp:
     def running(self):
         return self.proc.poll() is None
 
+    def sync(self, frame, scene, timeout=60):
+        """The runner saw `scene` come at `frame`: the app's next change to that screen sets the
+        clock the later events are given by. The host's advertisements and videos answer on the
+        wall clock, so over many changes of screen the app drifts from the runner's frames."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and self.running():
+            for i in range(self.synced, len(self.scenes)):
+                if self.scenes[i][0] == scene:
+                    self.synced = i + 1
+                    self.offset = self.scenes[i][1] - frame
+                    return True
+            time.sleep(0.005)
+        return False
+
     def play(self, timeline, on_mark=None):
         """Gives each (frame, words) of the timeline just before the frame the runner gave it to:
-        the input trace's touches and back keys; anything else goes to on_mark(words)."""
+        the input trace's touches and back keys; ["sync", SCENE] is the runner's frame of a change
+        of screen (see sync); anything else goes to on_mark(words)."""
         for frame, w in timeline:
+            if w[0] == "sync":
+                if not self.sync(frame, w[1]):
+                    raise RuntimeError("the app never showed %s" % w[1])
+                continue
+            frame += self.offset
             while self.now() < frame - 0.5 and self.running():
                 time.sleep(min(0.01, max(0.001, (frame - 0.5 - self.now()) * FRAME)))
             if w[0] in ("down", "move", "up", "cancel"):
