@@ -38,8 +38,9 @@ class Table:
         self.rows = []
         self.failed = 0
 
-    def add(self, what, value, unit, limit=None, most=True):
-        """`most`: the figure must stay at or under the limit (else at or over it)."""
+    def add(self, what, value, unit, limit=None, most=True, why=None):
+        """`most`: the figure must stay at or under the limit (else at or over it). `why`: what a
+        missed target is up against, said beside the amount it is missed by."""
         if limit is None:
             target, verdict = "-", "-"
         else:
@@ -47,6 +48,8 @@ class Table:
             target = f"{sign} {fmt(limit, unit)}"
             ok = value is not None and (value <= limit if most else value >= limit)
             verdict = "ok" if ok else "MISSED"
+            if not ok and why and value is not None:
+                verdict += f" by {fmt(abs(value - limit), unit)}: {why}"
             self.failed += 0 if ok else 1
         self.rows.append((what, fmt(value, unit), target, verdict))
 
@@ -84,6 +87,30 @@ def stats(path):
     return out
 
 
+# What the software rasteriser makes of a window's frame, and what the GL driver holds of its own,
+# for the rows of the real window that miss their targets: measured, see the README.
+RASTERISER = "the software GL driver's rasteriser (llvmpipe) fills the 600x1000 window on the CPU"
+
+
+def window_day_rows(t, path):
+    """The whole day in the desktop app's real window (tools/bench/window_day.py)."""
+    with open(path) as f:
+        day = json.load(f)
+    for scene, fr in day["frames"].items():
+        t.add(f"real window, whole day: {scene} median drawn frame (600x1000, OpenGL; {int(fr['frames'])} frames)",
+              fr.get("median_ms"), "ms", 6.0, why=RASTERISER)
+    peak = day["peak_mb"]
+    t.add("real window, whole day: the game's own memory at its peak (RssAnon)", peak["RssAnon"], "MB", 80)
+    after = day["map_after_level"]
+    if after:
+        first = after[0]["RssAnon"]
+        t.add("real window: the game's own memory (RssAnon) on the level map after level 1", first, "MB")
+        for m in after[1:]:
+            t.add(f"real window: RssAnon on the level map after level {m['level']}, over after level 1 "
+                  f"({m['RssAnon']:.1f} MB)", m["RssAnon"] - first, "MB", 10)
+    t.add("real window, whole day: total peak (VmHWM, the GL driver included)", peak["VmHWM"], "MB", 150)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("json")
@@ -92,6 +119,7 @@ def main():
     p.add_argument("--web", help="the browser test's measurements.json (scripts/web --test)")
     p.add_argument("--day-stats", help="lumivale-sim --stats of the whole day, headless")
     p.add_argument("--day-stats-render", help="lumivale-sim --render --stats of the whole day (offscreen OpenGL)")
+    p.add_argument("--window-day", help="tools/bench/window_day.py --out: the whole day in the real window")
     p.add_argument("--readme")
     a = p.parse_args()
     runs = load(a.json)
@@ -160,6 +188,8 @@ def main():
               float(mem["runner-opengl"]) / 1024, "MB", 120)
     if "desktop" in mem:
         t.add("desktop app: peak memory, its first 5 s (the menu)", float(mem["desktop"]) / 1024, "MB", 120)
+    if a.window_day:
+        window_day_rows(t, a.window_day)
     t.add("launch to first frame, OpenGL (best of 5)", counter(runs, "BM_ScreenLaunch/opengl", "launch_ms"), "ms",
           150)
     t.add("launch to first frame, headless (best of 5)", counter(runs, "BM_ScreenLaunch/headless", "launch_ms"),
