@@ -87,9 +87,12 @@ def stats(path):
     return out
 
 
-# What the software rasteriser makes of a window's frame, and what the GL driver holds of its own,
-# for the rows of the real window that miss their targets: measured, see the README.
-RASTERISER = "the software GL driver's rasteriser (llvmpipe) fills the 600x1000 window on the CPU"
+# What the rows of the real window that miss are up against, as measured (README, Benchmarks).
+RASTERISER = ("the software GL driver's rasteriser: in a profile of the salon 84 % of the time is its "
+              "compiled shaders on 8 threads, 0.5 % ours; the figure follows the machine's load")
+DRIVER_KEEPS = ("the GL driver keeps the last render target of each size, and the images drawn into it, "
+                "after they are destroyed (the spas' 768x1024 canvases), with memory of its own")
+DRIVER_CODE = "74 MB of it is the software GL driver's code and libraries (libLLVM), mapped from files"
 
 
 def window_day_rows(t, path):
@@ -100,15 +103,17 @@ def window_day_rows(t, path):
         t.add(f"real window, whole day: {scene} median drawn frame (600x1000, OpenGL; {int(fr['frames'])} frames)",
               fr.get("median_ms"), "ms", 6.0, why=RASTERISER)
     peak = day["peak_mb"]
-    t.add("real window, whole day: the game's own memory at its peak (RssAnon)", peak["RssAnon"], "MB", 80)
+    t.add("real window, whole day: the game's own memory at its peak (RssAnon)", peak["RssAnon"], "MB", 80,
+          why=DRIVER_KEEPS)
     after = day["map_after_level"]
     if after:
         first = after[0]["RssAnon"]
         t.add("real window: the game's own memory (RssAnon) on the level map after level 1", first, "MB")
         for m in after[1:]:
             t.add(f"real window: RssAnon on the level map after level {m['level']}, over after level 1 "
-                  f"({m['RssAnon']:.1f} MB)", m["RssAnon"] - first, "MB", 10)
-    t.add("real window, whole day: total peak (VmHWM, the GL driver included)", peak["VmHWM"], "MB", 150)
+                  f"({m['RssAnon']:.1f} MB)", m["RssAnon"] - first, "MB", 10, why=DRIVER_KEEPS)
+    t.add("real window, whole day: total peak (VmHWM, the GL driver included)", peak["VmHWM"], "MB", 150,
+          why=DRIVER_CODE + "; " + DRIVER_KEEPS)
 
 
 def main():
