@@ -9,9 +9,9 @@
 #include "brio/progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 namespace brio {
@@ -562,6 +562,114 @@ std::vector<Ptr<Action>> withoutNulls(std::vector<Ptr<Action>> v) {
 
 // ---- Action / IntervalAction ------------------------------------------------------------------
 
+namespace {
+
+// Actions come and go by the thousand in busy scenes (a few per sprite, many a frame), so they are
+// carved from slabs, one free list per size in steps of 16 bytes: running an action costs no call
+// into the general allocator once the play has reached its size, and the actions built together
+// (a sequence's steps, built one after the other) sit side by side in a fresh slab. Measured on
+// falling pieces that each run a sequence, a spawn, a jump and a turn: 2 % less per frame than
+// the general allocator with 64 KB slabs (4 KB ones were 10 % more: they scatter). A fresh slab's
+// pages would each cost a fault in the frame that first reaches them (one salon frame took three
+// times as long), so the next slab is made once the current one is half used and its pages are
+// touched one per allocation from then on. The lock is for the rare action built off the game's
+// thread; the slabs are never given back (the pool lives as long as the process, so that an
+// action let go during the program's exit still has its memory).
+class ActionPool {
+  public:
+    void* get(size_t size) {
+        const size_t c = sizeClass(size);
+        if (c >= kClasses) return ::operator new(size);
+        Lock lock(busy_);
+        if (FreeBlock* b = free_[c]) {
+            free_[c] = b->next;
+            return b;
+        }
+        const size_t bytes = c * kGrain;
+        if (left_ < bytes) {
+            if (!next_) next_ = static_cast<char*>(::operator new(kSlab));
+            bump_ = std::exchange(next_, nullptr);
+            left_ = kSlab;
+            touched_ = 0;
+        }
+        void* p = bump_;
+        bump_ += bytes;
+        left_ -= bytes;
+        if (left_ < kSlab / 2) {
+            if (!next_) next_ = static_cast<char*>(::operator new(kSlab));
+            if (touched_ < kSlab) {
+                static_cast<volatile char*>(static_cast<void*>(next_))[touched_] = 0;
+                touched_ += kPage;
+            }
+        }
+        return p;
+    }
+    void put(void* p, size_t size) {
+        const size_t c = sizeClass(size);
+        if (c >= kClasses) {
+            ::operator delete(p);
+            return;
+        }
+        Lock lock(busy_);
+        auto* b = static_cast<FreeBlock*>(p);
+        b->next = free_[c];
+        free_[c] = b;
+    }
+
+  private:
+    static constexpr size_t kGrain = 16, kClasses = 17; // blocks up to 256 bytes
+    static constexpr size_t kSlab = 64 * 1024, kPage = 4096;
+    static size_t sizeClass(size_t size) { return (size + kGrain - 1) / kGrain; }
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    struct Lock {
+        explicit Lock(std::atomic_flag& f) : f(f) {
+            while (f.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~Lock() { f.clear(std::memory_order_release); }
+        std::atomic_flag& f;
+    };
+    std::atomic_flag busy_;
+    FreeBlock* free_[kClasses] = {};
+    char* bump_ = nullptr;
+    size_t left_ = 0;
+    char* next_ = nullptr; // the slab after this one, made ahead
+    size_t touched_ = 0;   // how much of it has been reached
+};
+
+ActionPool& actionPool() {
+    static ActionPool* pool = new ActionPool; // never destroyed: see above
+    return *pool;
+}
+
+} // namespace
+
+// The sanitizer builds take actions from the general allocator, so that they still see an action
+// used after it was let go.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPooledActions = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPooledActions = false;
+#else
+constexpr bool kPooledActions = true;
+#endif
+#else
+constexpr bool kPooledActions = true;
+#endif
+
+void* Action::operator new(size_t size) {
+    return kPooledActions ? actionPool().get(size) : ::operator new(size);
+}
+void Action::operator delete(void* p, size_t size) {
+    if (kPooledActions)
+        actionPool().put(p, size);
+    else
+        ::operator delete(p);
+}
+
 void Action::start(Node* target) {
     target_ = target;
 }
@@ -782,85 +890,209 @@ float backOut(float t) {
 } // namespace ease
 
 // ---- ActionManager ----------------------------------------------------------------------------
+//
+// Running actions live in one slot array and their targets in one entry array, each with a free
+// list, so running an action allocates nothing once the arrays have grown to the play's size. A
+// target's actions form a list through their slots in the order they were run, and the entries a
+// list in the order the targets arrived, so every frame runs them in the same order. An action that
+// ends or is stopped is only marked while a walk is under way; marked slots, and entries left with
+// no action, are unlinked in O(1) each once the outermost walk is over: the cost follows what
+// ended, never how many actions run. A slot is reused only after that, so a walk never meets a slot
+// that changed hands under it, and an action that has left its slot no longer names it.
 
-// One target's actions in the order they were run. Slots of removed actions are emptied during an
-// update and squeezed out after it, so callbacks can stop and run actions while the list is walked.
-struct ActionManager::Entry {
-    struct Slot {
-        Ptr<Action> action;
-        uint64_t serial = 0; // order of arrival: actions run during an update wait for the next one
-    };
-    Ptr<Node> target; // kept alive while it has actions, so a node that removes itself survives its step
-    std::vector<Slot> actions;
-    bool paused = false;
-    bool emptied = false; // a slot was emptied: the entry waits in the tidy-up list
-    bool dead = false;    // no actions left: about to leave the entries
-};
+namespace {
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+}
 
 struct ActionManager::Impl {
-    std::vector<Entry*> entries; // in order of arrival, so updates run in the same order every time
-    std::unordered_map<const Node*, Entry*> byTarget;
-    std::vector<Entry*> emptied;     // entries with emptied slots: only these are tidied
-    std::vector<Entry*> spare;       // entries let go, kept with their lists' memory for the next target
-    std::vector<Ptr<Node>> released; // targets of dropped entries, let go after the walk
-    uint64_t nextSerial = 0;
-    int busy = 0; // > 0 while the lists are being walked: nothing is erased then
+    struct Slot {
+        Ptr<Action> action;  // kept until the slot is let go, so a callback may stop its own action
+        uint64_t serial = 0; // order of arrival: actions run during an update wait for the next one
+        uint32_t entry = kNone;
+        uint32_t prev = kNone, next = kNone;
+        bool live = false;
+    };
+    struct Entry {
+        Ptr<Node> target; // kept alive while it has actions, so a node that removes itself survives its step
+        uint32_t first = kNone, last = kNone; // its slots
+        uint32_t prev = kNone, next = kNone;  // the entries in order of arrival
+        int live = 0;                         // running actions
+        bool paused = false;
+        bool listed = false; // in the entries' list (and in byTarget)
+    };
 
-    ~Impl() {
-        for (Entry* e : spare)
-            delete e;
-    }
-    Entry* find(const Node* t) const {
-        auto it = byTarget.find(t);
-        return it == byTarget.end() ? nullptr : it->second;
-    }
-    void markEmptied(Entry* e) {
-        if (e->emptied) return;
-        e->emptied = true;
-        emptied.push_back(e);
-    }
-    Entry* newEntry() {
-        if (spare.empty()) return new Entry;
-        Entry* e = spare.back();
-        spare.pop_back();
-        return e;
-    }
-    // Drops the empty slots of the entries that had one, and the entries left with none, once no
-    // walk is under way: the cost follows what changed, not how many targets are running. Targets
-    // are let go last: a node destroyed by that may destroy others, which come back here to forget
-    // themselves.
-    void compact() {
-        if (busy || emptied.empty()) return;
-        bool anyDead = false;
-        for (Entry* e : emptied) {
-            e->emptied = false;
-            std::erase_if(e->actions, [](const Entry::Slot& s) { return !s.action; });
-            if (e->actions.empty()) e->dead = anyDead = true;
-        }
-        if (anyDead) {
-            std::erase_if(entries, [](const Entry* e) { return e->dead; });
-            for (Entry* e : emptied) {
-                if (!e->dead) continue;
-                byTarget.erase(e->target.get());
-                released.push_back(std::move(e->target));
-                e->dead = false;
-                e->paused = false;
-                spare.push_back(e);
+    // Node -> entry, open addressing with linear probing; no allocation per target once grown.
+    class TargetMap {
+      public:
+        uint32_t find(const Node* t) const {
+            if (keys_.empty()) return kNone;
+            for (size_t i = home(t);; i = (i + 1) & mask()) {
+                if (keys_[i] == t) return values_[i];
+                if (!keys_[i]) return kNone;
             }
         }
-        emptied.clear();
-        while (!released.empty()) {
-            Ptr<Node> last = std::move(released.back());
-            released.pop_back();
+        void insert(const Node* t, uint32_t v) {
+            if ((size_ + 1) * 4 > keys_.size() * 3) grow();
+            size_t i = home(t);
+            while (keys_[i])
+                i = (i + 1) & mask();
+            keys_[i] = t;
+            values_[i] = v;
+            ++size_;
         }
+        // Backward-shift deletion: later keys of the same run move up, so no tombstones pile up.
+        void erase(const Node* t) {
+            if (keys_.empty()) return;
+            size_t i = home(t);
+            while (keys_[i] != t) {
+                if (!keys_[i]) return;
+                i = (i + 1) & mask();
+            }
+            for (size_t j = (i + 1) & mask(); keys_[j]; j = (j + 1) & mask()) {
+                const size_t h = home(keys_[j]);
+                // Key j may fill the hole at i unless its home lies cyclically in (i, j].
+                if (((j - h) & mask()) >= ((j - i) & mask())) {
+                    keys_[i] = keys_[j];
+                    values_[i] = values_[j];
+                    i = j;
+                }
+            }
+            keys_[i] = nullptr;
+            --size_;
+        }
+        void clear() {
+            keys_.assign(keys_.size(), nullptr);
+            size_ = 0;
+        }
+
+      private:
+        size_t mask() const { return keys_.size() - 1; }
+        size_t home(const Node* t) const {
+            return size_t((uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 32) & mask();
+        }
+        void grow() {
+            std::vector<const Node*> keys = std::move(keys_);
+            std::vector<uint32_t> values = std::move(values_);
+            keys_.assign(std::max<size_t>(64, keys.size() * 2), nullptr);
+            values_.assign(keys_.size(), kNone);
+            size_ = 0;
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (keys[i]) insert(keys[i], values[i]);
+        }
+        std::vector<const Node*> keys_;
+        std::vector<uint32_t> values_;
+        size_t size_ = 0;
+    };
+
+    std::vector<Slot> slots;
+    std::vector<Entry> entries;
+    std::vector<uint32_t> freeSlots, freeEntries;
+    std::vector<uint32_t> endedSlots;   // marked, waiting to be unlinked
+    std::vector<uint32_t> emptyEntries; // left with no running action, waiting to be let go
+    uint32_t firstEntry = kNone, lastEntry = kNone;
+    TargetMap byTarget;
+    uint64_t nextSerial = 0;
+    int busy = 0; // > 0 while the lists are walked or actions let go: nothing is unlinked then
+
+    // The slot of `a` in this manager, if it runs here.
+    uint32_t slotOf(const Action* a) const {
+        const uint32_t s = a->slot_;
+        return s < slots.size() && slots[s].live && slots[s].action.get() == a ? s : kNone;
     }
 
-    // Holds erasure off while a list is walked or actions are let go (an action's last release can
-    // run destructors that come back into the manager), and tidies up after the outermost one.
+    // A place in `array`: one let go before, or a new one at the end.
+    template <class T> static uint32_t take(std::vector<T>& array, std::vector<uint32_t>& freeList) {
+        if (freeList.empty()) {
+            array.emplace_back();
+            return uint32_t(array.size() - 1);
+        }
+        const uint32_t i = freeList.back();
+        freeList.pop_back();
+        return i;
+    }
+
+    uint32_t newEntry(Node* target, bool paused) {
+        const uint32_t e = take(entries, freeEntries);
+        Entry& en = entries[e];
+        en.target = target;
+        en.paused = paused;
+        en.listed = true;
+        en.prev = lastEntry;
+        en.next = kNone;
+        (lastEntry == kNone ? firstEntry : entries[lastEntry].next) = e;
+        lastEntry = e;
+        byTarget.insert(target, e);
+        return e;
+    }
+
+    void append(uint32_t e, Action* a) {
+        const uint32_t s = take(slots, freeSlots);
+        Slot& sl = slots[s];
+        Entry& en = entries[e];
+        sl.action = a;
+        sl.serial = nextSerial++;
+        sl.entry = e;
+        sl.live = true;
+        sl.prev = en.last;
+        sl.next = kNone;
+        (en.last == kNone ? en.first : slots[en.last].next) = s;
+        en.last = s;
+        ++en.live;
+        a->slot_ = s;
+    }
+
+    // Marks a running action as ended and stops it; it leaves its list after the walk.
+    void end(uint32_t s) {
+        Slot& sl = slots[s];
+        sl.live = false;
+        endedSlots.push_back(s);
+        Entry& en = entries[sl.entry];
+        if (--en.live == 0) emptyEntries.push_back(sl.entry);
+        Action* a = sl.action.get();
+        a->slot_ = kNone;
+        if (a->target()) a->stop(); // may come back here: slots and entries may move
+    }
+
+    // Unlinks what ended and lets go of the emptied targets, once no walk is under way. Letting go
+    // runs destructors that may come back into the manager (to run or stop actions, or to forget a
+    // node that a released node held), so the lists are read afresh at each step.
+    void tidy() {
+        ++busy;
+        while (!endedSlots.empty() || !emptyEntries.empty()) {
+            while (!endedSlots.empty()) {
+                const uint32_t s = endedSlots.back();
+                endedSlots.pop_back();
+                Slot& sl = slots[s];
+                Entry& en = entries[sl.entry];
+                (sl.prev == kNone ? en.first : slots[sl.prev].next) = sl.next;
+                (sl.next == kNone ? en.last : slots[sl.next].prev) = sl.prev;
+                sl.entry = sl.prev = sl.next = kNone;
+                Ptr<Action> last = std::move(sl.action);
+                freeSlots.push_back(s);
+                last = nullptr; // may come back here
+            }
+            if (emptyEntries.empty()) break;
+            const uint32_t e = emptyEntries.back();
+            emptyEntries.pop_back();
+            Entry& en = entries[e];
+            if (en.live > 0 || !en.listed) continue; // run again before the tidy-up
+            en.listed = false;
+            (en.prev == kNone ? firstEntry : entries[en.prev].next) = en.next;
+            (en.next == kNone ? lastEntry : entries[en.next].prev) = en.prev;
+            en.prev = en.next = kNone;
+            en.paused = false;
+            byTarget.erase(en.target.get());
+            Ptr<Node> last = std::move(en.target);
+            freeEntries.push_back(e);
+            last = nullptr; // may destroy nodes, which come back here to forget themselves
+        }
+        --busy;
+    }
+
     struct Busy {
         explicit Busy(Impl& m) : m(m) { ++m.busy; }
         ~Busy() {
-            if (--m.busy == 0) m.compact();
+            if (--m.busy == 0) m.tidy();
         }
         Impl& m;
     };
@@ -873,123 +1105,103 @@ ActionManager::Impl& ActionManager::impl() {
 
 ActionManager::~ActionManager() {
     if (!impl_) return;
-    std::vector<Entry*> entries;
-    entries.swap(impl_->entries);
-    impl_->byTarget.clear();
-    ++impl_->busy;
-    for (Entry* e : entries) {
-        for (auto& s : e->actions)
-            if (s.action && s.action->target()) s.action->stop();
-        delete e; // may destroy nodes, which may ask this manager to forget them: it is empty now
+    Impl* m = impl_;
+    ++m->busy; // for good: nothing is tidied from here on
+    for (size_t s = 0; s < m->slots.size(); ++s) {
+        Impl::Slot& sl = m->slots[s];
+        if (!sl.live) continue;
+        sl.live = false;
+        sl.action->slot_ = kNone;
+        if (sl.action->target()) sl.action->stop();
     }
-    delete impl_;
+    // Let go with the manager empty: destroyed nodes that ask it to forget them find nothing.
+    std::vector<Impl::Slot> slots = std::move(m->slots);
+    std::vector<Impl::Entry> entries = std::move(m->entries);
+    m->slots.clear();
+    m->entries.clear();
+    m->byTarget.clear();
+    m->firstEntry = m->lastEntry = kNone;
+    slots.clear();
+    entries.clear();
+    delete m;
     impl_ = nullptr;
 }
 
 void ActionManager::add(Action* a, Node* target, bool paused) {
     if (!a || !target) return;
     Impl& m = impl();
-    if (a->target()) {
-        if (Entry* owner = m.find(a->target())) {
-            for (auto& s : owner->actions)
-                if (s.action.get() == a) {
-                    logBadUse("action:already-running",
-                              "an action that is already running was run again; ignored");
-                    return;
-                }
-        }
+    if (m.slotOf(a) != kNone) {
+        logBadUse("action:already-running", "an action that is already running was run again; ignored");
+        return;
     }
-    Entry* e = m.find(target);
-    if (!e) {
-        e = m.newEntry();
-        e->target = target;
-        e->paused = paused;
-        m.entries.push_back(e);
-        m.byTarget.emplace(target, e);
-    }
-    e->actions.push_back({Ptr<Action>(a), m.nextSerial++});
+    uint32_t e = m.byTarget.find(target);
+    if (e == kNone) e = m.newEntry(target, paused);
+    m.append(e, a);
     a->start(target);
 }
 
 void ActionManager::removeAll(Node* target) {
     if (!impl_) return;
-    Entry* e = impl_->find(target);
-    if (!e) return;
-    Impl::Busy busy(*impl_);
-    // By index: stopping and letting go may run code that adds to this very list.
-    for (size_t i = 0; i < e->actions.size(); ++i) {
-        Ptr<Action> a = std::move(e->actions[i].action);
-        if (a && a->target()) a->stop();
-    }
-    impl_->markEmptied(e);
+    Impl& m = *impl_;
+    const uint32_t e = m.byTarget.find(target);
+    if (e == kNone) return;
+    Impl::Busy busy(m);
+    // Read afresh at each step: stopping may run code that adds to this very list, and what it
+    // adds goes too.
+    for (uint32_t s = m.entries[e].first; s != kNone; s = m.slots[s].next)
+        if (m.slots[s].live) m.end(s);
 }
 
 void ActionManager::remove(Action* a) {
     if (!impl_ || !a) return;
-    Impl::Busy busy(*impl_);
-    auto take = [&](Entry* e) {
-        for (size_t i = 0; i < e->actions.size(); ++i)
-            if (e->actions[i].action.get() == a) {
-                Ptr<Action> keep = std::move(e->actions[i].action);
-                if (keep->target()) keep->stop();
-                impl_->markEmptied(e);
-                return true;
-            }
-        return false;
-    };
-    if (Entry* e = a->target() ? impl_->find(a->target()) : nullptr; e && take(e)) return;
-    for (size_t i = 0; i < impl_->entries.size(); ++i)
-        if (take(impl_->entries[i])) return;
+    Impl& m = *impl_;
+    const uint32_t s = m.slotOf(a);
+    if (s == kNone) return;
+    Impl::Busy busy(m);
+    m.end(s);
 }
 
 void ActionManager::removeByTag(int tag, Node* target) {
     if (!impl_) return;
-    Entry* e = impl_->find(target);
-    if (!e) return;
-    Impl::Busy busy(*impl_);
-    for (size_t i = 0; i < e->actions.size(); ++i)
-        if (e->actions[i].action && e->actions[i].action->tag() == tag) {
-            Ptr<Action> keep = std::move(e->actions[i].action);
-            if (keep->target()) keep->stop();
-            impl_->markEmptied(e);
+    Impl& m = *impl_;
+    const uint32_t e = m.byTarget.find(target);
+    if (e == kNone) return;
+    for (uint32_t s = m.entries[e].first; s != kNone; s = m.slots[s].next)
+        if (m.slots[s].live && m.slots[s].action->tag() == tag) {
+            Impl::Busy busy(m);
+            m.end(s);
             return;
         }
 }
 
 int ActionManager::count(const Node* target) const {
     if (!impl_) return 0;
-    const Entry* e = impl_->find(target);
-    if (!e) return 0;
-    return int(std::count_if(e->actions.begin(), e->actions.end(),
-                             [](const Entry::Slot& s) { return bool(s.action); }));
+    const uint32_t e = impl_->byTarget.find(target);
+    return e == kNone ? 0 : impl_->entries[e].live;
 }
 
 void ActionManager::pause(Node* target) {
-    if (Entry* e = impl_ ? impl_->find(target) : nullptr) e->paused = true;
+    if (!impl_) return;
+    if (const uint32_t e = impl_->byTarget.find(target); e != kNone) impl_->entries[e].paused = true;
 }
 
 void ActionManager::resume(Node* target) {
-    if (Entry* e = impl_ ? impl_->find(target) : nullptr) e->paused = false;
+    if (!impl_) return;
+    if (const uint32_t e = impl_->byTarget.find(target); e != kNone) impl_->entries[e].paused = false;
 }
 
 void ActionManager::update(float dt) {
     Impl& m = impl();
     Impl::Busy busy(m);
     const uint64_t limit = m.nextSerial;
-    // Indices, not iterators: callbacks may add targets and actions while this runs.
-    for (size_t i = 0; i < m.entries.size(); ++i) {
-        Entry* e = m.entries[i];
-        if (e->paused) continue;
-        Ptr<Node> keepTarget = e->target;
-        for (size_t j = 0; j < e->actions.size() && !e->paused; ++j) {
-            if (!e->actions[j].action || e->actions[j].serial >= limit) continue;
-            Ptr<Action> a = e->actions[j].action; // survives being stopped by its own callback
+    // By index, reading the arrays afresh after every step: callbacks may add targets and actions
+    // (which may move the arrays) and end any action; nothing is unlinked or reused until the end.
+    for (uint32_t e = m.firstEntry; e != kNone; e = m.entries[e].next) {
+        for (uint32_t s = m.entries[e].first; s != kNone && !m.entries[e].paused; s = m.slots[s].next) {
+            if (!m.slots[s].live || m.slots[s].serial >= limit) continue;
+            Action* a = m.slots[s].action.get(); // held by its slot until the tidy-up
             a->step(dt);
-            if (a->isDone() && e->actions[j].action.get() == a.get()) {
-                e->actions[j].action = nullptr;
-                if (a->target()) a->stop();
-                m.markEmptied(e);
-            }
+            if (a->isDone() && m.slots[s].live) m.end(s);
         }
     }
 }

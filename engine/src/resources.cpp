@@ -233,7 +233,10 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
         if (user) userPixels_[key] = pixels;
         tex = dev->createTexture(img);
         if (!tex) return fail("the device could not create a texture");
-        if (dev->drawsPiecesSeamlessly()) tex->findShowingCells(img);
+        if (dev->drawsPiecesSeamlessly()) {
+            tex->findShowingCells(img);
+            tex->findOpaqueCells(img);
+        }
     }
     tex->name = imageName;
     Texture* raw = tex.get();
@@ -295,6 +298,7 @@ Texture* TextureCache::sharedRegion(const std::string& imageName, const Region& 
             std::copy_n(&img.pixels[size_t(row) * img.width * 4], size_t(img.width) * 4,
                         &fill.pixels[size_t(row) * place.w * 4]);
         if (!dev->updateTexture(*page, r.x, r.y, fill)) return nullptr;
+        page->rewriteOpaque(r.x, r.y, fill);
         w = img.width;
         h = img.height;
     }

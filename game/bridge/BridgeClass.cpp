@@ -100,3 +100,8 @@ void BridgeClass::levelComingSoon() {
 void BridgeClass::unlockNotSaved() {
     callHost("unlockNotSaved");
 }
+
+bool BridgeClass::artReady() {
+    HostActivity* host = hostActivity();
+    return !host || host->artReady();
+}

@@ -28,4 +28,7 @@ class BridgeClass {
     static void levelComingSoon();
     // An unlock the store could not save (a full disk): the host tells the player.
     static void unlockNotSaved();
+    // The host has all the art in (true without a host): until then the game stays on the
+    // loading screen, whose own art comes first.
+    static bool artReady();
 };

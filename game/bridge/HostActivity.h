@@ -11,6 +11,10 @@ class HostActivity {
     // Calls the static method `method` (signature "()V") of the class `classPath`
     // (slash-separated). Returns at once; a missing method does nothing.
     virtual void callStaticVoid(const char* classPath, const char* method) = 0;
+    // Whether every picture and sound of the game can be read. A web page draws its first frames
+    // from a small first package and fetches the rest after them; every other host has it all
+    // from the start.
+    virtual bool artReady() { return true; }
 };
 
 // The host in use (not owned). With none set, every call does nothing.

@@ -205,8 +205,14 @@ bool hairSalon::init() {
     // What comes and goes while a tool works has a node of its own at its z-order, so that adding
     // it leaves the layer's thousands of children in their order: the cut-off pieces, after the
     // strands and pools of their side, and the floating shampoo bubbles.
-    backPieces = addHolder(stage, kBackZ, "backPieces");
-    frontPieces = addHolder(stage, kFrontZ, "frontPieces");
+    auto addPieces = [this](int z, const char* name) {
+        brio::Ptr<PieceHolder> pieces = PieceHolder::create();
+        pieces->setName(name);
+        stage->addChild(pieces, z);
+        return pieces.get();
+    };
+    backPieces = addPieces(kBackZ, "backPieces");
+    frontPieces = addPieces(kFrontZ, "frontPieces");
     floatingBubbles = addHolder(this, kFloatingBubbleZ, "floatingBubbles");
 
     createPanel();
@@ -556,7 +562,8 @@ void hairSalon::onTouchesEnded(brio::Touch*, brio::Event*) {
     combBack.clear();
 }
 
-void hairSalon::update(float) {
+void hairSalon::update(float dt) {
+    fallingPieces.step(dt); // before the tool's frame: a piece cut now starts falling on the next one
     switch (activeTool) {
     case Tool::None:
         break;

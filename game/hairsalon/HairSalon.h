@@ -4,6 +4,7 @@
 // works on the strands every frame. Nothing is required; Next is usable from the start.
 #pragma once
 
+#include "hairsalon/FallingPieces.h"
 #include "hairsalon/HairStyle.h"
 #include "hairsalon/StrandGeometry.h"
 #include "hairsalon/StrandPage.h"
@@ -99,6 +100,7 @@ class hairSalon : public LockableScene<hairSalon> {
     // Holders: cut-off pieces of the back and front strands (in the picture), floating bubbles.
     brio::Node* backPieces = nullptr;
     brio::Node* frontPieces = nullptr;
+    FallingPieces fallingPieces; // the pieces in both holders, as they fall
     brio::Node* floatingBubbles = nullptr;
     // The strands' z-orders in the picture, with the character's layer between them.
     static constexpr int kBackZ = 1, kCharacterZ = 2, kFrontZ = 3;

@@ -192,8 +192,7 @@ void hairSalon::dropPiece(brio::Sprite* strand, float scaleX, float length) {
     const float fall = LP(-2268.0f, -2524.0f); // well below the bottom edge
     const float height = 20 + 30 * brio::random01();
     const float turn = -50 + 100 * brio::random01();
-    piece->runAction(
-        sequence({spawn({jumpBy(3.0f, {0, fall}, height, 1), rotateBy(1.0f, turn)}), removeSelf()}));
+    fallingPieces.add(piece, fall, height, turn);
 }
 
 void hairSalon::growerFrame() {

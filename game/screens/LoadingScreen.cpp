@@ -68,8 +68,10 @@ bool LoadingScreen::init() {
     showAd = false;
 
     // No host, or a host that never answers: after 10 s the game goes on without an advertisement.
+    // Never to a screen whose art has not arrived: the screen waits for it as long as it takes.
     wait_.start(
-        this, kCheckKey, [this] { return sceneId != kNoTarget; }, [this] { routeToTarget(); });
+        this, kCheckKey, [this] { return sceneId != kNoTarget && BridgeClass::artReady(); },
+        [this] { routeToTarget(); });
     schedule([this](float) { preloadStep(); }, kPreloadKey);
     return true;
 }
@@ -79,7 +81,7 @@ void LoadingScreen::removeLoadingScreen() {
 }
 
 void LoadingScreen::preloadStep() {
-    if (sceneId == kNoTarget) return;
+    if (sceneId == kNoTarget || !BridgeClass::artReady()) return;
     auto& cache = brio::TextureCache::instance();
     if (!preloadListed_) {
         preloadListed_ = true;

@@ -10,4 +10,11 @@
 class WebHost : public HostActivity {
   public:
     void callStaticVoid(const char* classPath, const char* method) override;
+    // The page starts the game with its first art package (the loading screen's) and says when
+    // the second, everything else, has landed in the file system.
+    bool artReady() override { return artReady_; }
+    void setArtReady() { artReady_ = true; }
+
+  private:
+    bool artReady_ = false;
 };

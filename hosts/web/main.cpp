@@ -19,17 +19,15 @@
 #include <cstdio>
 #include <memory>
 
-#ifndef LUMIVALE_WEB_FONT_FILE
-#define LUMIVALE_WEB_FONT_FILE ""
-#endif
-
 namespace {
 
-// Where the page keeps things: the preloaded art pack, and the folder that the page mounts on
+// Where the page keeps things: the art packages' files, and the folder that the page mounts on
 // IndexedDB and fills from it before main runs.
 constexpr const char* kArtDir = "/art";
 constexpr const char* kDataDir = "/data";
 constexpr const char* kStoreFile = "lumivale.store";
+// The music the game starts at launch, before its file has come with the second art package.
+constexpr const char* kLaunchMusic = "music.mp3";
 
 struct Page {
     WebHost host;
@@ -51,6 +49,24 @@ EM_JS(void, lumivale_page_frame, (double startMs, double endMs, int stepped),
       { Module.lumivaleFrame(startMs, endMs, stepped); });
 EM_JS(void, lumivale_page_closed, (), { Module.lumivaleClosed(); });
 EM_JS(int, lumivale_page_landscape, (), { return Module.lumivaleLandscape ? 1 : 0; });
+// A mark on the page's timeline, where the browser test reads how the start is spent.
+EM_JS(void, lumivale_page_mark, (const char* what), { performance.mark("lumivale-" + UTF8ToString(what)); });
+
+// The sound device, opened once all the art is in rather than before the first frame: opening it
+// is a good part of the start, and nothing can sound before, the files coming with the second
+// package. The music the game asked for at launch plays now (paused if the game is), at the
+// volumes it set meanwhile.
+void openSound() {
+    auto& audio = brio::Audio::instance();
+    const brio::MusicState wanted = audio.musicState();
+    const float musicVolume = audio.backgroundMusicVolume(), effectsVolume = audio.effectsVolume();
+    audio.setBackend(std::make_unique<brio::SdlAudio>());
+    audio.setEffectsVolume(effectsVolume);
+    if (wanted == brio::MusicState::Stopped) return;
+    audio.setBackgroundMusicVolume(musicVolume);
+    audio.playBackgroundMusic(kLaunchMusic, true);
+    if (wanted == brio::MusicState::Paused) audio.pauseBackgroundMusic();
+}
 
 // The game asked the process to end (the exit dialog's Yes): the loop stops and the page says
 // so; a page cannot close its own tab.
@@ -92,6 +108,12 @@ EMSCRIPTEN_KEEPALIVE void lumivale_web_back() {
     gPage->platform->input().key(brio::KeyCode::Back, true);
     gPage->platform->input().key(brio::KeyCode::Back, false);
 }
+// The second art package is in the file system: the loading screen may go on, and sound starts.
+EMSCRIPTEN_KEEPALIVE void lumivale_web_art_arrived() {
+    if (!gPage || gPage->stopped || gPage->host.artReady()) return;
+    gPage->host.setArtReady();
+    openSound();
+}
 EMSCRIPTEN_KEEPALIVE void lumivale_web_visible(int visible) {
     if (!gPage || gPage->stopped) return;
     brio::Application* app = brio::Application::instance();
@@ -107,6 +129,7 @@ EMSCRIPTEN_KEEPALIVE void lumivale_web_visible(int visible) {
 }
 
 int main() {
+    lumivale_page_mark("main");
     gPage = new Page;
     auto& files = brio::FileUtils::instance();
     files.setWritablePath(kDataDir);
@@ -129,18 +152,21 @@ int main() {
     po.width = w;
     po.height = h;
     po.renderDriver = "opengles2";
-    po.fontFile = LUMIVALE_WEB_FONT_FILE;
+    // No text rasterizer: the game draws no text of its own (the engine's statistics overlay,
+    // which would, is off), and the page writes its overlays in the typeface itself.
     gPage->platform = brio::SdlPlatform::create(po);
     if (!gPage->platform) {
         std::fprintf(stderr, "lumivale: no WebGL canvas\n");
         lumivale_page_closed();
         return 1;
     }
-    brio::Audio::instance().setBackend(std::make_unique<brio::SdlAudio>());
+    // The sound device opens with the second art package (see openSound); until then the game's
+    // sound requests are only recorded.
     setHostActivity(&gPage->host);
     setProcessExit(pageExit);
 
     app->applicationDidFinishLaunching();
+    lumivale_page_mark("launched");
     gPage->last = emscripten_get_now();
     gPage->pending = 1.0 / 60; // the first frame steps at once
     emscripten_set_main_loop(frame, 0, 0);

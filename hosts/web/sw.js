@@ -4,8 +4,8 @@
 "use strict";
 const VERSION = "@LUMIVALE_WEB_VERSION@";
 const CACHE = "lumivale-" + VERSION;
-const FILES = ["./", "index.html", "index.js", "index.wasm", "index.data", "manifest.webmanifest",
-               "icon-192.png", "icon-512.png"];
+const FILES = ["./", "index.html", "index.js", "index.wasm", "art-first.js", "art-first.data",
+               "art-rest.js", "art-rest.data", "manifest.webmanifest", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

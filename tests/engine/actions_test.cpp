@@ -628,6 +628,102 @@ TEST_F(ActionsTest, NodeThatRemovesItselfIsReleasedAfterItsStep) {
     EXPECT_TRUE(scene->children().empty());
 }
 
+// Actions stopped by a callback while the manager walks its lists: one of the same node later in
+// its list, one of a node further on, one already stepped in this frame, and the callback's own;
+// each stops at once (the rest of the walk passes them by), and what comes after them still runs
+// in its order. An action run in their place waits for the next frame.
+TEST_F(ActionsTest, ActionsStoppedWhileTheManagerWalksItsListsStopAtOnce) {
+    std::vector<std::string> ran;
+    auto note = [&](const char* what) { return act::call([&ran, what] { ran.push_back(what); }); };
+    auto every = [&](const char* what) { return act::forever(act::sequence({act::delay(0), note(what)})); };
+    Ptr<Sprite> before = sprite(), a = sprite(), later = sprite();
+    Action *sameNode = nullptr, *otherNode = nullptr, *stopper = nullptr;
+    before->runAction(every("before"));
+    stopper = a->runAction(act::sequence({act::delay(3 * kDt), act::call([&] {
+                                              ran.push_back("stopper");
+                                              a->stopAction(sameNode);
+                                              later->stopAction(otherNode);
+                                              before->stopAllActions();
+                                              a->stopAction(stopper); // its own
+                                              later->runAction(every("newcomer"));
+                                          }),
+                                          note("after its own stop")}));
+    sameNode = a->runAction(every("same node"));
+    a->runAction(every("same node, after"));
+    otherNode = later->runAction(every("other node"));
+    later->runAction(every("other node, after"));
+    frames(2);
+    ran.clear();
+    frames(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"before", "stopper", "same node, after", "other node, after"}));
+    EXPECT_EQ(a->numberOfRunningActions(), 1);
+    EXPECT_EQ(later->numberOfRunningActions(), 2);
+    EXPECT_EQ(before->numberOfRunningActions(), 0);
+    ran.clear();
+    frames(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"same node, after", "other node, after", "newcomer"}));
+}
+
+// A slot let go is used again, but the action that had it no longer answers to it: stopping the
+// old handle leaves the newcomer in its slot running, and the old action can run again.
+TEST_F(ActionsTest, AReusedSlotDoesNotAnswerToTheActionThatLeftIt) {
+    Ptr<Sprite> s = sprite(), t = sprite();
+    Ptr<Action> old = act::moveBy(1, {60, 0});
+    s->runAction(old);
+    s->stopAction(old.get());
+    Action* newcomer = t->runAction(act::moveBy(1, {60, 0}));
+    s->stopAction(old.get());
+    t->stopAction(old.get());
+    frames(30);
+    EXPECT_EQ(t->numberOfRunningActions(), 1);
+    EXPECT_NEAR(t->position().x, 40, 1e-3);
+    s->runAction(old); // runs again from where s is now
+    s->runAction(old); // but not twice at once
+    EXPECT_EQ(s->numberOfRunningActions(), 1);
+    s->runAction(newcomer); // nor on a second node while it runs on the first
+    EXPECT_EQ(s->numberOfRunningActions(), 1);
+    frames(30);
+    EXPECT_NEAR(s->position().x, 40, 1e-3);
+    EXPECT_EQ(t->position().x, 70);
+    EXPECT_EQ(t->numberOfRunningActions(), 0);
+}
+
+// Nodes destroyed from inside the walk: by their own callback (the node after them still steps in
+// the same frame), and by the tidy-up after it, where letting go of a finished callback drops the
+// last hold on a node (and its child) that the callback took out of the scene; their destructors
+// come back into the manager as it tidies.
+TEST_F(ActionsTest, NodesDestroyedDuringTheWalkOrTheTidyUpLeaveTheRestRunning) {
+    bool goneSelf = false, goneHeld = false, goneChild = false;
+    Probe* self = new Probe(&goneSelf);
+    scene->addChild(self);
+    self->runAction(act::forever(act::rotateBy(1, 10)));
+    self->runAction(act::sequence({act::delay(0.1f), act::call([self] { self->removeFromParent(); })}));
+    Ptr<Sprite> after = sprite();
+    after->runAction(act::moveBy(1, {60, 0}));
+    {
+        Ptr<Node> held = make<Probe>(&goneHeld);
+        scene->addChild(held);
+        held->runAction(act::forever(act::rotateBy(1, 10)));
+        Probe* child = new Probe(&goneChild);
+        held->addChild(child);
+        child->runAction(act::forever(act::rotateBy(1, 10)));
+        after->runAction(act::sequence({act::delay(0.1f), act::call([held] { held->removeFromParent(); })}));
+    }
+    frames(5);
+    EXPECT_FALSE(goneSelf || goneHeld || goneChild);
+    frames(1);
+    EXPECT_TRUE(goneSelf);
+    EXPECT_TRUE(goneHeld);
+    EXPECT_TRUE(goneChild);
+    EXPECT_NEAR(after->position().x, 16, 1e-3); // stepped in that frame too
+    EXPECT_EQ(after->numberOfRunningActions(), 1);
+    Ptr<Sprite> next = sprite();
+    next->runAction(act::moveBy(0.5f, {30, 0}));
+    frames(30);
+    EXPECT_EQ(next->position().x, 40);
+    EXPECT_NEAR(after->position().x, 46, 1e-3);
+}
+
 TEST_F(ActionsTest, ReplacingTheSceneStopsItsActionsAndReleasesItsNodes) {
     bool gone = false;
     int calls = 0;

@@ -42,16 +42,21 @@ Image stampImage() {
     return img;
 }
 
-// w x h, the top `split` rows one colour and the rest another.
-Image twoBands(int w, int h, int split, Color4B top, Color4B bottom) {
+// w x h, each pixel the colour at(x, y) gives it (y from the top).
+template <typename ColourAt> Image imageOf(int w, int h, ColourAt at) {
     Image img;
     img.width = w;
     img.height = h;
     img.pixels.resize(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.set(x, y, y < split ? top : bottom);
+            img.set(x, y, at(x, y));
     return img;
+}
+
+// w x h, the top `split` rows one colour and the rest another.
+Image twoBands(int w, int h, int split, Color4B top, Color4B bottom) {
+    return imageOf(w, h, [&](int, int y) { return y < split ? top : bottom; });
 }
 
 ::testing::AssertionResult near(Color4B got, Color4B want, int tol) {
@@ -67,14 +72,20 @@ Image twoBands(int w, int h, int split, Color4B top, Color4B bottom) {
 class Offscreen : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
+        reopen(64, 48);
+        if (!platform_->rendering() || platform_->rendererName() != GetParam())
+            GTEST_SKIP() << "no " << GetParam() << " renderer here (got " << platform_->rendererName() << ")";
+    }
+    // The platform again with a frame of w x h, running an empty scene.
+    void reopen(int w, int h) {
+        scene_ = nullptr;
+        platform_.reset();
         HeadlessPlatform::Options o;
-        o.width = 64;
-        o.height = 48;
+        o.width = w;
+        o.height = h;
         o.render = true;
         o.renderDriver = GetParam();
         platform_ = std::make_unique<HeadlessPlatform>(o);
-        if (!platform_->rendering() || platform_->rendererName() != GetParam())
-            GTEST_SKIP() << "no " << GetParam() << " renderer here (got " << platform_->rendererName() << ")";
         scene_ = Scene::create();
         Director::instance().runWithScene(scene_);
     }
@@ -84,6 +95,17 @@ class Offscreen : public ::testing::TestWithParam<const char*> {
     }
 
     Ptr<Texture> texture(const Image& img) { return platform_->device().createTexture(img); }
+
+    // A sprite of `tex` in the scene at `at`, scaled, turned and faded.
+    void addSprite(Texture* tex, Vec2 at, float scale = 1, float rotation = 0, uint8_t opacity = 255,
+                   int z = 1) {
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setPosition(at);
+        s->setScale(scale);
+        s->setRotation(rotation);
+        s->setOpacity(opacity);
+        scene_->addChild(s, z);
+    }
 
     // A stamp sprite with the eraser blend, centred at (cx, cy) in target pixels.
     Ptr<Sprite> eraser(Texture* tex, float cx, float cy) {
@@ -331,15 +353,7 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
                 if (std::hypot(x - d[0], y - d[1]) <= 24)
                     img.set(x, y, {255, uint8_t(x / 2), uint8_t(y / 2), 255});
     // A screen as large as the game's sprites are drawn at, about their own size.
-    scene_ = nullptr;
-    platform_.reset();
-    HeadlessPlatform::Options o;
-    o.width = o.height = 640;
-    o.render = true;
-    o.renderDriver = GetParam();
-    platform_ = std::make_unique<HeadlessPlatform>(o);
-    scene_ = Scene::create();
-    Director::instance().runWithScene(scene_);
+    reopen(640, 640);
     if (!platform_->device().drawsPiecesSeamlessly()) GTEST_SKIP() << "this renderer is sent quads whole";
     Ptr<Texture> tex = texture(img);
     tex->findShowingCells(img);
@@ -349,14 +363,8 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
         float x, y, scale, rotation;
         uint8_t opacity;
     } places[] = {{200, 200, 0.78f, 0, 255}, {420, 380, 0.8f, 30, 255}, {400, 160, 0.6f, -70, 128}};
-    for (const Place& p : places) {
-        Ptr<Sprite> s = Sprite::createWithTexture(tex);
-        s->setPosition(p.x, p.y);
-        s->setScale(p.scale);
-        s->setRotation(p.rotation);
-        s->setOpacity(p.opacity);
-        scene_->addChild(s, 1);
-    }
+    for (const Place& p : places)
+        addSprite(tex.get(), {p.x, p.y}, p.scale, p.rotation, p.opacity);
     platform_->step(1);
     const Image byCells = platform_->readScreen();
     tex->cells.clear(); // the whole quad
@@ -374,6 +382,83 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
         }
     EXPECT_GT(shown, 5000);
     EXPECT_LE(differ, shown / 1000);
+}
+
+// What opaque images cover is left out of the images under them, and quads go with an earlier
+// batch of their texture past what they do not touch; the picture stays the same to the last bit:
+// under a cover with a hole and soft edges, one scaled up, and images drawn with pixel centres on
+// texel edges; a turned and a faded opaque image hide nothing.
+TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
+    reopen(320, 320);
+    if (!platform_->device().drawsPiecesSeamlessly()) GTEST_SKIP() << "this renderer is sent quads whole";
+    auto pattern = [](int w, int h, int seed) {
+        return imageOf(w, h, [seed](int x, int y) {
+            return Color4B{uint8_t(x * 7 + seed), uint8_t(y * 13 + seed), uint8_t((x ^ y) * 5), 255};
+        });
+    };
+    Image holed = pattern(128, 128, 40);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int edge = std::min({x, y, 127 - x, 127 - y});
+            Color4B c = holed.at(x, y);
+            if (edge < 3) c.a = uint8_t(60 * (edge + 1));        // soft edges
+            if (x >= 60 && x < 64 && y >= 70 && y < 74) c.a = 0; // a hole
+            holed.set(x, y, c);
+        }
+    struct Place {
+        Image img;
+        float x, y, scale, rotation;
+        uint8_t opacity;
+    };
+    const Place places[] = {
+        {pattern(320, 320, 0), 160, 160, 1, 0, 255},  // under everything, texel centres on pixel centres
+        {pattern(101, 101, 90), 100, 100, 1, 0, 255}, // odd size at a whole position: centres on texel edges
+        {pattern(64, 64, 20), 90, 230, 1.3f, 0, 255}, // scaled under the covers
+        {holed, 140, 140, 1, 0, 255},
+        {pattern(96, 96, 60), 240, 240, 1.5f, 0, 255}, // a cover scaled up
+        {pattern(96, 96, 120), 80, 250, 1, 20, 255},   // turned
+        {pattern(96, 96, 160), 250, 80, 1, 0, 128},    // faded
+    };
+    scene_->addChild(LayerColor::create({0, 90, 0, 255}));
+    std::vector<Ptr<Texture>> textures;
+    for (const Place& p : places) {
+        Ptr<Texture> tex = texture(p.img);
+        tex->findOpaqueCells(p.img);
+        textures.push_back(tex);
+        addSprite(tex.get(), {p.x, p.y}, p.scale, p.rotation, p.opacity);
+    }
+    // The scaled image twice more, over everything: apart from what came between (it may join
+    // the first one's batch), and over the cover with a hole (it may not).
+    for (Vec2 at : {Vec2{30, 30}, Vec2{140, 140}})
+        addSprite(textures[2].get(), at, 1, 0, 255, 2);
+    struct Frame {
+        Image screen;
+        double fill;
+        int calls;
+    };
+    auto frame = [&](bool cuts) {
+        Renderer& r = *Director::instance().renderer();
+        r.setOcclusion(cuts);
+        r.setRegrouping(cuts);
+        platform_->step(1);
+        r.setOcclusion(true);
+        r.setRegrouping(true);
+        return Frame{platform_->readScreen(), platform_->device().stats.pixels,
+                     platform_->device().stats.drawCalls};
+    };
+    const Frame cut = frame(true), whole = frame(false);
+    const Image &with = cut.screen, &without = whole.screen;
+    ASSERT_TRUE(with.valid());
+    ASSERT_EQ(with.pixels.size(), without.pixels.size());
+    int differ = 0;
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x)
+            differ += !(with.at(x, y) == without.at(x, y));
+    EXPECT_EQ(differ, 0);
+    // The two covers hide at least some 5 of their 32-pixel cells under each: the layer, the
+    // image under everything and, under the scaled-up cover, the scaled image.
+    EXPECT_LT(cut.fill, whole.fill - 5 * 32 * 32 * 2) << cut.fill << " of " << whole.fill;
+    EXPECT_LT(cut.calls, whole.calls);
 }
 
 // Additive particles over the screen: the colour adds up, the screen stays opaque, and on the

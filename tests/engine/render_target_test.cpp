@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +88,8 @@ class SpyDevice : public RenderDevice {
         return true;
     }
     void present() override {}
+    bool nearest = true; // false: a device that filters between texels
+    bool samplesNearest() const override { return nearest; }
 };
 
 // Images are text files "W H"; saving writes "W H" as well, so a test can see what was saved.
@@ -234,43 +239,64 @@ TEST(NullDevice, KeepsSizesReadsTransparentAndCountsDraws) {
 
 // ---- the batcher --------------------------------------------------------------------------------
 
-TEST(Renderer, ConsecutiveQuadsOfOneTextureAndBlendBecomeOneCall) {
+// Consecutive quads of one texture and blend function are one call; a quad also goes with an
+// earlier batch of its own past quads it shares no pixel with, but not past one it overlaps, nor
+// with regrouping off. The quads are 10 pixels square, at x 0 unless placed.
+TEST(Renderer, QuadsOfOneTextureAndBlendBecomeOneCallWhereTheOrderAllows) {
     SpyDevice dev;
     Renderer r(&dev);
     Image img;
     img.width = img.height = 2;
-    img.pixels.assign(16, 255);
+    img.pixels.assign(16, 128);
     auto a = dev.createTexture(img), b = dev.createTexture(img);
     const BlendFunc alpha = BlendFunc::alpha(), add = BlendFunc::additive();
     struct Quad {
         Texture* tex;
         BlendFunc blend;
+        float x = 0, y = 0;
     };
     struct Case {
         const char* what;
         std::vector<Quad> quads;
-        std::vector<int> perCall;
+        std::vector<std::vector<float>> callsAt; // each call's quads, by their left edge
+        bool regrouping = true;
     };
     const std::vector<Case> cases = {
-        {"one texture", {{a, alpha}, {a, alpha}, {a, alpha}}, {3}},
-        {"texture changes", {{a, alpha}, {b, alpha}, {a, alpha}}, {1, 1, 1}},
-        {"blend changes", {{a, alpha}, {a, add}, {a, add}}, {1, 2}},
-        {"runs", {{a, alpha}, {a, alpha}, {b, alpha}, {b, alpha}}, {2, 2}},
+        {"one texture", {{a, alpha}, {a, alpha}, {a, alpha}}, {{0, 0, 0}}},
+        {"texture changes", {{a, alpha}, {b, alpha}, {a, alpha}}, {{0}, {0}, {0}}},
+        {"blend changes", {{a, alpha}, {a, add}, {a, add}}, {{0}, {0, 0}}},
+        {"runs", {{a, alpha}, {a, alpha}, {b, alpha}, {b, alpha}}, {{0, 0}, {0, 0}}},
         {"nothing", {}, {}},
+        {"apart", {{a, alpha}, {b, alpha, 20}, {a, alpha, 40}}, {{0, 40}, {20}}},
+        {"over the one between", {{a, alpha}, {b, alpha, 20}, {a, alpha, 25, 5}}, {{0}, {20}, {25}}},
+        {"a pixel from the one between",
+         {{a, alpha}, {b, alpha, 20}, {a, alpha, 30.5f}},
+         {{0}, {20}, {30.5f}}},
+        {"another blend", {{a, alpha}, {b, alpha, 20}, {a, add, 40}}, {{0}, {20}, {40}}},
+        {"past two to the first",
+         {{a, alpha}, {b, alpha, 20}, {a, alpha, 25, 5}, {b, alpha, 60}},
+         {{0}, {20, 60}, {25}}},
+        {"regrouping off", {{a, alpha}, {b, alpha, 20}, {a, alpha, 40}}, {{0}, {20}, {40}}, false},
     };
-    const Vec2 corners[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const float uv[4] = {0, 0, 1, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        r.setRegrouping(c.regrouping);
         dev.calls.clear();
-        for (const Quad& q : c.quads)
+        for (const Quad& q : c.quads) {
+            const Vec2 corners[4] = {{q.x, q.y}, {q.x + 10, q.y}, {q.x + 10, q.y + 10}, {q.x, q.y + 10}};
             r.quad(q.tex, q.blend, corners, uv, {255, 255, 255, 255});
+        }
         r.flush();
         r.flush(); // a second flush has nothing to send
-        ASSERT_EQ(dev.calls.size(), c.perCall.size());
-        for (size_t i = 0; i < c.perCall.size(); ++i)
-            EXPECT_EQ(dev.calls[i].verts.size(), size_t(c.perCall[i]) * 4);
+        ASSERT_EQ(dev.calls.size(), c.callsAt.size());
+        for (size_t i = 0; i < c.callsAt.size(); ++i) {
+            ASSERT_EQ(dev.calls[i].verts.size(), c.callsAt[i].size() * 4) << "call " << i;
+            for (size_t q = 0; q < c.callsAt[i].size(); ++q)
+                EXPECT_EQ(dev.calls[i].verts[q * 4].x, c.callsAt[i][q]) << "call " << i;
+        }
     }
+    r.setRegrouping(true);
 }
 
 TEST(Renderer, CornersCarryTheirTextureCoordinatesAndColour) {
@@ -330,6 +356,162 @@ TEST(Renderer, FillCountsThePixelsOfEachQuadInsideItsTarget) {
     r.quad(nullptr, BlendFunc::alpha(), big, uv, {255, 255, 255, 255});
     r.flush();
     EXPECT_NEAR(dev->stats.pixels, 200, 1e-3);
+}
+
+// What an opaque image drawn later wholly covers is not sent under it; what it covers in part is
+// cut away only where the pieces give the same pixels. The screen is 800x600, cells of 32 pixels.
+TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
+    SpyDevice dev;
+    dev.drawing = true;
+    Renderer r(&dev);
+    auto image = [&](int w, int h, uint8_t alpha) {
+        Image img;
+        img.width = w;
+        img.height = h;
+        img.pixels.assign(size_t(w) * h * 4, alpha);
+        return img;
+    };
+    auto opaqueTexture = [&](Image img) {
+        Ptr<Texture> t = dev.createTexture(img);
+        t->findOpaqueCells(img);
+        return t;
+    };
+    // 192x192 drawn one texel a pixel over 63.5..256.5 either way: past cells 2..7 on all sides.
+    Ptr<Texture> cover = opaqueTexture(image(192, 192, 255));
+    Image holed = image(192, 192, 255);
+    holed.set(95, 95, {0, 0, 0, 0}); // in x 159, y 160 (y up): the texel's filtering reaches cells 4 and 5
+    Ptr<Texture> coverWithHole = opaqueTexture(holed);
+    Ptr<Texture> under = dev.createTexture(image(320, 320, 255)); // drawn 1:1 over 0..320
+    Ptr<Texture> fine = dev.createTexture(image(640, 640, 255));  // two texels a pixel
+    Ptr<Texture> other = opaqueTexture(image(192, 192, 255));
+    auto box = [](float x0, float y0, float x1, float y1) {
+        return std::array<Vec2, 4>{Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}};
+    };
+    const auto coverBox = box(63.5f, 63.5f, 256.5f, 256.5f), inside = box(70, 70, 250, 250),
+               around = box(0, 0, 320, 320), byHole = box(130, 130, 158, 158);
+    // Turned by a few degrees about its centre: covers the cells inside it, yet is no upright box.
+    std::array<Vec2, 4> turned = coverBox;
+    for (Vec2& p : turned) {
+        const float dx = p.x - 160, dy = p.y - 160, a = 0.05f;
+        p = {160 + dx * std::cos(a) - dy * std::sin(a), 160 + dx * std::sin(a) + dy * std::cos(a)};
+    }
+    constexpr Color4B kFull{255, 255, 255, 255}, kFaded{255, 255, 255, 254};
+    struct Case {
+        const char* what;
+        Texture* underTex; // nullptr: a solid colour
+        std::array<Vec2, 4> underAt;
+        Texture* coverTex;
+        std::array<Vec2, 4> coverAt;
+        Color4B coverColour;
+        BlendFunc coverBlend;
+        bool nearest, occlusion;
+        int underQuads; // sent for the image under
+        double underPixels;
+    };
+    const BlendFunc alpha = BlendFunc::alpha(), pre = BlendFunc::premultiplied();
+    const double ring = 320.0 * 320 - 192.0 * 192;
+    const Case cases[] = {
+        {"wholly covered", under.get(), inside, cover.get(), coverBox, kFull, alpha, true, true, 0, 0},
+        {"wholly covered, premultiplied", under.get(), inside, cover.get(), coverBox, kFull, pre, true, true,
+         0, 0},
+        {"wholly covered, filtering", under.get(), inside, cover.get(), coverBox, kFull, alpha, false, true,
+         0, 0},
+        {"occlusion off", under.get(), inside, cover.get(), coverBox, kFull, alpha, true, false, 1,
+         180.0 * 180},
+        {"cover faded", under.get(), inside, cover.get(), coverBox, kFaded, alpha, true, true, 1,
+         180.0 * 180},
+        {"cover turned", under.get(), inside, cover.get(), turned, kFull, alpha, true, true, 1, 180.0 * 180},
+        {"cover added", under.get(), inside, cover.get(), coverBox, kFull, BlendFunc::additive(), true, true,
+         1, 180.0 * 180},
+        {"cover has a hole by it", under.get(), byHole, coverWithHole.get(), coverBox, kFull, alpha, true,
+         true, 1, 28.0 * 28},
+        {"away from the hole", under.get(), box(200, 200, 250, 250), coverWithHole.get(), coverBox, kFull,
+         alpha, true, true, 0, 0},
+        // The ring around the cover: two rows of cells below, two pieces beside, two rows above.
+        {"partly covered", under.get(), around, cover.get(), coverBox, kFull, alpha, true, true, 4, ring},
+        {"partly covered, centres on texel edges", fine.get(), around, cover.get(), coverBox, kFull, alpha,
+         true, true, 1, 320.0 * 320},
+        {"partly covered, filtering", under.get(), around, cover.get(), coverBox, kFull, alpha, false, true,
+         1, 320.0 * 320},
+        {"partly covered solid colour, filtering", nullptr, around, cover.get(), coverBox, kFull, alpha,
+         false, true, 4, ring},
+    };
+    const float uv[4] = {0, 0, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dev.nearest = c.nearest;
+        r.setOcclusion(c.occlusion);
+        dev.calls.clear();
+        dev.stats = {};
+        r.quad(c.underTex, alpha, c.underAt.data(), uv, kFull);
+        r.quad(c.coverTex, c.coverBlend, c.coverAt.data(), uv, c.coverColour);
+        r.flush();
+        Texture* underSent = c.underTex ? c.underTex : r.whiteTexture();
+        int quads = 0;
+        double pixels = 0;
+        for (const SpyDevice::Call& call : dev.calls) {
+            if (call.tex != underSent) continue;
+            quads += int(call.verts.size() / 4);
+            for (size_t q = 0; q < call.verts.size(); q += 4) {
+                const Vec2 corners[4] = {{call.verts[q].x, call.verts[q].y},
+                                         {call.verts[q + 1].x, call.verts[q + 1].y},
+                                         {call.verts[q + 2].x, call.verts[q + 2].y},
+                                         {call.verts[q + 3].x, call.verts[q + 3].y}};
+                pixels += Renderer::fillOf(corners, 800, 600);
+            }
+        }
+        EXPECT_EQ(quads, c.underQuads);
+        EXPECT_NEAR(pixels, c.underPixels, 0.5);
+        // The fill counts what was sent: the cover's own pixels and what is left of the one under.
+        const double coverPixels = Renderer::fillOf(c.coverAt.data(), 800, 600);
+        EXPECT_NEAR(dev.stats.pixels, coverPixels + c.underPixels, 1);
+    }
+    r.setOcclusion(true);
+    dev.nearest = true;
+
+    // A hidden quad between two of one page no longer splits their batch.
+    dev.calls.clear();
+    r.quad(other.get(), alpha, box(400, 400, 500, 500).data(), uv, kFull);
+    r.quad(under.get(), alpha, inside.data(), uv, kFull);
+    r.quad(other.get(), alpha, coverBox.data(), uv, kFull);
+    r.flush();
+    ASSERT_EQ(dev.calls.size(), 1u);
+    EXPECT_EQ(dev.calls[0].tex, other.get());
+    EXPECT_EQ(dev.calls[0].verts.size(), 8u);
+}
+
+// The parts of a page written afresh are no longer known to be opaque, or known again from what was
+// written: a worn item's place is opaque where the item is, but for cells it shares with texels
+// around it.
+TEST(Renderer, ARewrittenPartOfAPageIsOpaqueOnlyWhereWhatWasWrittenIs) {
+    Image img;
+    img.width = img.height = 64;
+    img.pixels.assign(64 * 64 * 4, 255);
+    Ptr<Texture> made = make<Texture>(nullptr, 64, 64, false);
+    Texture& page = *made;
+    page.findOpaqueCells(img);
+    EXPECT_TRUE(page.opaqueBox(-3, -3, 70, 70)) << "beyond the edge the edge texels are read";
+    page.forgetOpaque(40, 8, 10, 10);
+    EXPECT_FALSE(page.opaqueBox(30, 0, 42, 12));
+    EXPECT_TRUE(page.opaqueBox(0, 24, 64, 64));
+    EXPECT_TRUE(page.opaqueBox(0, 0, 39, 64));
+    img.set(3, 60, {0, 0, 0, 254});
+    page.findOpaqueCells(img);
+    EXPECT_FALSE(page.opaqueBox(0, 56, 8, 64)) << "one texel short of opaque";
+    EXPECT_TRUE(page.opaqueBox(8, 0, 64, 64));
+
+    Image item;
+    item.width = 20;
+    item.height = 24;
+    item.pixels.assign(20 * 24 * 4, 255);
+    item.set(17, 20, {9, 9, 9, 0});  // page texel (21, 36)
+    page.forgetOpaque(0, 0, 64, 64); // what was in the place before does not count
+    page.rewriteOpaque(4, 16, item); // texels 4..23 x 16..39
+    EXPECT_TRUE(page.opaqueBox(8, 16, 24, 32));
+    EXPECT_FALSE(page.opaqueBox(0, 16, 8, 32)) << "a cell half in the place";
+    EXPECT_FALSE(page.opaqueBox(16, 32, 24, 40)) << "the cell of the clear texel";
+    EXPECT_TRUE(page.opaqueBox(8, 32, 16, 40)) << "the cell beside it";
+    EXPECT_FALSE(page.opaqueBox(24, 16, 32, 32)) << "outside the place";
 }
 
 // ---- the texture cache -------------------------------------------------------------------------

@@ -386,7 +386,8 @@ TEST_F(SceneGraph, VisitedChildrenLimitTheWalk) {
 }
 
 // What cannot be seen is not submitted: scaled to nothing on either axis, transparent, or wholly
-// outside the frame (the parking place). So it cannot break the batch of the sprites around it.
+// outside the frame (the parking place). So it cannot break the batch of the sprites around it,
+// which overlap it (one apart from them would not break it either: the third goes with the first).
 TEST_F(SceneGraph, UnseenSpritesAreCulledAndDoNotBreakBatches) {
     RecordingDevice& dev = device(1024, 768);
     Director& d = Director::instance();
@@ -395,24 +396,25 @@ TEST_F(SceneGraph, UnseenSpritesAreCulledAndDoNotBreakBatches) {
         const char* what;
         std::function<void(Sprite&)> set;
         bool seen;
+        int calls;
     };
     const Case cases[] = {
-        {"on the screen", [](Sprite&) {}, true},
-        {"half over the left edge", [](Sprite& x) { x.setPosition(0, 300); }, true},
-        {"scale 0", [](Sprite& x) { x.setScale(0); }, false},
-        {"scale x 0", [](Sprite& x) { x.setScaleX(0); }, false},
-        {"scale y 0", [](Sprite& x) { x.setScaleY(0); }, false},
-        {"opacity 0", [](Sprite& x) { x.setOpacity(0); }, false},
-        {"parked", [](Sprite& x) { x.setPosition(100000, 100000); }, false},
-        {"just past the right edge", [](Sprite& x) { x.setPosition(1024 + 4.5f, 300); }, false},
-        {"below the bottom", [](Sprite& x) { x.setPosition(500, -5); }, false},
+        {"on the screen", [](Sprite&) {}, true, 3},
+        {"half over the left edge", [](Sprite& x) { x.setPosition(0, 300); }, true, 2},
+        {"scale 0", [](Sprite& x) { x.setScale(0); }, false, 1},
+        {"scale x 0", [](Sprite& x) { x.setScaleX(0); }, false, 1},
+        {"scale y 0", [](Sprite& x) { x.setScaleY(0); }, false, 1},
+        {"opacity 0", [](Sprite& x) { x.setOpacity(0); }, false, 1},
+        {"parked", [](Sprite& x) { x.setPosition(100000, 100000); }, false, 1},
+        {"just past the right edge", [](Sprite& x) { x.setPosition(1024 + 4.5f, 300); }, false, 1},
+        {"below the bottom", [](Sprite& x) { x.setPosition(500, -5); }, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Ptr<Scene> scene = Scene::create();
         for (int i = 0; i < 3; ++i) {
             Ptr<Sprite> sp = Sprite::createWithTexture(i == 1 ? other.get() : shared.get());
-            sp->setPosition(200 + 50.0f * i, 300);
+            sp->setPosition(200 + 4.0f * i, 300);
             if (i == 1) c.set(*sp);
             scene->addChild(sp);
         }
@@ -420,7 +422,7 @@ TEST_F(SceneGraph, UnseenSpritesAreCulledAndDoNotBreakBatches) {
         dev.quads.clear();
         d.mainLoop(1 / 60.f);
         EXPECT_EQ(d.stats().quads, c.seen ? 3 : 2);
-        EXPECT_EQ(d.stats().drawCalls, c.seen ? 3 : 1);
+        EXPECT_EQ(d.stats().drawCalls, c.calls);
     }
 }
 

@@ -1,11 +1,16 @@
 // The salon's strand model on its own: the pools that hold bubbles and drops on strands, the
-// slot a bubble or drop takes on a strand, and the hit test's rule for short strands.
+// slot a bubble or drop takes on a strand, the hit test's rule for short strands, and the fall of
+// cut-off pieces.
 #include "GameTestEnv.h"
 
+#include "hairsalon/FallingPieces.h"
 #include "hairsalon/HairSalon.h"
 #include "hairsalon/HairStyle.h"
 #include "hairsalon/StrandGeometry.h"
 #include "hairsalon/StrandPool.h"
+
+#include <brio/resources.h>
+#include <brio_sdl/image_codec.h>
 
 namespace {
 
@@ -83,6 +88,99 @@ TEST_F(StrandModel, ParkedDropsStopAndAFullPoolIgnoresMore) {
     EXPECT_TRUE(drops.add({3, 4}, 7, still()));
     EXPECT_TRUE(drops.anyWithin({3, 14}, 10.5f));
     EXPECT_FALSE(drops.anyWithin({3, 14}, 10));
+}
+
+// The updater moves a piece along the path a jump and a turn run as actions give it, frame for
+// frame, and removes it on the frame such a sequence's removal would; it hides the piece only
+// once the whole of it is below the screen, whatever the holder's transform (the landscape stage
+// is scaled and moved).
+TEST_F(StrandModel, FallingPiecesTakeTheActionsPathAndHideOnlyBelowTheScreen) {
+    using namespace brio::act;
+    struct Case {
+        float holderScale;
+        brio::Vec2 holderAt;
+        brio::Vec2 cutAt;
+        float length, rotation, height, turn;
+    };
+    const Case cases[] = {
+        {1, {0, 0}, {300, 500}, 0.5f, 30, 35, -40},
+        {0.78f, {80, 90}, {420, 850}, 0.05f, 170, 20, 50},
+        {1, {0, 0}, {100, 200}, 1, -90, 50, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutAt.y);
+        brio::Ptr<brio::Node> holder = brio::Node::create();
+        layer->addChild(holder, 3);
+        holder->setScale(c.holderScale);
+        holder->setPosition(c.holderAt);
+        brio::Sprite* byActions = strandAt(c.cutAt, c.rotation, c.length);
+        brio::Sprite* byUpdater = strandAt(c.cutAt, c.rotation, c.length);
+        for (brio::Sprite* s : {byActions, byUpdater}) {
+            brio::Ptr<brio::Sprite> keep(s);
+            s->removeFromParent(false);
+            holder->addChild(s, 0);
+        }
+        const float fall = -2524;
+        brio::ActionManager actions;
+        brio::Ptr<brio::Action> old =
+            sequence({spawn({jumpBy(3.0f, {0, fall}, c.height, 1), rotateBy(1.0f, c.turn)}), removeSelf()});
+        actions.add(old.get(), byActions, false);
+        FallingPieces pieces;
+        const brio::Ptr<brio::Sprite> watched[] = {brio::Ptr<brio::Sprite>(byActions),
+                                                   brio::Ptr<brio::Sprite>(byUpdater)};
+        pieces.add(byUpdater, fall, c.height, c.turn);
+        int frames = 0;
+        bool hidden = false;
+        while (byActions->parent() && frames < 400) {
+            actions.update(kFrame);
+            pieces.step(kFrame);
+            ++frames;
+            ASSERT_EQ(byUpdater->parent() != nullptr, byActions->parent() != nullptr) << frames;
+            if (!byActions->parent()) break;
+            ASSERT_EQ(byUpdater->position(), byActions->position()) << frames;
+            ASSERT_EQ(byUpdater->rotation(), byActions->rotation()) << frames;
+            if (!byUpdater->isVisible()) {
+                if (!hidden) {
+                    EXPECT_LT(byUpdater->worldBoundingBox().maxY(), 0) << frames;
+                }
+                hidden = true;
+            }
+            EXPECT_EQ(byUpdater->isVisible(), !hidden) << "a hidden piece stays hidden";
+        }
+        EXPECT_EQ(frames, 180); // 3 s
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(pieces.count(), 0);
+        layer->removeChild(holder.get(), true);
+    }
+}
+
+// A piece holder draws what its pieces would draw as nodes visited one by one: the same quads, a
+// hidden piece and one off the screen leaving none.
+TEST_F(StrandModel, APieceHolderDrawsWhatItsPiecesWouldDrawAsNodes) {
+    brio::FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    brio::SdlImageCodec codec;
+    brio::setImageCodec(&codec);
+    auto quadsWith = [](brio::Ptr<brio::Node> holder, bool hideOne) {
+        brio::Ptr<brio::Scene> scene = brio::Scene::create();
+        scene->addChild(holder, 0);
+        for (int i = 0; i < 5; ++i)
+            holder->addChild(brio::Sprite::create("bubble.png"), 0);
+        holder->children()[1]->setPosition(100, 200);
+        holder->children()[2]->setPosition(300, -500); // below the screen
+        holder->children()[3]->setVisible(!hideOne);
+        brio::Director::instance().runWithScene(scene);
+        brio::Director::instance().mainLoop(kFrame);
+        brio::Director::instance().mainLoop(kFrame);
+        return brio::Director::instance().stats().quads;
+    };
+    const int plain = quadsWith(brio::Node::create(), false);
+    EXPECT_GT(plain, 0);
+    EXPECT_EQ(quadsWith(PieceHolder::create(), false), plain);
+    EXPECT_EQ(quadsWith(PieceHolder::create(), true), plain - 1);
+    brio::Director::instance().end();
+    brio::Director::instance().mainLoop(kFrame);
+    brio::TextureCache::instance().clear();
+    brio::setImageCodec(nullptr);
 }
 
 TEST_F(StrandModel, NearestSlotByDirectionParityAndHeight) {

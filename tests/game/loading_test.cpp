@@ -142,6 +142,51 @@ TEST_F(LoadingScreenTest, WithoutATargetItWaitsForever) {
     EXPECT_TRUE(host.calls.empty());
 }
 
+// A web page fetches the art beyond the loading screen's own after its first frame: until the
+// host has it in, the screen neither loads its target's art nor leaves, however long that takes
+// (past the advertisement's time-out too), and it goes on at the first check after it landed.
+TEST_F(LoadingScreenTest, WaitsForTheArtToArriveBeforeItLoadsOrLeaves) {
+    struct LateArtHost : RecordingHost {
+        bool art = false;
+        bool artReady() override { return art; }
+    } late;
+    setHostActivity(&late);
+    brio::FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
+    brio::SdlImageCodec codec;
+    brio::setImageCodec(&codec);
+    auto& cache = brio::TextureCache::instance();
+    cache.clear();
+    const std::vector<std::string> steps = cache.preloadSteps(artFamiliesFor(SceneId::LevelMap).front());
+    ASSERT_FALSE(steps.empty());
+
+    for (bool showAd : {false, true}) {
+        SCOPED_TRACE(showAd ? "with an advertisement" : "without");
+        late.art = false;
+        late.calls.clear();
+        open(int(SceneId::LevelMap), showAd);
+        runUntil(12.0, showAd ? 2.5 : -1);
+        auto* screen = layerOf<LoadingScreen>(brio::Director::instance().runningScene());
+        ASSERT_NE(screen, nullptr) << "still loading after 12 s without the art";
+        // (The map of the first round keeps its art.)
+        if (!showAd) {
+            EXPECT_FALSE(cache.holds(steps.front()));
+        }
+        EXPECT_EQ(late.count("requestBannerAd"), 0);
+        EXPECT_EQ(late.count("ShowFullScreenAd"), 0);
+
+        late.art = true;
+        runUntil(12.2);
+        EXPECT_TRUE(cache.holds(steps.front())) << "the target's art loads once it is in";
+        runUntil(13.3);
+        EXPECT_NE(layerOf<LevelScreen>(brio::Director::instance().runningScene()), nullptr);
+        EXPECT_EQ(late.count("requestBannerAd"), 1);
+        reported_ = false;
+    }
+    brio::FileUtils::instance().setSearchPaths({});
+    cache.clear();
+    brio::setImageCodec(nullptr);
+}
+
 TEST_F(LoadingScreenTest, DotsAppearOneBySecondAndVanishTogether) {
     // Waiting for an advertisement that does not come keeps the screen up for ten seconds.
     LoadingScreen* screen = open(987, true);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/web-serve on a small page of its own: compressed files go out compressed with the right
 headers when the browser takes gzip, as they are when it does not, the wasm file with its own
-type, the icon for /favicon.ico, and nothing outside the folder."""
+type, an ETag on each answer and 304 for the one the browser holds, the icon for /favicon.ico, and
+nothing outside the folder."""
 import gzip
 import os
 import socket
@@ -11,14 +12,9 @@ import tempfile
 import time
 import urllib.request
 
+from checks import check, finish
+
 serve = sys.argv[1]
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 with tempfile.TemporaryDirectory() as root:
@@ -44,10 +40,12 @@ with tempfile.TemporaryDirectory() as root:
         first = proc.stdout.readline().decode()
         check(first.startswith("Serving "), "first line: " + first)
 
-        def get(path, gz=True):
+        def get(path, gz=True, held=None):
             req = urllib.request.Request("http://127.0.0.1:%d%s" % (port, path))
             if gz:
                 req.add_header("Accept-Encoding", "gzip, br")
+            if held:
+                req.add_header("If-None-Match", held)
             for _ in range(50):
                 try:
                     with urllib.request.urlopen(req, timeout=5) as r:
@@ -70,6 +68,21 @@ with tempfile.TemporaryDirectory() as root:
         status, headers, body = get("/index.wasm", gz=False)
         check(status == 200 and "Content-Encoding" not in headers and body == files["index.wasm"],
               "without gzip the file goes as it is: %s" % headers)
+        # A browser that holds the file (its ETag) is told so, without the body; a changed file is
+        # sent again.
+        status, headers, body = get("/index.wasm")
+        tag = headers.get("ETag", "")
+        check(tag and headers.get("Last-Modified"), "an ETag and Last-Modified: %s" % headers)
+        status, headers, body = get("/index.wasm", held=tag)
+        check(status == 304 and body == b"" and headers.get("ETag") == tag, "the held file: %d %s" % (status, headers))
+        status, _, body = get("/index.wasm", gz=False, held=tag)
+        check(status == 200 and body == files["index.wasm"], "the held compressed copy is not the plain file: %d" % status)
+        later = os.path.getmtime(os.path.join(page, "index.wasm.gz")) + 5
+        os.utime(os.path.join(page, "index.wasm"), (later, later))
+        os.utime(os.path.join(page, "index.wasm.gz"), (later, later))
+        status, headers, body = get("/index.wasm", held=tag)
+        check(status == 200 and headers.get("ETag") != tag and gzip.decompress(body) == files["index.wasm"],
+              "a changed file is sent again: %d" % status)
         status, headers, body = get("/favicon.ico")
         check(status == 200 and headers.get("Content-Type") == "image/png", "the favicon: %d %s" % (status, headers))
         status, _, _ = get("/../secret")
@@ -80,6 +93,4 @@ with tempfile.TemporaryDirectory() as root:
         proc.terminate()
         proc.wait()
 
-print("ok: compressed with the right headers, the favicon, nothing outside" if not failures else
-      "%d failed" % len(failures))
-sys.exit(1 if failures else 0)
+finish("ok: compressed with the right headers, the favicon, nothing outside")

@@ -102,10 +102,12 @@ BENCHMARK_CAPTURE(BM_SalonFrame, blower_mixed_styles, Held{3, 10, false, true})
     ->Unit(benchmark::kMillisecond);
 
 // The scissor swept through the hair, as a player cuts: every frame moves the finger along a
-// zig-zag over the head, so strands are cut and pieces fall (each a jump, a turn and a removal)
-// all through the play. The per-frame times of one whole play of 240 frames give its p99 and worst.
+// zig-zag over the head, so strands are cut and pieces fall (about 20 a frame, up to 1,500 on the
+// screen at once) all through the play. The per-frame times of one whole play of 240 frames give
+// its p99 and worst; pieces_max is the most pieces falling at once.
 void BM_SalonCutting(benchmark::State& state) {
     std::vector<double> frames;
+    int piecesMax = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Salon stage(Held{2, 5, false});
@@ -117,11 +119,13 @@ void BM_SalonCutting(benchmark::State& state) {
         for (int f = 0; f < 240; ++f) {
             const float t = float(f) / 240.0f;
             const float x = 180 + 390 * std::fabs(std::fmod(t * 6, 2.0f) - 1); // three passes across
-            const float y = 850 - 500 * t;                                      // from the ends up
+            const float y = 850 - 500 * t;                                     // from the ends up
             const auto start = std::chrono::steady_clock::now();
             stage.touch(EventDispatcher::Phase::Moved, {x, y});
             stage.platform->step(1);
-            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            piecesMax = std::max(piecesMax, stage.salon->fallingPieces.count());
         }
     }
     std::sort(frames.begin(), frames.end());
@@ -129,8 +133,51 @@ void BM_SalonCutting(benchmark::State& state) {
     state.counters["p99_ms"] = frames[size_t(double(frames.size() - 1) * 0.99)];
     state.counters["worst_ms"] = frames.back();
     state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["pieces_max"] = piecesMax;
 }
 BENCHMARK(BM_SalonCutting)->Unit(benchmark::kMillisecond);
+
+// The engine's action manager under the load cutting once put on it: 20 pieces a frame, each
+// running a sequence of a spawn (a jump and a turn) and a removal, up to 3,600 actions at once,
+// starting and ending every frame. The pieces have no image, so what is timed is the actions and
+// the nodes' coming and going, not drawing.
+void BM_ActionsOfFallingPieces(benchmark::State& state) {
+    using namespace brio::act;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<HeadlessPlatform> platform = headlessStage();
+        Ptr<Scene> scene = Scene::create();
+        Ptr<Node> holder = Node::create();
+        scene->addChild(holder, 0);
+        Director::instance().runWithScene(scene);
+        platform->step(1);
+        state.ResumeTiming();
+        for (int f = 0; f < 240; ++f) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 20; ++i) {
+                Ptr<Sprite> piece = Sprite::createWithTexture(nullptr);
+                holder->addChild(piece, 0);
+                piece->setPosition(float(20 * i), 600);
+                piece->runAction(sequence(
+                    {spawn({jumpBy(3.0f, {0, -2524}, 20 + float(i), 1), rotateBy(1.0f, float(5 * i))}),
+                     removeSelf()}));
+            }
+            platform->step(1);
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.PauseTiming();
+        Director::instance().end();
+        platform->step(1);
+        state.ResumeTiming();
+    }
+    std::sort(frames.begin(), frames.end());
+    if (frames.empty()) return;
+    state.counters["p99_ms"] = frames[size_t(double(frames.size() - 1) * 0.99)];
+    state.counters["median_ms"] = frames[frames.size() / 2];
+}
+BENCHMARK(BM_ActionsOfFallingPieces)->Unit(benchmark::kMillisecond);
 
 // Building the salon: 180 strands, four pools of 1000 sprites, 28 panel items; what the frame
 // that replaces the loading screen costs, the images already in the cache.

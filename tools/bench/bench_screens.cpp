@@ -1,14 +1,18 @@
-// Every screen of the game at its heaviest moment, as the table screens.txt lists them: a scenario
-// drives the game there, then the frames that follow are measured, with the renderer off
-// (headless) and on the offscreen OpenGL renderer. Also the whole day (screens/day.scn): its wall
-// time, the worst frame of each hand-over from one screen to the next and the worst frame inside
-// a level; and launch to the first frame drawn.
+// Every screen of the game at its heaviest moment and left alone after its entrance, as the table
+// screens.txt lists them: a scenario drives the game there, then the frames that follow are
+// measured, with the renderer off (headless) and on the offscreen OpenGL renderer, where the
+// engine's frame is also set against the same sprites drawn the straightforward way in raw SDL
+// (straight_draw.h). Also the whole day (tests/scenarios/day/whole_day.scn): its wall time, every
+// hand-over from one screen to the next (hand_overs.h) and the worst frame inside a level; and
+// launch to the first frame drawn.
 //
 //   lumivale-bench --benchmark_filter=Screen
 //
 // scripts/bench turns the counters into the table of figures and targets.
+#include "hand_overs.h"
 #include "screens/LoadingVideo.h"
 #include "sim/Runner.h"
+#include "straight_draw.h"
 
 #include "brio/director.h"
 #include "brio_sdl/raw_quads.h"
@@ -51,6 +55,7 @@ std::string readFile(const std::string& path) {
 struct ScreenRow {
     std::string screen, scenario;
     bool pushVideo = false;
+    bool headlessOnly = false; // "headless": measured with the renderer off only
     // "wiggle X,Y": the finger the scenario left down moves every measured frame, kWiggle to the
     // left and to the right of X,Y in turn (a tool rubbed to and fro over one spot).
     bool wiggle = false;
@@ -69,10 +74,11 @@ std::vector<ScreenRow> readTable() {
         ScreenRow r;
         std::string then;
         if (!(words >> r.screen >> r.scenario)) continue;
-        if (words >> then) {
-            r.pushVideo = then == "push-video";
+        while (words >> then) {
+            if (then == "push-video") r.pushVideo = true;
+            if (then == "headless") r.headlessOnly = true;
             char comma = 0;
-            r.wiggle = then == "wiggle" && words >> r.wiggleX >> comma >> r.wiggleY && comma == ',';
+            if (then == "wiggle") r.wiggle = words >> r.wiggleX >> comma >> r.wiggleY && comma == ',';
         }
         rows.push_back(r);
     }
@@ -91,6 +97,13 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The frame that 99 of 100 are no slower than.
+double p99(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[size_t(double(v.size() - 1) * 0.99)];
+}
+
 // Runs one scenario; `atEnd` measures. Skips the benchmark with the runner's output when a check
 // of the scenario failed (the screen was not reached).
 bool runScenario(benchmark::State& state, const std::string& text, sim::RunnerOptions options) {
@@ -103,16 +116,35 @@ bool runScenario(benchmark::State& state, const std::string& text, sim::RunnerOp
     return true;
 }
 
-// The steady frames of one screen.
+// The measured frames of one screen.
 struct Steady {
     std::vector<double> update, draw, raw;
+    std::vector<double> frames; // update + draw of each frame
     double worst = 0;
     int drawCalls = 0, quads = 0;
+    int rawSprites = 0; // the SDL_RenderCopyEx calls of the raw side's frame
 };
 
 constexpr int kSteadyFrames = 300;
+// Frames of the engine against raw SDL, each side drawing (the rasteriser's time is most of it).
+constexpr int kCompareFrames = 100;
 
 using MoveFinger = std::function<void(float x, float y)>;
+
+// With LUMIVALE_BENCH_SHOTS=DIR, the frame as the engine draws it and as raw SDL draws it go to
+// DIR/SCREEN-engine.png and DIR/SCREEN-raw.png: the two should show the same picture.
+void saveBoth(const ScreenRow& row, brio::SdlRenderDevice& sdl, StraightDraw& straight,
+              const std::string& dir) {
+    std::string name = row.screen;
+    std::replace(name.begin(), name.end(), ':', '-');
+    brio::Image img;
+    brio::Director::instance().drawFrame();
+    if (sdl.readPixels(img) && brio::imageCodec())
+        brio::imageCodec()->savePng(dir + "/" + name + "-engine.png", img);
+    straight.draw();
+    if (sdl.readPixels(img) && brio::imageCodec())
+        brio::imageCodec()->savePng(dir + "/" + name + "-raw.png", img);
+}
 
 // With LUMIVALE_BENCH_BATCHES set, the batches of one measured frame go to standard error, each
 // with its texture and quads: what breaks a screen's batches, for whoever brings its draw calls down.
@@ -149,6 +181,7 @@ void measureSteady(const std::function<bool()>& step, const MoveFinger& move, co
         s.update.push_back(update);
         s.draw.push_back(draw);
         s.worst = std::max(s.worst, update + draw);
+        s.frames.push_back(update + draw);
         if (renderer && renderer->device()) {
             s.drawCalls = std::max(s.drawCalls, renderer->device()->stats.drawCalls);
             s.quads = std::max(s.quads, renderer->device()->stats.quads);
@@ -156,27 +189,33 @@ void measureSteady(const std::function<bool()>& step, const MoveFinger& move, co
     }
     if (renderer && std::getenv("LUMIVALE_BENCH_BATCHES")) printBatches(row, *renderer);
     if (!opengl || !sdl || !renderer) return;
-    // The engine against raw SDL on the same frame: the batches the engine sent, replayed straight
-    // through SDL_RenderGeometry, alternating with the engine drawing the frame itself.
-    std::vector<brio::RawQuads::Batch> batches;
-    renderer->onBatch = [&](brio::Texture* tex, brio::BlendFunc blend, const brio::Vertex* v, int quads) {
-        batches.push_back({tex, blend, std::vector<brio::Vertex>(v, v + size_t(quads) * 4)});
-    };
-    director.drawFrame();
-    renderer->onBatch = nullptr;
-    brio::RawQuads raw(*sdl);
+    // The engine against raw SDL on the same frame: the sprites the engine draws, drawn the
+    // straightforward way (straight_draw.h), alternating with the engine drawing the frame itself.
+    StraightDraw straight(*sdl);
+    straight.capture();
+    if (const char* dir = std::getenv("LUMIVALE_BENCH_SHOTS"); dir && *dir)
+        saveBoth(row, *sdl, straight, dir);
     std::vector<double> engine;
-    for (int i = 0; i < kSteadyFrames; ++i) {
-        auto t0 = Clock::now();
-        director.drawFrame();
+    const auto timed = [&](auto&& draw) {
+        const auto t0 = Clock::now();
+        draw();
         brio::RawQuads::finish(*sdl);
-        engine.push_back(msSince(t0));
-        t0 = Clock::now();
-        raw.replay(batches);
-        brio::RawQuads::finish(*sdl);
-        s.raw.push_back(msSince(t0));
+        return msSince(t0);
+    };
+    const auto engineFrame = [&] { engine.push_back(timed([&] { director.drawFrame(); })); };
+    const auto rawFrame = [&] { s.raw.push_back(timed([&] { straight.draw(); })); };
+    // Each side goes first in every other pair, so that neither always draws after the other.
+    for (int i = 0; i < kCompareFrames; ++i) {
+        if (i % 2 == 0) {
+            engineFrame();
+            rawFrame();
+        } else {
+            rawFrame();
+            engineFrame();
+        }
     }
     s.draw = engine; // the engine's draw, timed in the same run as the raw one
+    s.rawSprites = int(straight.sprites());
 }
 
 void BM_Screen(benchmark::State& state, const ScreenRow& row, bool opengl) {
@@ -201,12 +240,19 @@ void BM_Screen(benchmark::State& state, const ScreenRow& row, bool opengl) {
     state.counters["draw_ms"] = draw;
     state.counters["frame_ms"] = update + draw;
     state.counters["worst_ms"] = s.worst;
+    state.counters["p99_ms"] = p99(s.frames);
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["quads"] = s.quads;
     if (!s.raw.empty()) {
         const double raw = median(s.raw);
         state.counters["raw_ms"] = raw;
-        state.counters["vs_raw"] = raw > 0 ? draw / raw : 0;
+        // Each engine frame over the raw frame drawn right after it, the median of those: a pair
+        // shares what else the machine was doing at that moment, which the two medians do not.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < s.raw.size() && i < s.draw.size(); ++i)
+            if (s.raw[i] > 0) ratios.push_back(s.draw[i] / s.raw[i]);
+        state.counters["vs_raw"] = median(ratios);
+        state.counters["raw_sprites"] = s.rawSprites;
     }
     // The runner's own frames: update only, as the runner steps them.
     if (!opengl && updateSum > 0) state.counters["runner_fps"] = double(s.update.size()) / (updateSum / 1000);
@@ -217,44 +263,51 @@ std::string dayScript() {
     return readFile(LUMIVALE_DAY_SCENARIO);
 }
 
-// The whole day with the renderer off: wall time, the worst frame of every hand-over (the frame
-// that builds the next screen and the one that shows it first) and the worst frame of a level.
-// LUMIVALE_BENCH_DAY_OUT names a file to write the day's scenario to (scripts/bench measures its
-// memory in a process of its own).
+// The whole day with the renderer off: wall time, every hand-over (HandOvers) and the worst frame
+// of a level. The day plays the same frames every run, so each frame's time is its best of the
+// runs: a frame that another process preempted once does not count as slow, while a frame that
+// is slow every time (a sync to the disk) does. LUMIVALE_BENCH_DAY_OUT names a file to write the
+// day's scenario to (scripts/bench measures its memory in a process of its own).
 void BM_ScreenDay(benchmark::State& state) {
     const std::string text = dayScript();
     if (const char* out = std::getenv("LUMIVALE_BENCH_DAY_OUT"); out && *out) std::ofstream(out) << text;
-    std::map<std::string, double> handOvers;
-    double worstLevel = 0, wall = 0;
-    long frames = 0;
+    std::vector<double> best;        // each frame's best time
+    std::vector<std::string> scenes; // the scene of each frame, as the first run saw it
+    double wall = 0;
+    bool first = true;
     for (auto _ : state) {
-        handOvers.clear();
-        worstLevel = 0;
-        frames = 0;
-        std::string previous;
-        double previousMs = 0;
+        size_t frame = 0;
         sim::RunnerOptions options;
         options.afterFrame = [&](double ms, const char* scene) {
-            ++frames;
-            if (previous != scene) {
-                double& worst = handOvers[(previous.empty() ? "launch" : previous) + ">" + scene];
-                worst = std::max({worst, ms, previousMs});
-            } else if (isLevel(scene)) {
-                worstLevel = std::max(worstLevel, ms);
+            if (first) {
+                best.push_back(ms);
+                scenes.emplace_back(scene);
+            } else if (frame < best.size()) {
+                best[frame] = std::min(best[frame], ms);
             }
-            previous = scene;
-            previousMs = ms;
+            ++frame;
         };
         const auto t0 = Clock::now();
         if (!runScenario(state, text, options)) break;
-        wall = msSince(t0);
+        const double ms = msSince(t0);
+        wall = first ? ms : std::min(wall, ms);
+        first = false;
     }
+    HandOvers handOvers;
+    double worstLevel = 0;
+    for (size_t i = 0; i < best.size(); ++i) {
+        handOvers.frame(best[i], scenes[i]);
+        if (isLevel(scenes[i])) worstLevel = std::max(worstLevel, best[i]);
+    }
+    const double frames = double(best.size());
     state.counters["day_wall_s"] = wall / 1000;
-    state.counters["day_frames"] = double(frames);
-    state.counters["day_fps"] = wall > 0 ? double(frames) / (wall / 1000) : 0;
+    state.counters["day_frames"] = frames;
+    state.counters["day_fps"] = wall > 0 ? frames / (wall / 1000) : 0;
     state.counters["worst_level_frame_ms"] = worstLevel;
-    for (const auto& [name, ms] : handOvers)
-        state.counters["handover:" + name] = ms;
+    for (const auto& [path, span] : handOvers.spans()) {
+        state.counters["handover:" + path] = span.worst;
+        state.counters["handover_frames:" + path] = double(span.frames);
+    }
 }
 
 // Launch to the first frame on the screen: the game's start, the renderer's creation, the first
@@ -288,6 +341,7 @@ void BM_ScreenLaunch(benchmark::State& state, bool opengl) {
 const bool kRegistered = [] {
     for (const ScreenRow& row : readTable()) {
         for (bool opengl : {false, true}) {
+            if (opengl && row.headlessOnly) continue;
             const std::string name = "BM_Screen/" + row.screen + (opengl ? "/opengl" : "/headless");
             benchmark::RegisterBenchmark(name.c_str(),
                                          [row, opengl](benchmark::State& st) { BM_Screen(st, row, opengl); })
@@ -295,7 +349,7 @@ const bool kRegistered = [] {
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    benchmark::RegisterBenchmark("BM_ScreenDay", BM_ScreenDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScreenDay", BM_ScreenDay)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ScreenLaunch/headless",
                                  [](benchmark::State& st) { BM_ScreenLaunch(st, false); })
         ->Iterations(5)

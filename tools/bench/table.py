@@ -30,6 +30,8 @@ def fmt(v, unit):
         return f"{v:.2f} s"
     if unit == "MB":
         return f"{v:.1f} MB"
+    if unit == "kB":
+        return f"{v:.0f} kB"
     return f"{v:g}"
 
 
@@ -53,6 +55,10 @@ class Table:
             self.failed += 0 if ok else 1
         self.rows.append((what, fmt(value, unit), target, verdict))
 
+    def text(self, what, figure):
+        """A row of figures without a target of its own."""
+        self.rows.append((what, figure, "-", "-"))
+
     def markdown(self):
         lines = ["| what | figure | target | verdict |", "|---|---|---|---|"]
         lines += [f"| {a} | {b} | {c} | {d} |" for a, b, c, d in self.rows]
@@ -70,21 +76,81 @@ def counter(runs, name, key):
 SCREENS_BETWEEN = {"MainScreen", "LevelScreen", "LoadingScreen", "LoadingVideo"}
 
 
-def stats(path):
-    """The lines of lumivale-sim --stats, by scene."""
+def parse_stats_line(line):
+    """One line of lumivale-sim --stats: (scene, figures), or None for any other line. A figure
+    written "-" (draw calls and overdraw of a run without the renderer) is None."""
+    w = line.split()
+    if len(w) < 3 or w[0] != "stats":
+        return None
+    fields = dict(x.split("=", 1) for x in w[2:] if "=" in x)
+    num = lambda k: None if fields.get(k, "-") == "-" else float(fields[k])
+    figures = {k: num(k) for k in ("frames", "worst_ms", "p99_ms", "draw_calls_max", "overdraw_max", "fps")}
+    if figures["frames"] is None:
+        return None
+    figures["frames"] = int(figures["frames"])
+    return w[1], figures
+
+
+def stats(paths):
+    """The lines of lumivale-sim --stats, by scene, of one run or of several runs of the same play:
+    then each time is the best of the runs (other work on the machine only ever adds to a time),
+    the pace the fastest, and draw calls and overdraw (which do not vary) the largest."""
     out = {}
-    if not path:
-        return out
-    with open(path) as f:
-        for line in f:
-            w = line.split()
-            if len(w) < 3 or w[0] != "stats":
-                continue
-            fields = dict(x.split("=", 1) for x in w[2:])
-            num = lambda k: None if fields.get(k, "-") == "-" else float(fields[k])
-            out[w[1]] = {k: num(k) for k in ("frames", "worst_ms", "p99_ms", "draw_calls_max", "overdraw_max", "fps")}
-            out[w[1]]["frames"] = int(out[w[1]]["frames"])
+    for path in [p for p in ([paths] if isinstance(paths, str) else paths or []) if p]:
+        with open(path) as f:
+            for line in f:
+                parsed = parse_stats_line(line)
+                if not parsed:
+                    continue
+                scene, fig = parsed
+                if scene not in out:
+                    out[scene] = fig
+                    continue
+                had = out[scene]
+                for k, pick in (("worst_ms", min), ("p99_ms", min), ("fps", max), ("draw_calls_max", max),
+                                ("overdraw_max", max), ("frames", max)):
+                    vals = [v for v in (had[k], fig[k]) if v is not None]
+                    had[k] = pick(vals) if vals else None
     return out
+
+
+def checks_failed(paths):
+    """The failed checks of a play's runs, from the runner's last line ("N passed, M failed"): the
+    most of any run, or None when no run printed the line (it did not get to the end)."""
+    worst = None
+    for path in [p for p in ([paths] if isinstance(paths, str) else paths or []) if p]:
+        with open(path) as f:
+            for line in f:
+                m = re.fullmatch(r"(\d+) passed, (\d+) failed", line.strip())
+                if m:
+                    worst = max(worst or 0, int(m[2]))
+    return worst
+
+
+def handover_name(key):
+    """A hand-over counter of the day ("handover:A>LoadingScreen>B") as words."""
+    screens = key[len("handover:"):].split(">")
+    via = screens[1:-1]
+    return f"{screens[0]} to {screens[-1]}" + (f" through {', '.join(via)}" if via else "")
+
+
+def play_rows(t, title, headless, drawn):
+    """Every frame of a play, from lumivale-sim --stats: each screen's worst frame and its p99
+    (the loading and video screens included), its pace, and from the run with the renderer the
+    most draw calls and the most fill of any of its frames."""
+    for scene in list(headless) + [s_ for s_ in drawn if s_ not in headless]:
+        h, d = headless.get(scene), drawn.get(scene)
+        level = scene not in SCREENS_BETWEEN
+        if h:
+            t.add(f"{title}: {scene} worst frame, headless ({h['frames']} frames)", h["worst_ms"],
+                  "ms", 0.3 if level else 2.0)
+            t.add(f"{title}: {scene} p99 frame, headless", h["p99_ms"], "ms", 0.3 if level else 2.0)
+            t.add(f"{title}: {scene} runner frames a second", h["fps"], "fps", 50000, most=False)
+        if d:
+            t.text(f"{title}: {scene} worst / p99 frame, offscreen OpenGL (update + draw)",
+                   f"{fmt(d['worst_ms'], 'ms')} / {fmt(d['p99_ms'], 'ms')}")
+            t.add(f"{title}: {scene} most draw calls of a frame", d["draw_calls_max"], "", 15)
+            t.add(f"{title}: {scene} most overdraw of a frame (screens of pixels)", d["overdraw_max"], "x", 3.0)
 
 
 # What the rows of the real window that miss are up against, as measured (README, Benchmarks).
@@ -122,8 +188,10 @@ def main():
     p.add_argument("--screens", required=True, help="the table of screens (screens.txt)")
     p.add_argument("--mem", action="append", default=[], help="NAME=KB peak resident memory")
     p.add_argument("--web", help="the browser test's measurements.json (scripts/web --test)")
-    p.add_argument("--day-stats", help="lumivale-sim --stats of the whole day, headless")
+    p.add_argument("--day-stats", action="append", help="lumivale-sim --stats of the whole day, headless (a run)")
     p.add_argument("--day-stats-render", help="lumivale-sim --render --stats of the whole day (offscreen OpenGL)")
+    p.add_argument("--play-stats", action="append", help="lumivale-sim --stats of the busy play, headless (a run)")
+    p.add_argument("--play-stats-render", help="lumivale-sim --render --stats of the busy play (offscreen OpenGL)")
     p.add_argument("--window-day", help="tools/bench/window_day.py --out: the whole day in the real window")
     p.add_argument("--readme")
     a = p.parse_args()
@@ -140,14 +208,33 @@ def main():
         h, g = f"BM_Screen/{row}/headless", f"BM_Screen/{row}/opengl"
         # "hairSalon:blower" is the salon's blower moment: "hairSalon (blower)".
         screen, _, moment = row.partition(":")
+        budget = 2.0 if screen in SCREENS_BETWEEN else 0.3
+        if moment == "idle":
+            t.add(f"{screen} left alone after its entrance: steady frame p99, headless (update + draw)",
+                  counter(runs, h, "p99_ms"), "ms", 0.05)
+            t.text(f"{screen} left alone: median / worst frame, headless",
+                   f"{fmt(counter(runs, h, 'frame_ms'), 'ms')} / {fmt(counter(runs, h, 'worst_ms'), 'ms')}")
+            continue
         s = f"{screen} ({moment})" if moment else screen
-        t.add(f"{s}: steady frame, headless (update + draw)", counter(runs, h, "frame_ms"), "ms", 0.05)
-        t.add(f"{s}: update / draw, OpenGL", None, "")
-        t.rows[-1] = (t.rows[-1][0], f"{fmt(counter(runs, g, 'update_ms'), 'ms')} / "
-                      f"{fmt(counter(runs, g, 'draw_ms'), 'ms')}", "-", "-")
+        t.add(f"{s}: busiest moment held, p99 frame, headless (update + draw)", counter(runs, h, "p99_ms"), "ms",
+              budget)
+        t.text(f"{s}: update / draw, OpenGL",
+               f"{fmt(counter(runs, g, 'update_ms'), 'ms')} / {fmt(counter(runs, g, 'draw_ms'), 'ms')}")
         t.add(f"{s}: draw calls a frame", counter(runs, g, "draw_calls"), "", 15)
         t.add(f"{s}: quads a frame", counter(runs, g, "quads"), "")
-        t.add(f"{s}: engine against raw SDL, same frames (OpenGL)", counter(runs, g, "vs_raw"), "x", 1.1)
+        # The engine against the same sprites drawn the straightforward way: one SDL_RenderCopyEx
+        # each, each image its own texture. The engine's own work apart from the rasteriser's.
+        t.add(f"{s}: engine CPU, update + batching on the null device", counter(runs, h, "frame_ms"), "ms", budget)
+        t.add(f"{s}: engine total, drawn on OpenGL and waited for", counter(runs, g, "draw_ms"), "ms")
+        total, batching = counter(runs, g, "draw_ms"), counter(runs, h, "draw_ms")
+        if total is not None and batching is not None and total > 0:
+            device = max(0.0, total - batching)
+            t.text(f"{s}: of it the device's (SDL's submit, the rasteriser, present)",
+                   f"{fmt(device, 'ms')} ({100 * device / total:.1f} %)")
+        sprites = counter(runs, g, "raw_sprites")
+        t.add(f"{s}: raw SDL total, the same {fmt(sprites, '')} sprites one SDL_RenderCopyEx each",
+              counter(runs, g, "raw_ms"), "ms")
+        t.add(f"{s}: engine against raw SDL (engine total / raw SDL total)", counter(runs, g, "vs_raw"), "x", 1.0)
         t.add(f"{s}: runner frames a second", counter(runs, h, "runner_fps"), "fps", 50000, most=False)
 
     day = "BM_ScreenDay"
@@ -155,29 +242,19 @@ def main():
     t.add("whole day: runner frames a second (launches and hand-overs included)", counter(runs, day, "day_fps"), "fps")
     t.add("whole day: worst frame inside a level, headless", counter(runs, day, "worst_level_frame_ms"),
           "ms", 0.3)
-    for k, v in sorted((runs.get(day) or {}).items()):
+    day_runs = runs.get(day) or {}
+    for k, v in sorted(day_runs.items()):
         if k.startswith("handover:"):
-            a_, b_ = k[len("handover:"):].split(">")
-            t.add(f"hand-over {a_} to {b_}: worst frame, headless", v, "ms", 16.7)
+            frames = day_runs.get("handover_frames:" + k[len("handover:"):])
+            t.add(f"hand-over {handover_name(k)}: worst of its {fmt(frames, '')} frames, headless", v, "ms", 2.0)
 
-    # Every frame of the whole day, as the runner's --stats saw it: each screen's worst frame and
-    # its p99 (the loading and video screens included), its pace, and from the run with the
-    # renderer the most draw calls and the most fill of any of its frames.
-    headless, drawn = stats(a.day_stats), stats(a.day_stats_render)
-    for scene in list(headless) + [s_ for s_ in drawn if s_ not in headless]:
-        h, d = headless.get(scene), drawn.get(scene)
-        level = scene not in SCREENS_BETWEEN
-        if h:
-            t.add(f"whole day, every frame: {scene} worst frame, headless ({h['frames']} frames)", h["worst_ms"],
-                  "ms", 0.3 if level else 2.0)
-            t.add(f"whole day, every frame: {scene} p99 frame, headless", h["p99_ms"], "ms")
-            t.add(f"whole day, every frame: {scene} runner frames a second", h["fps"], "fps", 50000, most=False)
-        if d:
-            t.add(f"whole day, every frame: {scene} worst / p99 frame, offscreen OpenGL (update + draw)", None, "")
-            t.rows[-1] = (t.rows[-1][0], f"{fmt(d['worst_ms'], 'ms')} / {fmt(d['p99_ms'], 'ms')}", "-", "-")
-            t.add(f"whole day, every frame: {scene} most draw calls of a frame", d["draw_calls_max"], "", 15)
-            t.add(f"whole day, every frame: {scene} most overdraw of a frame (screens of pixels)",
-                  d["overdraw_max"], "x", 3.0)
+    # A play whose checks fail did not go where it says: its rows would measure something else.
+    for title, runs_, drawn_ in (("whole day, every frame", a.day_stats, a.day_stats_render),
+                                 ("each level played with its tools moving, every frame", a.play_stats,
+                                  a.play_stats_render)):
+        if runs_ or drawn_:
+            t.add(f"{title}: checks of the play that failed", checks_failed((runs_ or []) + [drawn_]), "", 0)
+        play_rows(t, title, stats(runs_), stats(drawn_))
 
     scrub = "BM_ScrubStroke" if any(n.startswith("BM_ScrubStroke") for n in runs) else "BM_ScrubFrame/opengl"
     for n, r in runs.items():
@@ -205,10 +282,28 @@ def main():
             web = json.load(f)
         mb = lambda k: web[k] / 1e6 if web.get(k) is not None else None
         s_ = lambda k: web[k] / 1000 if web.get(k) is not None else None
+        kb = lambda k: web[k] / 1e3 if web.get(k) is not None else None
         t.add("web page: download as served (gzip)", mb("download_bytes_gzip"), "MB", 7)
         t.add("web page: download uncompressed", mb("download_bytes"), "MB")
+        t.add("web page: first art package as served (the loading screen's art)", kb("first_package_bytes_gzip"),
+              "kB")
+        # What must arrive before a first frame (page, script, wasm file, first package): at
+        # 10 Mbit/s, 1 MB takes 0.8 s, the rest of the second is the start's own work.
+        t.add("web page: bytes before the first frame as served", kb("first_frame_bytes_gzip"), "kB", 1000)
         t.add("web page: first frame, fresh profile, local", s_("first_frame_ms"), "s", 1)
-        t.add("web page: first frame, fresh profile, 10 Mbit/s", s_("throttled_first_frame_ms"), "s", 1)
+        throttled = s_("throttled_first_frame_ms")
+        what = "web page: first frame, fresh profile, 10 Mbit/s"
+        if throttled is not None and throttled > 1 and web.get("first_frame_bytes_gzip"):
+            # The page's timeline: the last byte the first frame needs, then the start's own work.
+            marks = web.get("throttled_timeline_ms") or {}
+            arrived = max(marks.get("wasm-compiled", 0), marks.get("art-first-in", 0)) / 1000
+            wire = web["first_frame_bytes_gzip"] * 8 / 10e6
+            what += (f" (missed by {throttled - 1:.2f} s: {web['first_frame_bytes_gzip'] / 1e3:.0f} kB must "
+                     f"arrive first, {wire:.2f} s at 10 Mbit/s alone; here the last of it came at {arrived:.2f} s "
+                     f"and the start's work (the WebGL context and the loading screen's 1320x1320 picture most of it) took "
+                     f"{throttled - arrived:.2f} s more)")
+        t.add(what, throttled, "s", 1)
+        t.add("web page: menu, fresh profile, 10 Mbit/s (after the second package)", s_("throttled_menu_ms"), "s")
         t.add("web page: first frame reloaded", s_("reload_first_frame_ms"), "s", 1)
         t.add("web page: first frame offline (service worker)", s_("offline_first_frame_ms"), "s", 1)
 

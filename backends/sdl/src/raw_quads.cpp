@@ -1,4 +1,5 @@
-// The benchmark's baseline: quads straight through SDL_RenderGeometry.
+// The benchmarks' baselines: quads straight through SDL_RenderGeometry, sprites through
+// SDL_RenderCopyEx.
 #include "brio_sdl/raw_quads.h"
 
 #include "brio_sdl/render_device.h"
@@ -69,34 +70,28 @@ void RawQuads::frame(Texture* tex, const std::vector<Vec2>& centres, Size quad, 
     dev.present();
 }
 
-void RawQuads::replay(const std::vector<Batch>& batches) {
-    Impl& m = *impl_;
-    SdlRenderDevice& dev = *m.dev;
+void RawQuads::copies(const std::vector<Copy>& sprites) {
+    SdlRenderDevice& dev = *impl_->dev;
     SDL_Renderer* r = dev.sdlRenderer();
     clearScreen(dev);
-    const float h = float(dev.targetHeight());
-    for (const Batch& b : batches) {
-        const int quads = int(b.verts.size() / 4);
-        m.verts.resize(b.verts.size());
-        for (size_t i = 0; i < b.verts.size(); ++i) {
-            const Vertex& v = b.verts[i];
-            m.verts[i] = {{v.x, h - v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
-        }
-        if (m.indices.size() < size_t(quads) * 6) {
-            m.indices.clear();
-            for (int q = 0; q < quads; ++q)
-                for (int k : {0, 1, 2, 0, 2, 3})
-                    m.indices.push_back(q * 4 + k);
-        }
-        SDL_Texture* t = dev.sdlTexture(b.tex);
-        const SDL_BlendMode mode = b.blend == BlendFunc::additive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-        if (t)
-            SDL_SetTextureBlendMode(t, mode);
-        else
-            SDL_SetRenderDrawBlendMode(r, mode);
-        SDL_RenderGeometry(r, t, m.verts.data(), int(m.verts.size()), m.indices.data(), quads * 6);
+    for (const Copy& c : sprites) {
+        SDL_Texture* t = dev.sdlTexture(c.tex);
+        if (!t) continue;
+        SDL_SetTextureBlendMode(t, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetTextureAlphaMod(t, c.tint.a);
+        const SDL_Rect from{int(c.srcX), int(c.srcY), int(c.srcW + 0.5f), int(c.srcH + 0.5f)};
+        const SDL_FRect to{c.x, c.y, c.w, c.h};
+        const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(r, t, &from, &to, c.angle, nullptr, SDL_RendererFlip(flip));
     }
     dev.present();
+    // The engine's own textures (render targets) are drawn by the engine again: untinted.
+    for (const Copy& c : sprites)
+        if (SDL_Texture* t = dev.sdlTexture(c.tex)) {
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+        }
 }
 
 void RawQuads::finish(SdlRenderDevice& device) {

@@ -881,6 +881,20 @@ bool SdlRenderDevice::drawsPiecesSeamlessly() const {
     return !impl_->blitQuads;
 }
 
+bool SdlRenderDevice::samplesNearest() const {
+    // On the window the renderer's scale moves the pixel centres off the target's own: which
+    // texel each pixel takes is then not known here.
+    const Impl& m = *impl_;
+    const bool ownPixels = target_ || m.screenTexture || (m.scaleX == 1 && m.scaleY == 1);
+    return m.scaleMode == SDL_ScaleModeNearest && ownPixels;
+}
+
+bool SdlRenderDevice::drawsInAnyOrder() const {
+    // With every blend function on the GPU, how a quad is drawn never depends on what was drawn
+    // before it; the CPU path is taken or not by whether the screen is still opaque.
+    return impl_->allGpu;
+}
+
 bool SdlRenderDevice::readPixels(Image& out) {
     Impl& m = *impl_;
     TexData* d = m.targetData(target_);

@@ -30,11 +30,18 @@ class Action : public Ref {
     Node* target() const { return target_; }
     void setTag(int t) { tag_ = t; }
     int tag() const { return tag_; }
+    // From the engine's pool of action memory (see action.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
   protected:
     Node* target_ = nullptr;
     float duration_ = 0;
     int tag_ = -1;
+
+  private:
+    friend class ActionManager;
+    uint32_t slot_ = UINT32_MAX; // where it runs in its manager, while it runs
 };
 
 // A finite action of a known duration, driven by update(t) with t in 0..1.
@@ -129,7 +136,6 @@ class ActionManager {
     void update(float dt);
 
   private:
-    struct Entry;
     struct Impl;
     Impl* impl_ = nullptr;
     Impl& impl();

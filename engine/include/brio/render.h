@@ -66,6 +66,24 @@ class Texture : public Ref {
     int cellsX = 0, cellsY = 0;
     // Marks the cells from the image's pixels, if enough of them are empty to be worth it.
     void findShowingCells(const Image& img);
+    // Which kOpaqueCell-texel cells hold only fully opaque texels, as a table of sums (entry
+    // (x, y) counts the opaque cells above and left of cell (x, y)), so that any box of texels is
+    // checked at once. Empty for a texture with no such cell. What an unfaded upright sprite shows
+    // of these hides what was drawn under it.
+    static constexpr int kOpaqueCell = 8;
+    std::vector<uint8_t> opaqueCells;
+    std::vector<uint32_t> opaqueSums;
+    int opaqueX = 0, opaqueY = 0;
+    bool opaqueEverywhere = false; // every cell opaque
+    void findOpaqueCells(const Image& img);
+    // The texels [x, x + w) x [y, y + h) were written afresh: no longer known to be opaque.
+    void forgetOpaque(int x, int y, int w, int h);
+    // `img` was written with its top-left texel at (x, y): its cells are known again from its
+    // pixels, but for those it shares with texels around it, which are taken as not opaque.
+    void rewriteOpaque(int x, int y, const Image& img);
+    // Whether every texel that sampling the box [x0, x1] x [y0, y1] (texels from the top left)
+    // reads is opaque; sampling beyond the texture's edge reads its edge.
+    bool opaqueBox(float x0, float y0, float x1, float y1) const;
     void clearedTransparent() {
         drawnKnown = true;
         drawnX0 = drawnY0 = drawnX1 = drawnY1 = 0;
@@ -129,6 +147,13 @@ class RenderDevice {
     // that holds anything) gives the whole quad's picture. A rasteriser that rounds each piece to
     // whole pixels does not, and is sent quads whole.
     virtual bool drawsPiecesSeamlessly() const { return true; }
+    // Whether a pixel shows the one texel nearest its centre (no filtering between texels). A
+    // piece of a quad then gives the whole quad's pixels wherever no pixel centre falls on a
+    // texel's edge; with filtering, every sample's weights would have to come out the same.
+    virtual bool samplesNearest() const { return true; }
+    // Whether quads that share no pixel may go in another order than they came: not on a device
+    // whose way of drawing a quad depends on what it drew before.
+    virtual bool drawsInAnyOrder() const { return true; }
     DeviceStats stats;
 };
 
@@ -136,6 +161,10 @@ class RenderDevice {
 std::unique_ptr<RenderDevice> makeNullDevice(int screenW, int screenH);
 
 // The engine's batcher: consecutive quads of one texture and blend function become one device call.
+// Quads wait until a flush; then, on a device that draws pieces seamlessly, what an opaque image
+// drawn later wholly covers is left out of the images under it (32-pixel cells of the target, only
+// where the picture stays the same), and the rest goes to the device in batches: a quad joins an
+// earlier batch of its texture and blend function when nothing drawn between them reaches over it.
 class Renderer {
   public:
     explicit Renderer(RenderDevice* dev) : dev_(dev) {}
@@ -158,9 +187,20 @@ class Renderer {
     static double fillOf(const Vec2 corners[4], float tw, float th);
     float projY() const { return projY_; }
     Texture* whiteTexture(); // a 1x1 white texture for solid colour quads
-    // Sees every batch as it goes to the device (benchmarks replay a frame's batches past the
-    // engine with it).
+    // Leaving out what opaque images cover (on by default); off gives the same picture.
+    void setOcclusion(bool on) { occlusion_ = on; }
+    // Sending a quad with an earlier batch of its texture past quads it shares no pixel with (on
+    // by default); off gives the same picture in more calls.
+    void setRegrouping(bool on) { regrouping_ = on; }
+    static constexpr int kCoverCell = 32; // target pixels
+    // Sees every batch as it goes to the device (the runner's stats and the benchmark list a
+    // frame's batches with it).
     std::function<void(Texture* tex, BlendFunc blend, const Vertex* v, int quads)> onBatch;
+    // Sees every quad as it is asked for, before any batching, cutting or atlas mapping: the
+    // sprites (and particles) of a frame one by one, for benchmarks that draw them past the engine.
+    std::function<void(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4],
+                       Color4B color)>
+        onQuad;
 
   private:
     void submit(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
@@ -173,6 +213,48 @@ class Renderer {
     // false when none of it.
     static bool subQuad(const Vec2 corners[4], const float uv[4], float ua, float ub, float va, float vb,
                         Vec2 out[4], float outUv[4]);
+    // A quad as queued: its texture (an atlas page, not a region), target-pixel corners, uv on
+    // that texture; the pieces it is drawn as once the flush has left out what is covered.
+    struct Queued {
+        Texture* tex;
+        BlendFunc blend;
+        Vec2 c[4];
+        float uv[4];
+        Color4B color;
+        bool upright;
+        int firstPiece = -1, pieces = 0; // firstPiece -1: drawn whole
+        int next = -1;                   // the next quad of its batch
+    };
+    // A batch being gathered: its quads (a list through Queued::next) and the box around them.
+    struct Gathered {
+        Texture* tex;
+        BlendFunc blend;
+        float x0, y0, x1, y1;
+        int first, last;
+    };
+    void gather(); // the queue's quads into batches, in an order that keeps the picture
+    std::vector<Gathered> batches_;
+    struct Piece {
+        Vec2 c[4];
+        float uv[4];
+    };
+    // The piece of a quad between s0..s1 (left to right side) and t0..t1 (bottom to top).
+    static void pieceOf(const Vec2 c[4], const float uv[4], float s0, float s1, float t0, float t1,
+                        Vec2 out[4], float outUv[4]);
+    void hideCovered(); // front to back over the queue
+    void leaveOutCovered(Queued& q, int cx0, int cy0, int cx1, int cy1);
+    void cover(const Queued& q, int cx0, int cy0, int cx1, int cy1);
+    static bool occludes(const Queued& q);
+    bool cutsExactly(const Queued& q) const;
+    void send(Texture* tex, BlendFunc blend, const Vec2 corners[4], const float uv[4], Color4B color);
+    void sendBatch();
+    std::vector<Queued> queue_;
+    std::vector<Piece> pieces_;
+    std::vector<uint8_t> covered_; // a cell of the target, row by row from the bottom
+    int coverW_ = 0, coverH_ = 0;
+    int queuedOccluders_ = 0, coveredCells_ = 0;
+    std::vector<int> runs_, rowRuns_; // runs of showing cells: first and last cell, pairs
+    bool occlusion_ = true, regrouping_ = true;
     RenderDevice* dev_;
     Texture* batchTex_ = nullptr;
     BlendFunc batchBlend_{};

@@ -63,6 +63,8 @@ class SdlRenderDevice : public RenderDevice {
     void drawQuads(Texture* tex, BlendFunc blend, const Vertex* v, int quads) override;
     bool readPixels(Image& out) override;
     bool drawsPiecesSeamlessly() const override;
+    bool samplesNearest() const override;
+    bool drawsInAnyOrder() const override;
     void present() override;
 
     SDL_Renderer* sdlRenderer() const;

@@ -1,0 +1,53 @@
+// The cut-off pieces of hair as they fall: one updater moves them all, once a frame, over a compact
+// array, instead of a set of actions per piece. The motion is a single hop down by `fall` over
+// kFallTime (a parabola that peaks at `height` halfway), with a turn by `turn` over kTurnTime at
+// the start; a piece is stepped first on the frame after it was cut and removed from its holder
+// on the frame its fall ends, at the same moments and on the same path as a jump, a rotation and
+// a removal run as actions would give it.
+//
+// A piece wholly below the bottom edge of the screen is hidden: it only falls further, so it could
+// never show again, and the renderer then passes it by without transforming or culling its quad.
+#pragma once
+
+#include <brio/node.h>
+#include <brio/render.h>
+
+#include <vector>
+
+// The holder of one side's pieces (a plain node to the scene's tree, its pieces its children): it
+// draws its pieces itself at the point of the drawing order where the walk reaches it, rather than
+// having each visited as a node of its own. The pieces are sprites without children or z-orders
+// of their own, so the picture is the same, at a fraction of the walk's cost per piece; a hidden
+// piece is passed over.
+class PieceHolder : public brio::Node {
+  public:
+    static brio::Ptr<PieceHolder> create();
+    void draw(brio::Renderer& r, const brio::Affine& nodeToTarget) override;
+};
+
+class FallingPieces {
+  public:
+    static constexpr float kFallTime = 3.0f, kTurnTime = 1.0f;
+
+    // `piece` is a child of its holder, already placed, turned and sized. `fall` must be downwards
+    // and larger than four times `height`, so that the piece drops on every frame.
+    void add(brio::Sprite* piece, float fall, float height, float turn);
+    // Moves every piece by dt; those whose fall has ended leave their holder.
+    void step(float dt);
+    int count() const { return int(pieces_.size() - head_); }
+
+  private:
+    struct Piece {
+        brio::Ptr<brio::Sprite> sprite;
+        brio::Vec2 from, to;
+        float height;
+        float turnFrom, turnTo;
+        float reach;        // no point of the piece is further from its anchor (its size does not change)
+        double elapsed = 0; // double, as the actions' clocks: float sums drift off the frame grid
+        bool turning = true;
+    };
+    // Every piece falls for the same time, so they end in the order they were added: the finished
+    // ones are the front of the array, and `head_` passes over them until they are squeezed out.
+    std::vector<Piece> pieces_;
+    size_t head_ = 0;
+};
