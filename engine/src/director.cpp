@@ -251,6 +251,7 @@ void Director::setNextScene() {
     if (gone) {
         TextureCache::instance().releaseUnused();
         Audio::instance().releaseUnused();
+        if (RenderDevice* dev = renderer_ ? renderer_->device() : nullptr) dev->releaseUnused();
     }
 }
 
