@@ -152,8 +152,9 @@ def summarise(visits, samples, stats_lines):
         frames[w[1]] = {k: float(v) for k, v in f.items()}
     valid = [s for _, v, s in samples if v >= 0]
     peak = {k: max(s[k] for s in valid) / 1024 for k in FIELDS}
-    # The map after each level: the last reading of each visit of the map after the first (the
-    # first comes from the menu), that is, with the map settled, right before the next level.
+    # The map after each level: the median of the readings of each visit of the map after the
+    # first (the first comes from the menu). Not the last reading: the card's touch starts loading
+    # the next level while the map still shows.
     map_after = []
     level = 0
     for i, scene in enumerate(visits):
@@ -161,8 +162,8 @@ def summarise(visits, samples, stats_lines):
             continue
         mine = [s for _, v, s in samples if v == i]
         if level and mine:
-            map_after.append({"level": level, "RssAnon": mine[-1]["RssAnon"] / 1024,
-                              "VmRSS": mine[-1]["VmRSS"] / 1024})
+            map_after.append({"level": level, "RssAnon": statistics.median(s["RssAnon"] for s in mine) / 1024,
+                              "VmRSS": statistics.median(s["VmRSS"] for s in mine) / 1024})
         level += 1
     # Each screen's highest RssAnon (the level while it plays).
     by_scene = {}
