@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -173,6 +175,19 @@ void returnLargeBlocksToTheSystem() {
     // from the heap and stay with the process; a fixed threshold keeps them mapped.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
+}
+
+void firstFrameShown() {
+    static const bool wanted = [] {
+        const char* v = std::getenv("BRIO_FIRST_FRAME_CLOCK");
+        return v && *v;
+    }();
+    if (!wanted) return;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    std::printf("first-frame-clock %lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 } // namespace brio

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace brio {
 
@@ -583,13 +584,20 @@ namespace {
 class NullDevice : public RenderDevice {
   public:
     NullDevice(int w, int h) : screenW_(w), screenH_(h) {}
+    // Textures may outlive the device (a cache emptied after it): they are told it is gone, so
+    // that their release does not call back into freed memory.
+    ~NullDevice() override {
+        for (Texture* t : live_)
+            t->detachFromDevice();
+    }
     bool drawsPixels() const override { return false; }
     Ptr<Texture> createTexture(const Image& img) override {
-        return make<Texture>(this, img.width, img.height, false);
+        return track(make<Texture>(this, img.width, img.height, false));
     }
-    Ptr<Texture> createTarget(int w, int h) override { return make<Texture>(this, w, h, true); }
+    Ptr<Texture> createTarget(int w, int h) override { return track(make<Texture>(this, w, h, true)); }
     void destroyTexture(Texture& t) override {
         if (target_ == &t) target_ = nullptr;
+        live_.erase(&t);
     }
     void setTarget(Texture* target) override { target_ = target; }
     Texture* target() const override { return target_; }
@@ -610,8 +618,13 @@ class NullDevice : public RenderDevice {
     void present() override {}
 
   private:
+    Ptr<Texture> track(Ptr<Texture> t) {
+        live_.insert(t.get());
+        return t;
+    }
     int screenW_, screenH_;
     Texture* target_ = nullptr;
+    std::unordered_set<Texture*> live_;
 };
 
 } // namespace

@@ -4,10 +4,15 @@
 #include "brio/director.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace brio {
@@ -64,6 +69,140 @@ std::vector<std::string> laterCopies(const std::string& name, const std::string&
     return copies;
 }
 } // namespace
+
+// Image files turned into pixels on a thread of their own, one at a time in the order queued. The
+// game thread takes the pixels by file path; a path it needs before its turn is taken off the
+// queue and decoded by the game thread itself.
+class TextureCache::Decoder {
+  public:
+    ~Decoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void queue(const std::string& path, ImageCodec* codec) {
+        {
+            std::lock_guard lock(mutex_);
+            if (path == busy_) dropBusy_ = false; // wanted again
+            if (path == busy_ || done_.count(path) ||
+                std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; }))
+                return;
+            queue_.push_back({path, codec});
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+        wake_.notify_all();
+    }
+
+    enum class State { Unknown, Waiting, Ready };
+    State state(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        if (done_.count(path)) return State::Ready;
+        if (path == busy_ ||
+            std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; }))
+            return State::Waiting;
+        return State::Unknown;
+    }
+
+    // The decoded pixels of `path`, if it was queued (waiting for a decode under way), and the
+    // cells of them that show; false when it was not queued or did not decode, and the caller
+    // decodes it itself.
+    bool take(const std::string& path, Image& out, std::unique_ptr<Texture>& cells) {
+        std::unique_lock lock(mutex_);
+        const auto queued =
+            std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
+        if (queued != queue_.end()) {
+            queue_.erase(queued); // not begun: decoded by the caller now, rather than after the rest
+            return false;
+        }
+        doneChanged_.wait(lock, [&] { return busy_ != path; });
+        const auto it = done_.find(path);
+        if (it == done_.end()) return false;
+        const bool ok = it->second.ok;
+        out = std::move(it->second.image);
+        cells = std::move(it->second.cells);
+        done_.erase(it);
+        return ok;
+    }
+
+    // Drops what is queued and what is decoded but not taken. `settle`: waits for the decode
+    // under way too (its codec may be about to go); else that one is dropped when it ends.
+    void drop(bool settle) {
+        std::unique_lock lock(mutex_);
+        queue_.clear();
+        done_.clear();
+        if (settle)
+            doneChanged_.wait(lock, [&] { return busy_.empty(); });
+        else
+            dropBusy_ = !busy_.empty();
+    }
+
+  private:
+    struct Job {
+        std::string path;
+        ImageCodec* codec;
+    };
+    struct Result {
+        Image image;
+        bool ok = false;
+        // A texture of no device that holds only what the cells of the image are: which show,
+        // which are opaque.
+        std::unique_ptr<Texture> cells;
+    };
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = job.path;
+            lock.unlock();
+            Result r;
+            r.ok = job.codec->load(job.path, r.image) && r.image.valid();
+            if (r.ok) {
+                r.cells = std::make_unique<Texture>(nullptr, r.image.width, r.image.height, false);
+                r.cells->findShowingCells(r.image);
+                r.cells->findOpaqueCells(r.image);
+            }
+            lock.lock();
+            if (!dropBusy_) done_[job.path] = std::move(r);
+            dropBusy_ = false;
+            busy_.clear();
+            doneChanged_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, doneChanged_;
+    std::deque<Job> queue_;
+    std::string busy_; // the path being decoded now
+    std::unordered_map<std::string, Result> done_;
+    bool dropBusy_ = false; // the decode under way is not wanted any more
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+namespace {
+// What the decoder thread found of an image's cells, given to the texture made of it.
+void takeCells(Texture& to, Texture& from) {
+    to.cells = std::move(from.cells);
+    to.cellsX = from.cellsX;
+    to.cellsY = from.cellsY;
+    to.opaqueCells = std::move(from.opaqueCells);
+    to.opaqueSums = std::move(from.opaqueSums);
+    to.opaqueX = from.opaqueX;
+    to.opaqueY = from.opaqueY;
+    to.opaqueEverywhere = from.opaqueEverywhere;
+}
+} // namespace
+
+TextureCache::~TextureCache() = default;
 
 bool TextureCache::fromUserFolder(const std::string& path) const {
     // The last folder searched is the default pack; the ones before it are the user's.
@@ -205,7 +344,11 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
             if (!codec) return fail("no image codec to read " + path);
             if (!codec->readSize(path, w, h) || w <= 0 || h <= 0) return fail("cannot decode " + path);
         }
-        tex = make<Texture>(dev, w, h, false);
+        // Made by the device, which lets it go should the device end before the cache.
+        Image sizeOnly;
+        sizeOnly.width = w;
+        sizeOnly.height = h;
+        tex = dev ? dev->createTexture(sizeOnly) : make<Texture>(nullptr, w, h, false);
     } else {
         if (!codec) return fail("no image codec to decode " + path);
         // A user's folder shares one budget of decoded pixels, checked from the header before
@@ -229,11 +372,16 @@ Texture* TextureCache::loadFile(const std::string& key, const std::string& image
             }
         }
         Image img;
-        if (!codec->load(path, img) || !img.valid()) return fail("cannot decode " + path);
+        std::unique_ptr<Texture> ahead; // the cells the decoder thread found
+        const bool decodedAhead = decoder_ && !user && decoder_->take(path, img, ahead);
+        if (!decodedAhead && !codec->load(path, img)) return fail("cannot decode " + path);
+        if (!img.valid()) return fail("cannot decode " + path);
         if (user) userPixels_[key] = pixels;
         tex = dev->createTexture(img);
         if (!tex) return fail("the device could not create a texture");
-        if (dev->drawsPiecesSeamlessly()) {
+        if (dev->drawsPiecesSeamlessly() && ahead) {
+            takeCells(*tex, *ahead);
+        } else if (dev->drawsPiecesSeamlessly()) {
             tex->findShowingCells(img);
             tex->findOpaqueCells(img);
         }
@@ -377,18 +525,29 @@ bool TextureCache::imageSize(const std::string& imageName, int& w, int& h) {
 }
 
 void TextureCache::clear() {
+    if (decoder_) decoder_->drop(true);
     textures_.clear();
     userPixels_.clear();
     places_.clear();
     indexed_ = false;
 }
 
+void TextureCache::keep(const std::string& family) {
+    if (std::find(keptFamilies_.begin(), keptFamilies_.end(), family) == keptFamilies_.end())
+        keptFamilies_.push_back(family);
+}
+
 void TextureCache::releaseUnused() {
+    if (decoder_) decoder_->drop(false); // what a screen that is gone had asked for
+    std::unordered_set<std::string> kept;
+    for (const std::string& family : keptFamilies_)
+        if (const auto f = families_.find(family); f != families_.end())
+            kept.insert(f->second.begin(), f->second.end());
     // Regions first: each holds its page, which is free only once its regions are gone.
     for (bool pages : {false, true}) {
         for (auto it = textures_.begin(); it != textures_.end();) {
             const bool isPage = !it->first.empty() && it->first[0] == kPageMark;
-            if (isPage == pages && it->second->refCount() == 1)
+            if (isPage == pages && it->second->refCount() == 1 && !kept.count(it->first))
                 it = textures_.erase(it);
             else
                 ++it;
@@ -412,6 +571,38 @@ void TextureCache::preload(const std::string& step) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return;
     pageTexture(path.substr(0, slash), path.substr(slash + 1));
+}
+
+std::string TextureCache::stepPath(const std::string& step) {
+    if (step.empty()) return {};
+    if (step[0] == kPageMark) return step.substr(1);
+    indexAtlases();
+    return FileUtils::instance().fullPath(step);
+}
+
+void TextureCache::decodeAhead(const std::string& step) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)step; // no threads in this build: each image is decoded when it is first asked for
+#else
+    RenderDevice* dev = currentDevice();
+    ImageCodec* codec = imageCodec();
+    if ((dev && !dev->drawsPixels()) || !codec) return;
+    if (holds(step)) return;
+    const std::string path = stepPath(step);
+    if (path.empty() || fromUserFolder(path)) return;
+    if (!decoder_) decoder_ = std::make_unique<Decoder>();
+    decoder_->queue(path, codec);
+#endif
+}
+
+void TextureCache::stopDecoding() {
+    if (decoder_) decoder_->drop(true);
+}
+
+bool TextureCache::preloadIfDecoded(const std::string& step) {
+    if (decoder_ && !holds(step) && decoder_->state(stepPath(step)) == Decoder::State::Waiting) return false;
+    preload(step);
+    return true;
 }
 
 } // namespace brio

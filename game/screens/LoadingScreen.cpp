@@ -11,6 +11,8 @@ namespace {
 
 const char* const kCheckKey = "removeLoadingScreen";
 const char* const kPreloadKey = "preloadTarget";
+// How long the decoder thread has for a target's art before the loading screen loads the rest.
+constexpr float kDecodeAheadSeconds = 1.0f;
 
 // Each dot: hidden at the start of a 4 s cycle, shown after `shownAfter` seconds.
 brio::Ptr<brio::Action> dotCycle(float shownAfter) {
@@ -21,6 +23,9 @@ brio::Ptr<brio::Action> dotCycle(float shownAfter) {
 } // namespace
 
 LoadingArt addLoadingArt(SceneBase& layer) {
+    // Shown between any two screens: its art stays, rather than being decoded again on the game
+    // thread in the frame that leaves each screen.
+    brio::TextureCache::instance().keep("loading");
     LoadingArt art;
     layer.background =
         named(createSprite(&layer, "LoadingScreen.png", screenCenter(), 0, 1, 1), "background");
@@ -72,7 +77,7 @@ bool LoadingScreen::init() {
     wait_.start(
         this, kCheckKey, [this] { return sceneId != kNoTarget && BridgeClass::artReady(); },
         [this] { routeToTarget(); });
-    schedule([this](float) { preloadStep(); }, kPreloadKey);
+    schedule([this](float dt) { preloadStep(dt); }, kPreloadKey);
     return true;
 }
 
@@ -80,7 +85,7 @@ void LoadingScreen::removeLoadingScreen() {
     wait_.check();
 }
 
-void LoadingScreen::preloadStep() {
+void LoadingScreen::preloadStep(float dt) {
     if (sceneId == kNoTarget || !BridgeClass::artReady()) return;
     auto& cache = brio::TextureCache::instance();
     if (!preloadListed_) {
@@ -88,15 +93,31 @@ void LoadingScreen::preloadStep() {
         for (const std::string& family : artFamiliesFor(SceneId(sceneId)))
             for (std::string& step : cache.preloadSteps(family))
                 preloadSteps_.push_back(std::move(step));
+        // Decoded off the game thread; each frame then makes at most one texture of them.
+        for (const std::string& step : preloadSteps_)
+            cache.decodeAhead(step);
     }
     if (preloaded_ < preloadSteps_.size()) {
-        cache.preload(preloadSteps_[preloaded_++]);
+        // The screen stays for seconds, and the decoder thread is done long before the hand-over.
+        // Where it is not (a slow machine, or the runner, whose frames take no time), the rest is
+        // loaded a step a frame from here on, so that the hand-over is not left with all of it.
+        preloadingFor_ += dt;
+        if (preloadingFor_ >= kDecodeAheadSeconds)
+            cache.preload(preloadSteps_[preloaded_++]);
+        else if (cache.preloadIfDecoded(preloadSteps_[preloaded_]))
+            ++preloaded_;
         return;
     }
     unschedule(kPreloadKey);
 }
 
 void LoadingScreen::routeToTarget() {
+    // What the decoder thread has not finished yet is finished now, before the target is made: a
+    // target's images take their places on its pages only when the pages are held, so the screen
+    // is the same however fast the decoding went.
+    auto& cache = brio::TextureCache::instance();
+    for (; preloaded_ < preloadSteps_.size(); ++preloaded_)
+        cache.preload(preloadSteps_[preloaded_]);
     BridgeClass::requestBannerAd();
     BridgeClass::showBannerAd();
     brio::Ptr<brio::Scene> target = createSceneFor(SceneId(sceneId));

@@ -44,11 +44,13 @@ class LoadingScreen : public GameScene<LoadingScreen> {
   private:
     void routeToTarget();
     // One step a frame of loading the target's art, so that the target is built from textures
-    // already there and no frame carries much of it.
-    void preloadStep();
+    // already there and no frame carries much of it: decoded off the game thread, then made into
+    // a texture here; what the decoder thread has not finished after a while is loaded here.
+    void preloadStep(float dt);
     std::vector<std::string> preloadSteps_;
     size_t preloaded_ = 0;
     bool preloadListed_ = false;
+    float preloadingFor_ = 0; // seconds since the steps were handed to the decoder thread
 
     HostWait wait_; // for the advertisement
 };

@@ -443,6 +443,7 @@ int main(int argc, char** argv) {
     po.fontFile = LUMIVALE_FONT_FILE;
     po.oneInputAFrame = recorder != nullptr;
     po.fullscreen = opt.fullscreen;
+    po.firstArt = {"loading"}; // the loading screen's, which the game shows first
     brio::SdlPlatformError why = brio::SdlPlatformError::None;
     std::unique_ptr<brio::SdlPlatform> platform = brio::SdlPlatform::create(po, &why);
     if (!platform) {
@@ -463,7 +464,7 @@ int main(int argc, char** argv) {
     // The host's mute stands in front of the device; while recording, the sounds are also
     // written down, as the runner does, for the dumps (the mute is the host's, not the game's, so
     // the journal does not see it).
-    auto hostAudio = std::make_unique<HostAudio>(std::make_unique<brio::SdlAudio>(), settings.muted);
+    auto hostAudio = std::make_unique<HostAudio>(std::make_unique<brio::LateAudio>(), settings.muted);
     HostAudio* mute = hostAudio.get();
     if (recorder)
         brio::Audio::instance().setBackend(std::make_unique<JournaledAudio>(std::move(hostAudio)));

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -492,6 +494,43 @@ TEST_F(SdlAudioTest, MusicPausesResumesAndStops) {
     EXPECT_FALSE(audio_->isMusicPlaying());
 }
 
+// The device opened on a thread of its own: what was asked of the music before it opened is done
+// once it is, in order (a pause and a resume leave it playing, a stop leaves it stopped).
+TEST(LateAudio, TheMusicAskedForBeforeTheDeviceOpenedPlaysOnceItIs) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brio-late-audio-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string wav = (dir / "tone.wav").string();
+    writeWav(wav);
+    struct Case {
+        const char* what;
+        std::vector<std::function<void(LateAudio&)>> before;
+        bool playing;
+    };
+    const std::vector<Case> cases = {
+        {"played", {[&](LateAudio& a) { a.playMusic("tone", wav, true); }}, true},
+        {"paused and resumed",
+         {[&](LateAudio& a) { a.playMusic("tone", wav, true); }, [](LateAudio& a) { a.pauseMusic(); },
+          [](LateAudio& a) { a.resumeMusic(); }},
+         true},
+        {"paused",
+         {[&](LateAudio& a) { a.playMusic("tone", wav, true); }, [](LateAudio& a) { a.pauseMusic(); }},
+         false},
+        {"stopped",
+         {[&](LateAudio& a) { a.playMusic("tone", wav, true); }, [](LateAudio& a) { a.stopMusic(); }},
+         false},
+    };
+    for (const Case& c : cases) {
+        LateAudio audio;
+        for (const auto& fn : c.before)
+            fn(audio);
+        audio.waitUntilOpen();
+        if (!audio.isOpen()) GTEST_SKIP() << "no audio device (run with SDL_AUDIODRIVER=dummy)";
+        EXPECT_EQ(audio.isMusicPlaying(), c.playing) << c.what;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
 void untrackDriver(bool on) {
@@ -572,6 +611,52 @@ TEST_F(SdlWindow, AResizedWindowTakesTheFrameAlong) {
     platform_->pumpEvents();
     EXPECT_EQ(game_, (std::vector<std::string>{"began 225,375", "ended 225,375"}))
         << "points of the new frame";
+}
+
+// While SDL's video comes up the platform changes two environment variables for a faster start
+// (the compose table, the session bus); afterwards each is as it was, set or not, for whatever
+// the process starts later.
+TEST(SdlWindowStart, TheEnvironmentIsAsItWasOnceTheWindowIsUp) {
+    struct Case {
+        const char* compose; // nullptr: not set
+        const char* bus;
+    };
+    const Case cases[] = {{nullptr, nullptr},
+                          {"/home/me/.XCompose", nullptr},
+                          {nullptr, "unix:path=/nowhere"},
+                          {"/home/me/.XCompose", "unix:path=/nowhere"}};
+    auto put = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    auto read = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto composeWas = read("XCOMPOSEFILE"), busWas = read("DBUS_SESSION_BUS_ADDRESS");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const Case& c : cases) {
+        put("XCOMPOSEFILE", c.compose);
+        put("DBUS_SESSION_BUS_ADDRESS", c.bus);
+        Director::resetInstance();
+        SdlPlatform::Options o;
+        o.width = 64;
+        o.height = 64;
+        o.vsync = false;
+        untrackDriver(true);
+        std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(o);
+        untrackDriver(false);
+        ASSERT_TRUE(platform) << "no offscreen window";
+        EXPECT_EQ(read("XCOMPOSEFILE"), c.compose ? std::optional<std::string>(c.compose) : std::nullopt);
+        EXPECT_EQ(read("DBUS_SESSION_BUS_ADDRESS"), c.bus ? std::optional<std::string>(c.bus) : std::nullopt);
+        platform.reset();
+        Director::resetInstance();
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    put("XCOMPOSEFILE", composeWas ? composeWas->c_str() : nullptr);
+    put("DBUS_SESSION_BUS_ADDRESS", busWas ? busWas->c_str() : nullptr);
 }
 
 class SdlWindowOneInput : public SdlWindow {

@@ -12,11 +12,15 @@
 #include <cmath>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -38,11 +42,13 @@ class SpyDevice : public RenderDevice {
     std::vector<std::pair<Texture*, Color4B>> clears;
     Texture* target_ = nullptr;
     int created = 0, destroyed = 0;
+    size_t pixelBytesHanded = 0; // of every image it was given to make a texture of
 
     bool drawing = false; // whether it stands for a device that draws pixels
     bool drawsPixels() const override { return drawing; }
     Ptr<Texture> createTexture(const Image& img) override {
         ++created;
+        pixelBytesHanded += img.pixels.size();
         return make<Texture>(this, img.width, img.height, false);
     }
     bool failTargets = false; // a device out of texture memory
@@ -179,6 +185,13 @@ class RenderTest : public ::testing::Test {
         ASSERT_NE(fromPage, nullptr);
         EXPECT_NE(fromPage->page(), nullptr);
     }
+    // The spy device, drawing pixels, as the director's, with `codec` decoding.
+    SpyDevice& drawingWith(ImageCodec& codec) {
+        setImageCodec(&codec);
+        spy_.drawing = true;
+        Director::instance().setRenderDevice(&spy_);
+        return spy_;
+    }
     SpyDevice spy_; // outlives the director's renderer, which is dropped in TearDown
     fs::path dir_;
     ImageCodec* previousCodec_ = nullptr;
@@ -235,6 +248,26 @@ TEST(NullDevice, KeepsSizesReadsTransparentAndCountsDraws) {
     dev->drawQuads(tex.get(), BlendFunc::alpha(), v, 1);
     EXPECT_EQ(dev->stats.drawCalls, 2);
     EXPECT_EQ(dev->stats.quads, 3);
+}
+
+// A texture cache can outlive the device its textures were made on (a test's device torn down,
+// a device replaced): the textures, an atlas region holding its page included, are told the
+// device is gone, and releasing them later touches nothing of it.
+TEST(NullDevice, TexturesThatOutliveItAreLetGo) {
+    Image src;
+    src.width = src.height = 4;
+    src.pixels.assign(4 * 4 * 4, 255);
+    auto dev = makeNullDevice(64, 64);
+    Ptr<Texture> page = dev->createTexture(src), target = dev->createTarget(8, 8);
+    Ptr<Texture> region = Texture::makeRegion(page.get(), 1, 1, 2, 2);
+    Ptr<Texture> released = dev->createTexture(src);
+    released = nullptr; // one already given back is not told again
+    dev.reset();
+    for (Texture* t : {page.get(), target.get(), region.get()})
+        EXPECT_EQ(t->device(), nullptr);
+    page = nullptr; // the region still holds it
+    region = nullptr;
+    target = nullptr;
 }
 
 // ---- the batcher --------------------------------------------------------------------------------
@@ -516,6 +549,24 @@ TEST(Renderer, ARewrittenPartOfAPageIsOpaqueOnlyWhereWhatWasWrittenIs) {
 
 // ---- the texture cache -------------------------------------------------------------------------
 
+// The runner's and the tests' device draws nothing, so the cache makes its textures from the
+// images' sizes alone: they are still the device's, and let go when it ends before the cache.
+TEST_F(RenderTest, ACacheEmptiedAfterItsNullDeviceEndedTouchesNothingOfIt) {
+    TextCodec codec;
+    setImageCodec(&codec);
+    std::ofstream(dir_ / "BS_bg.png") << "64 32";
+    auto dev = makeNullDevice(64, 64);
+    Director::instance().setRenderDevice(dev.get());
+    Texture* t = TextureCache::instance().get("BS_bg.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 64);
+    EXPECT_EQ(t->device(), dev.get());
+    Director::instance().setRenderDevice(nullptr);
+    dev.reset();
+    EXPECT_EQ(t->device(), nullptr);
+    TextureCache::instance().clear();
+}
+
 TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
     TextCodec codec;
     setImageCodec(&codec);
@@ -563,7 +614,7 @@ TEST_F(RenderTest, TheCacheLoadsOnceAndLogsMissingImagesOnce) {
 }
 
 // A device that draws nothing (the renderer off) gets textures that only carry the size, read
-// from the file's header: no image is decoded and the device makes no texture of its own.
+// from the file's header: no image is decoded and the device is handed no pixels.
 TEST_F(RenderTest, WithTheRendererOffOnlyTheHeaderIsRead) {
     TextCodec codec;
     setImageCodec(&codec);
@@ -578,7 +629,8 @@ TEST_F(RenderTest, WithTheRendererOffOnlyTheHeaderIsRead) {
     EXPECT_EQ(t->device(), &dev);
     EXPECT_EQ(codec.loads, 0);
     EXPECT_EQ(codec.sizes, 1);
-    EXPECT_EQ(dev.created, createdBefore);
+    EXPECT_EQ(dev.created, createdBefore + 1);
+    EXPECT_EQ(dev.pixelBytesHanded, 0u);
     EXPECT_EQ(TextureCache::instance().get("Level1.png"), t) << "read once";
     EXPECT_EQ(codec.sizes, 1);
 }
@@ -659,6 +711,122 @@ TEST_F(RenderTest, AtlasRegionsShareTheirPageAndAFolderBeforeThePackWins) {
 
     // The user's own a.png wins over the page; b still comes from it.
     expectAFolderBeforeThePackWins("a.png", "b.png");
+}
+
+// TextCodec whose decodes off the test's thread wait at a gate until the test opens it, so that a
+// test knows that the decoder thread is still at work; each file's decodes are counted.
+class GatedCodec : public TextCodec {
+  public:
+    bool load(const std::string& path, Image& out) override {
+        std::unique_lock lock(mutex_);
+        ++decodes_[fs::path(path).filename().string()];
+        if (std::this_thread::get_id() != owner_) {
+            ++waiting_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_; });
+        }
+        return TextCodec::load(path, out); // its counters are not shared between threads unguarded
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void waitUntilTheThreadDecodes() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_ > 0; });
+    }
+    int decodes(const std::string& file) {
+        std::lock_guard lock(mutex_);
+        return decodes_[file];
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int waiting_ = 0;
+    std::map<std::string, int> decodes_;
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
+// Decoding ahead: a family's files are decoded on the cache's thread; the texture is made on the
+// game thread once the pixels are there, from those pixels (never a second decode), and a frame
+// that asks for a step still being decoded is told to come back rather than made to wait.
+TEST_F(RenderTest, StepsDecodedAheadBecomeTexturesWithoutASecondDecode) {
+    GatedCodec codec;
+    SpyDevice& dev = drawingWith(codec);
+    std::ofstream(dir_ / "atlas_fam_0.png") << "100 50";
+    std::ofstream(dir_ / "big.png") << "2000 10";
+    std::ofstream(dir_ / "atlases.txt") << "family fam\nalone big.png\npage atlas_fam_0.png 100 50\n"
+                                           "a.png 0 0 20 10\n";
+    TextureCache& cache = TextureCache::instance();
+    const std::vector<std::string> steps = cache.preloadSteps("fam");
+    ASSERT_EQ(steps.size(), 2u);
+    for (const std::string& st : steps)
+        cache.decodeAhead(st);
+    codec.waitUntilTheThreadDecodes();
+    const int created = dev.created;
+    EXPECT_FALSE(cache.preloadIfDecoded(steps[0])) << "still being decoded";
+    EXPECT_FALSE(cache.preloadIfDecoded(steps[1])) << "still queued";
+    EXPECT_EQ(dev.created, created);
+
+    codec.open();
+    for (const std::string& st : steps)
+        while (!cache.preloadIfDecoded(st))
+            std::this_thread::yield();
+    EXPECT_EQ(dev.created, created + 2);
+    EXPECT_TRUE(cache.holds(steps[0]));
+    EXPECT_TRUE(cache.holds(steps[1]));
+    Texture* big = cache.get("big.png");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->width(), 2000);
+    Texture* a = cache.get("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->page(), nullptr);
+    EXPECT_EQ(codec.decodes("big.png"), 1);
+    EXPECT_EQ(codec.decodes("atlas_fam_0.png"), 1);
+    EXPECT_TRUE(cache.preloadIfDecoded(steps[0])) << "held already";
+    EXPECT_EQ(dev.created, created + 2);
+}
+
+// An image a screen needs before the decoder thread came to it is decoded where it is needed,
+// taken off the queue (not decoded a second time later); one being decoded is waited for.
+TEST_F(RenderTest, AnImageNeededBeforeItsTurnIsDecodedWhereItIsNeeded) {
+    GatedCodec codec;
+    drawingWith(codec);
+    std::ofstream(dir_ / "first.png") << "30 20";
+    std::ofstream(dir_ / "second.png") << "40 10";
+    TextureCache& cache = TextureCache::instance();
+    cache.decodeAhead("first.png");
+    cache.decodeAhead("second.png");
+    codec.waitUntilTheThreadDecodes(); // at the gate with first.png
+    Texture* second = cache.get("second.png");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->width(), 40);
+    EXPECT_EQ(codec.decodes("second.png"), 1);
+
+    std::thread opener([&] { codec.open(); });
+    Texture* first = cache.get("first.png"); // waits for the thread's decode, or takes its result
+    opener.join();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->height(), 20);
+    EXPECT_EQ(codec.decodes("first.png"), 1);
+    EXPECT_EQ(codec.decodes("second.png"), 1);
+}
+
+// Where nothing is drawn only sizes are read, from the header: nothing is decoded ahead.
+TEST_F(RenderTest, NothingIsDecodedAheadForADeviceThatDrawsNothing) {
+    GatedCodec codec;
+    codec.open();
+    setImageCodec(&codec);
+    Director::instance().setRenderDevice(&spy_);
+    std::ofstream(dir_ / "one.png") << "30 20";
+    TextureCache& cache = TextureCache::instance();
+    cache.decodeAhead("one.png");
+    EXPECT_TRUE(cache.preloadIfDecoded("one.png"));
+    EXPECT_TRUE(cache.holds("one.png"));
+    EXPECT_EQ(codec.decodes("one.png"), 0);
 }
 
 // A pack that leaves out the own files of the images on its pages (as the web page ships it):

@@ -304,11 +304,14 @@ TEST_F(LoadingScreenTest, LoadsTheTargetsArtWhileItWaits) {
         EXPECT_TRUE(cache.holds(s)) << s << " loaded well before the hand-over at 3 s";
     runUntil(3.1);
     ASSERT_NE(layerOf<LevelScreen>(brio::Director::instance().runningScene()), nullptr);
-    // The map was built from what was loaded ahead, and keeps it; the loading screen's own art went
-    // with the loading screen.
+    // The map was built from what was loaded ahead, and keeps it; of the loading screen's art,
+    // which every change of screen shows, the page and the background stay (not decoded again at
+    // the next change), and its images on the page went with the loading screen.
     for (const std::string& s : steps)
         EXPECT_TRUE(cache.holds(s)) << s << " is the map's";
     EXPECT_FALSE(cache.holds("LoadingText.png"));
+    for (const std::string& s : cache.preloadSteps("loading"))
+        EXPECT_TRUE(cache.holds(s)) << s << " is kept for the next loading screen";
     brio::FileUtils::instance().setSearchPaths({});
     cache.clear();
     brio::setImageCodec(nullptr);

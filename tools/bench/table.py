@@ -193,6 +193,7 @@ def main():
     p.add_argument("--play-stats", action="append", help="lumivale-sim --stats of the busy play, headless (a run)")
     p.add_argument("--play-stats-render", help="lumivale-sim --render --stats of the busy play (offscreen OpenGL)")
     p.add_argument("--window-day", help="tools/bench/window_day.py --out: the whole day in the real window")
+    p.add_argument("--launch", help="tools/bench/launch.py --json: launch from exec to the first frame")
     p.add_argument("--readme")
     a = p.parse_args()
     runs = load(a.json)
@@ -272,10 +273,19 @@ def main():
         t.add("desktop app: peak memory, its first 5 s (the menu)", float(mem["desktop"]) / 1024, "MB", 120)
     if a.window_day:
         window_day_rows(t, a.window_day)
-    t.add("launch to first frame, OpenGL (best of 5)", counter(runs, "BM_ScreenLaunch/opengl", "launch_ms"), "ms",
-          150)
-    t.add("launch to first frame, headless (best of 5)", counter(runs, "BM_ScreenLaunch/headless", "launch_ms"),
-          "ms", 150)
+    # Launch from exec: the clock starts before the program is started (libraries, the GL driver,
+    # SDL's video, the window and the typeface included) and stops at its first frame shown.
+    if a.launch:
+        with open(a.launch) as f:
+            for r in json.load(f):
+                desktop = r["case"].startswith("desktop")
+                t.add(f"launch from exec to the first frame, {r['case']} (median of {r['runs']})", r["median_ms"],
+                      "ms", 120 if desktop else 20)
+    # Inside the bench's own process, the libraries loaded already: the game's part of a launch only.
+    t.add("launch inside a running process to the first frame, offscreen OpenGL (best of 5)",
+          counter(runs, "BM_ScreenLaunch/opengl", "launch_ms"), "ms")
+    t.add("launch inside a running process to the first frame, headless (best of 5)",
+          counter(runs, "BM_ScreenLaunch/headless", "launch_ms"), "ms")
 
     if a.web:
         with open(a.web) as f:

@@ -3,6 +3,7 @@
 
 #include "brio/audio.h"
 #include "brio/base.h"
+#include "brio/director.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -330,6 +332,115 @@ bool SdlAudio::isEffectPlaying(unsigned id) const {
     if (!m.open || id == 0) return false;
     const int ch = m.channelOf(id);
     return ch >= 0 && Mix_Playing(ch);
+}
+
+// ---- LateAudio ----------------------------------------------------------------------------------
+
+struct LateAudio::Opening {
+    std::mutex mutex;
+    std::unique_ptr<SdlAudio> audio; // set by the opener thread when the device is open (or not)
+    bool done = false;
+    LateAudio* owner = nullptr; // the game thread's; cleared when the owner goes
+};
+
+LateAudio::LateAudio() : opening_(std::make_shared<Opening>()) {
+    opening_->owner = this;
+    opener_ = std::thread([opening = opening_] {
+        auto audio = std::make_unique<SdlAudio>();
+        {
+            std::lock_guard lock(opening->mutex);
+            opening->audio = std::move(audio);
+            opening->done = true;
+        }
+        // Taken over at the next frame even if nothing calls the audio before it.
+        Director::instance().runOnGameThread([weak = std::weak_ptr<Opening>(opening)] {
+            if (auto o = weak.lock(); o && o->owner) o->owner->ready();
+        });
+        SDL_TLSCleanup(); // SDL's per-thread state (its error text) of a thread it did not make
+    });
+}
+
+LateAudio::~LateAudio() {
+    if (opener_.joinable()) opener_.join();
+    opening_->owner = nullptr;
+}
+
+SdlAudio* LateAudio::ready() {
+    if (audio_) return audio_.get();
+    {
+        std::lock_guard lock(opening_->mutex);
+        if (!opening_->done) return nullptr;
+        audio_ = std::move(opening_->audio);
+    }
+    if (opener_.joinable()) opener_.join();
+    for (auto& fn : kept_)
+        fn(*audio_);
+    kept_.clear();
+    return audio_.get();
+}
+
+void LateAudio::call(std::function<void(SdlAudio&)> fn) {
+    if (SdlAudio* a = ready())
+        fn(*a);
+    else
+        kept_.push_back(std::move(fn));
+}
+
+bool LateAudio::isOpen() {
+    SdlAudio* a = ready();
+    return a && a->isOpen();
+}
+
+void LateAudio::waitUntilOpen() {
+    if (opener_.joinable()) opener_.join();
+    ready();
+}
+
+bool LateAudio::isMusicPlaying() {
+    SdlAudio* a = ready();
+    return a && a->isMusicPlaying();
+}
+
+void LateAudio::playMusic(const std::string& name, const std::string& path, bool loop) {
+    call([name, path, loop](SdlAudio& a) { a.playMusic(name, path, loop); });
+}
+void LateAudio::stopMusic() {
+    call([](SdlAudio& a) { a.stopMusic(); });
+}
+void LateAudio::pauseMusic() {
+    call([](SdlAudio& a) { a.pauseMusic(); });
+}
+void LateAudio::resumeMusic() {
+    call([](SdlAudio& a) { a.resumeMusic(); });
+}
+void LateAudio::setMusicVolume(float v) {
+    call([v](SdlAudio& a) { a.setMusicVolume(v); });
+}
+void LateAudio::playEffect(unsigned id, const std::string& name, const std::string& path, bool loop,
+                           float pitch, float pan, float gain) {
+    // An effect is of its moment: one asked for before the device is there is not played late.
+    if (SdlAudio* a = ready()) a->playEffect(id, name, path, loop, pitch, pan, gain);
+}
+void LateAudio::stopEffect(unsigned id) {
+    if (SdlAudio* a = ready()) a->stopEffect(id);
+}
+void LateAudio::stopAllEffects() {
+    if (SdlAudio* a = ready()) a->stopAllEffects();
+}
+void LateAudio::pauseAllEffects() {
+    call([](SdlAudio& a) { a.pauseAllEffects(); });
+}
+void LateAudio::resumeAllEffects() {
+    call([](SdlAudio& a) { a.resumeAllEffects(); });
+}
+void LateAudio::setEffectsVolume(float v) {
+    call([v](SdlAudio& a) { a.setEffectsVolume(v); });
+}
+void LateAudio::shutdown() {
+    call([](SdlAudio& a) { a.shutdown(); });
+}
+void LateAudio::reopen() {
+    call([](SdlAudio& a) { a.reopen(); });
 }
 
 } // namespace brio

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace brio {
@@ -172,6 +173,15 @@ bool imageFromSurface(SDL_Surface* surface, Image& out) {
 }
 
 bool SdlImageCodec::load(const std::string& path, Image& out) {
+    // A thread SDL did not make (the texture cache's decoder) gives SDL's per-thread state (its
+    // error text, which is read before this returns) back after each image: SDL frees it only
+    // for its own threads.
+    struct ThreadState {
+        ~ThreadState() {
+            if (std::this_thread::get_id() != main) SDL_TLSCleanup();
+        }
+        std::thread::id main;
+    } threadState{owner_};
     // The game names PNG files only. SDL_image would decode any format by its content, and only
     // a PNG's size is checked before decoding, so anything else is refused unread.
     std::vector<unsigned char> bytes;

@@ -1,6 +1,7 @@
 // The desktop platform: window, renderer, events and the run loop.
 #include "brio_sdl/platform.h"
 
+#include "brio/resources.h"
 #include "brio/stats_overlay.h"
 #include "brio/text.h"
 #include "brio_sdl/text.h"
@@ -10,7 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace brio {
 
@@ -33,6 +39,41 @@ void fitToDisplay(int& w, int& h) {
     if (k >= 1.0) return;
     w = std::max(64, int(std::floor(w * k)));
     h = std::max(64, int(std::floor(h * k)));
+}
+
+// Environment variables set for a while and then put back as they were, for anything the
+// process starts later.
+class ScopedEnv {
+  public:
+    ScopedEnv() = default;
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+    void set(const char* name, const char* value) {
+        const char* was = std::getenv(name);
+        saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+        setenv(name, value, 1);
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// X11's own input method, which SDL opens with its video, reads the locale's whole table of
+// compose sequences (thousands of lines, a character at a time): a tenth of the start. The game
+// takes no typed text, so while SDL's video and the window come up the table is an empty file.
+// Without a session bus to reach, the D-Bus library SDL uses would start one of its own, which
+// would keep that setting for whatever it starts; it is told there is none for that while.
+void quickVideoStart(ScopedEnv& env) {
+    env.set("XCOMPOSEFILE", "/dev/null");
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 } // namespace
@@ -78,6 +119,13 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     options_.width = std::max(1, options_.width);
     options_.height = std::max(1, options_.height);
     error = SdlPlatformError::NoWindow;
+    setImageCodec(&codec_);
+    TextureCache& cache = TextureCache::instance();
+    for (const std::string& family : options_.firstArt)
+        for (const std::string& step : cache.preloadSteps(family))
+            cache.decodeAhead(step);
+    std::optional<ScopedEnv> videoEnv(std::in_place);
+    quickVideoStart(*videoEnv);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log(LogLevel::Error, kTag, std::string("cannot start SDL video: ") + SDL_GetError());
         return false;
@@ -95,6 +143,7 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     const Uint32 flags = SDL_WINDOW_SHOWN | (options_.resizable ? SDL_WINDOW_RESIZABLE : 0);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options_.width, options_.height, flags);
+    videoEnv.reset();
     if (!window_) {
         log(LogLevel::Error, kTag, std::string("cannot open a window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -125,7 +174,6 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
     device_ = std::make_unique<SdlRenderDevice>(r, o);
     log(LogLevel::Info, kTag, "renderer: " + device_->rendererName());
 
-    setImageCodec(&codec_);
     if (!options_.fontFile.empty()) {
         text_ = std::make_unique<SdlText>(options_.fontFile);
         if (text_->ok()) setTextRasterizer(text_.get());
@@ -154,6 +202,7 @@ bool SdlPlatform::init(const Options& options, SdlPlatformError& error) {
 }
 
 SdlPlatform::~SdlPlatform() {
+    TextureCache::instance().stopDecoding(); // the decoder uses this platform's codec
     Director& d = Director::instance();
     if (d.renderer() && d.renderer()->device() == device_.get()) d.setRenderDevice(nullptr);
     clearTextCache();
@@ -333,6 +382,7 @@ void SdlPlatform::run(Director& director) {
             const bool drawn = i == frames - 1;
             director.mainLoop(float(step.step()), drawn);
             if (frameEnds) frameEnds(double(SDL_GetPerformanceCounter() - t0) * 1000.0 / freq, drawn);
+            if (drawn) firstFrameShown();
         }
         // Without vsync (or while minimised) present does not wait: sleep the rest of the frame.
         if (frames == 0) SDL_Delay(Uint32(step.untilNext() * 1000.0));

@@ -182,6 +182,13 @@ void resetLogOnce();          // forget the once-keys (a fresh game in the same 
 // has no such setting.
 void returnLargeBlocksToTheSystem();
 
+// Launch timing from outside: with BRIO_FIRST_FRAME_CLOCK set (not empty) in the environment, the first call
+// prints "first-frame-clock NS" (CLOCK_MONOTONIC in nanoseconds, the clock a measuring script
+// reads before it execs the program) and ends the process on the spot, so that the teardown is
+// not part of the figure and the data folder is left as it was. Without the variable it does
+// nothing. A platform calls it once its first frame is on the screen.
+void firstFrameShown();
+
 // The CRC-32 of PNG and zip (polynomial 0xEDB88320), for files that must detect damage.
 uint32_t crc32(const void* data, size_t size);
 

@@ -43,7 +43,8 @@ class Texture : public Ref {
     int width() const { return width_; }
     int height() const { return height_; }
     bool isTarget() const { return target_; }
-    RenderDevice* device() const { return device_; }
+    // A region is on its page's device, whatever became of it since.
+    RenderDevice* device() const { return page_ ? page_->device() : device_; }
     // The device is going away before the texture: it keeps its size and draws nothing.
     void detachFromDevice() {
         device_ = nullptr;

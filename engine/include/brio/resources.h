@@ -22,6 +22,7 @@
 #include "brio/render.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,7 @@ namespace brio {
 class TextureCache {
   public:
     static TextureCache& instance();
+    ~TextureCache();
     // nullptr (logged once per name) when the image is missing or cannot be decoded. With a
     // device that draws nothing (or none), only the image's size is read, from the file's header.
     // `replacing` is a texture the caller lets go of once it has the new one (a sprite changing its
@@ -48,6 +50,23 @@ class TextureCache {
     // Loads one step of preloadSteps and keeps it until the next releaseUnused after a screen
     // took it up (or not).
     void preload(const std::string& step);
+    // Decoding off the game thread, so that a frame never waits for a large image: queues the
+    // file of a step of preloadSteps for the cache's decoder thread, which turns it into pixels
+    // while frames go on (nothing is queued where nothing is drawn, nor from a user's art folder,
+    // whose images are held to a budget as they load). The texture is made on the game thread, by
+    // preloadIfDecoded or by the first get that needs the image, which waits for a decode under
+    // way rather than start another and takes an image still queued off the queue to decode it at
+    // once. The codec must be set and able to decode on another thread.
+    void decodeAhead(const std::string& step);
+    // preload, once the step's pixels are ready: false (nothing done) while its decode is queued
+    // or under way, so that a loading screen makes one texture a frame and never waits.
+    bool preloadIfDecoded(const std::string& step);
+    // Drops what the decoder thread was asked for, after the decode under way: before the codec
+    // it uses goes.
+    void stopDecoding();
+    // The pages and own images of a family stay through releaseUnused (until clear): for art
+    // shown between any two screens, which would otherwise be decoded again at every change.
+    void keep(const std::string& family);
     // Textures held now: pages, regions and images of their own (for tests and the stats).
     size_t textureCount() const { return textures_.size(); }
     // Decoded pixels that the images of a user's art folder may hold at once; an image past it
@@ -79,7 +98,8 @@ class TextureCache {
                           const Texture* replacing);
 
     bool fromUserFolder(const std::string& path) const;
-    int64_t userPixelsHeld(); // of the textures still held
+    std::string stepPath(const std::string& step); // the file a step of preloadSteps loads
+    int64_t userPixelsHeld();                      // of the textures still held
 
     std::unordered_map<std::string, Ptr<Texture>> textures_;
     std::unordered_map<std::string, int64_t> userPixels_; // decoded pixels by cache key
@@ -91,6 +111,9 @@ class TextureCache {
     std::unordered_map<std::string, Page> pages_;                        // by dir + page file
     std::unordered_map<std::string, Place> places_;                      // by page key and X Y
     std::unordered_map<std::string, std::vector<std::string>> families_; // steps by family
+    std::vector<std::string> keptFamilies_;
+    class Decoder;
+    std::unique_ptr<Decoder> decoder_; // made at the first decodeAhead
 };
 
 } // namespace brio

@@ -418,6 +418,7 @@ struct Runner::Impl {
             brio::Director::instance().mainLoop(float(kFrame), false);
         }
         if (options.checkAfterFrame && !exited && violation.empty()) violation = options.checkAfterFrame();
+        brio::firstFrameShown(); // headless, a frame is shown once it is stepped
         return !exited && violation.empty();
     }
 

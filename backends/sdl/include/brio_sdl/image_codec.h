@@ -4,6 +4,8 @@
 
 #include "brio/render.h"
 
+#include <thread>
+
 struct SDL_Surface;
 
 namespace brio {
@@ -25,6 +27,9 @@ class SdlImageCodec : public ImageCodec {
     bool savePng(const std::string& path, const Image& img) override;
     // A PNG's size from its header, without decoding; other formats are decoded.
     bool readSize(const std::string& path, int& w, int& h) override;
+
+  private:
+    std::thread::id owner_ = std::this_thread::get_id(); // the thread that made the codec
 };
 
 } // namespace brio

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -52,6 +53,10 @@ class SdlPlatform {
         // between black bars.
         bool fullscreenKey = true;
         bool fullscreen = false; // starts on the whole screen
+        // Art families (of the texture cache's atlas index) that the first screen shows: their
+        // files are decoded on the cache's decoder thread while SDL's video, the window and the
+        // GL driver come up, which take longer, so the first frame does not wait for them.
+        std::vector<std::string> firstArt;
     };
     // nullptr (logged) when SDL, the window or the renderer cannot be brought up. Installs the
     // image codec and points the director's view and render device at this platform.
