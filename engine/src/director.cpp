@@ -251,7 +251,6 @@ void Director::setNextScene() {
     if (gone) {
         TextureCache::instance().releaseUnused();
         Audio::instance().releaseUnused();
-        if (RenderDevice* dev = renderer_ ? renderer_->device() : nullptr) dev->releaseUnused();
     }
 }
 

@@ -13,9 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -520,36 +517,6 @@ TEST_P(Offscreen, FlippedAndRotatedSpritesLandTheRightWayRound) {
         EXPECT_TRUE(near(screen.at(25, 24), {0, 0, 0, 255}, 3)) << "left of the sprite";
         s->removeFromParent();
     }
-}
-
-// What was drawn into a render target leaves with the screen: the GL renderers keep a
-// framebuffer for each size of target, and the driver held the last target drawn at that size and
-// the images drawn into it after both were destroyed, so that a screen's canvas and what was baked
-// into it stayed for the rest of the day. The driver (llvmpipe) keeps them in the process's memory,
-// in blocks of their own above the allocator's mapping threshold, where this looks for them.
-TEST_P(Offscreen, WhatWasDrawnIntoAGoneTargetLeavesWithTheScreen) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "reads glibc's own figures of mapped blocks";
-#else
-    if (platform_->rendererName() == "software") GTEST_SKIP() << "the software renderer has no framebuffers";
-    returnLargeBlocksToTheSystem();
-    auto mapped = [] { return mallinfo2().hblkhd; };
-    platform_->step(1);
-    const size_t before = mapped();
-    constexpr size_t kImage = 900 * 600 * 4, kTarget = 768 * 1024 * 4;
-    {
-        Ptr<Texture> image = texture(twoBands(900, 600, 300, kRed, kRed));
-        Ptr<RenderTarget> rt = RenderTarget::create(768, 1024);
-        rt->clear(kRed);
-        Ptr<Sprite> s = Sprite::createWithTexture(image);
-        s->setPosition(300, 300);
-        rt->drawNode(s);
-        if (mapped() < before + kImage + kTarget) GTEST_SKIP() << "this driver keeps its pixels elsewhere";
-    }
-    Director::instance().replaceScene(Scene::create().get());
-    platform_->step(2);
-    EXPECT_LT(mapped(), before + kImage / 2) << "the target or the image drawn into it stayed behind";
-#endif
 }
 
 TEST_P(Offscreen, SavedPngHasTheTargetsSizeAndPixels) {

@@ -2,7 +2,6 @@
 #include "brio_sdl/render_device.h"
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <array>
@@ -160,48 +159,6 @@ struct SdlRenderDevice::Impl {
     std::vector<uint8_t> scratch;
     long long cpuQuads = 0;
     bool blitQuads = false; // the software renderer
-
-    // SDL's OpenGL renderers keep a framebuffer for each size of target, and the driver keeps
-    // what the last drawing at a size used (that target and the images drawn into it) after they
-    // are destroyed, until that size is drawn into again: a screen's canvas and the pictures baked
-    // into it stayed for the rest of the day (with a software driver, in the process's memory). So
-    // a target that goes is let go of first: a pixel of a spare image drawn into it (the images it
-    // was drawn from are no longer the last), detached from its framebuffer, the driver's work
-    // finished; and once the screen has gone, a fresh target is drawn into, after which the driver
-    // holds neither.
-    void(APIENTRY* detachTarget)(GLenum, GLenum, GLenum, GLuint, GLint) = nullptr;
-    void(APIENTRY* finish)() = nullptr;
-    SDL_Texture* spare = nullptr; // 1x1, drawn from
-    bool targetsWent = false;     // since the last drawIntoAFreshTarget
-
-    void letGoOf(TexData* d, TexData* bound) {
-        if (!detachTarget || !finish || !d->tex) return;
-        if (!spare) spare = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, 1, 1);
-        if (!spare) return;
-        const SDL_Rect one{0, 0, 1, 1};
-        bind(d);
-        SDL_RenderCopy(r, spare, nullptr, &one);
-        SDL_RenderFlush(r);
-        detachTarget(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        bind(bound);
-        finish();
-        targetsWent = true;
-    }
-
-    void drawIntoAFreshTarget(TexData* bound) {
-        if (!targetsWent || !spare) return;
-        targetsWent = false;
-        SDL_Texture* fresh = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, 4, 4);
-        if (!fresh) return;
-        SDL_SetRenderTarget(r, fresh);
-        const SDL_Vertex v[3] = {{{0, 0}, {255, 255, 255, 255}, {0, 0}},
-                                 {{4, 0}, {255, 255, 255, 255}, {1, 0}},
-                                 {{0, 4}, {255, 255, 255, 255}, {0, 1}}};
-        SDL_RenderGeometry(r, spare, v, 3, nullptr, 0);
-        SDL_RenderFlush(r);
-        bind(bound);
-        SDL_DestroyTexture(fresh);
-    }
 
     // The target's data: a render target's, the screen texture's, or nullptr for the window.
     TexData* targetData(Texture* t) { return t ? dataOf(t) : (screenTexture ? &screen : nullptr); }
@@ -577,11 +534,6 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl
     SDL_RendererInfo info{};
     if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
         m.name = info.name ? info.name : "";
-        if (m.name == "opengl" || m.name == "opengles2") {
-            m.detachTarget =
-                reinterpret_cast<decltype(m.detachTarget)>(SDL_GL_GetProcAddress("glFramebufferTexture2D"));
-            m.finish = reinterpret_cast<decltype(m.finish)>(SDL_GL_GetProcAddress("glFinish"));
-        }
         m.blitQuads = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         // The images' own byte order when the renderer takes it: uploads then need no converted
         // copy. Else the renderer's own first format with alpha, which draws fastest.
@@ -677,7 +629,6 @@ SdlRenderDevice::~SdlRenderDevice() {
     m.live.clear();
     if (m.screen.tex) SDL_DestroyTexture(m.screen.tex);
     if (m.screenUpload) SDL_DestroyTexture(m.screenUpload);
-    if (m.spare) SDL_DestroyTexture(m.spare);
     if (m.owns && m.r) SDL_DestroyRenderer(m.r);
 }
 
@@ -789,17 +740,11 @@ void SdlRenderDevice::destroyTexture(Texture& t) {
     Impl& m = *impl_;
     if (target_ == &t) setTarget(nullptr);
     TexData* d = dataOf(&t);
-    if (d && d->target) m.letGoOf(d, m.targetData(target_));
     if (d && d->tex) SDL_DestroyTexture(d->tex);
     if (d && d->straight) SDL_DestroyTexture(d->straight);
     delete d;
     t.handle = nullptr;
     m.live.erase(&t);
-}
-
-void SdlRenderDevice::releaseUnused() {
-    Impl& m = *impl_;
-    m.drawIntoAFreshTarget(m.targetData(target_));
 }
 
 void SdlRenderDevice::setTarget(Texture* target) {

@@ -148,9 +148,6 @@ class RenderDevice {
     // that holds anything) gives the whole quad's picture. A rasteriser that rounds each piece to
     // whole pixels does not, and is sent quads whole.
     virtual bool drawsPiecesSeamlessly() const { return true; }
-    // Lets go of what the driver still holds of targets destroyed since the last call: called
-    // when a screen has replaced another.
-    virtual void releaseUnused() {}
     // Whether a pixel shows the one texel nearest its centre (no filtering between texels). A
     // piece of a quad then gives the whole quad's pixels wherever no pixel centre falls on a
     // texel's edge; with filtering, every sample's weights would have to come out the same.

@@ -73,7 +73,6 @@ class SdlRenderDevice : public RenderDevice {
     // Whether the renderer draws this blend function itself (else the CPU path does).
     bool blendOnGpu(BlendFunc b) const;
     // Quads composited on the CPU since the device was made (for tests and the stats line).
-    void releaseUnused() override;
     long long cpuQuads() const;
     // A window's new frame, in pixels (the window was resized and the frame follows it).
     void setFrameSize(int w, int h);
