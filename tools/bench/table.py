@@ -156,8 +156,8 @@ def play_rows(t, title, headless, drawn):
 # What the rows of the real window that miss are up against, as measured (README, Benchmarks).
 RASTERISER = ("the software GL driver's rasteriser: in a profile of the salon 84 % of the time is its "
               "compiled shaders on 8 threads, 0.5 % ours; the figure follows the machine's load")
-DRIVER_KEEPS = ("memory the GL driver still holds after the screens that drew into render targets (about "
-                "18 MB of the back spa's until the face spa draws into a target of that size; see the README)")
+DRIVER_KEEPS = ("the GL driver keeps the last render target of each size and the images drawn into it after "
+                "they are destroyed (the spas' 768x1024 canvases and their pictures; see the README)")
 DRIVER_CODE = "74 MB of it is the software GL driver's code and libraries (libLLVM), mapped from files"
 
 
