@@ -345,6 +345,9 @@ void Renderer::leaveOutCovered(Queued& q, int cx0, int cy0, int cx1, int cy1) {
 bool Renderer::cutsExactly(const Queued& q) const {
     // Every sample of a solid colour is the same.
     if (q.tex == white_.get()) return true;
+    // Filtered, a piece's pixels are the whole quad's within one level of rounding. A faded image
+    // rounds once more in the blend, so it stays whole (turned ones never get here).
+    if (dev_->samplesLinear()) return q.color.a == 255;
     if (!dev_->samplesNearest()) return false;
     // The pieces interpolate the texture coordinates afresh, which moves a sample by a rounding
     // error: a pixel centre that lands that close to a texel's edge might take the next texel.

@@ -77,7 +77,7 @@ class Offscreen : public ::testing::TestWithParam<const char*> {
             GTEST_SKIP() << "no " << GetParam() << " renderer here (got " << platform_->rendererName() << ")";
     }
     // The platform again with a frame of w x h, running an empty scene.
-    void reopen(int w, int h) {
+    void reopen(int w, int h, bool smoothScaling = false) {
         scene_ = nullptr;
         platform_.reset();
         HeadlessPlatform::Options o;
@@ -85,6 +85,7 @@ class Offscreen : public ::testing::TestWithParam<const char*> {
         o.height = h;
         o.render = true;
         o.renderDriver = GetParam();
+        o.smoothScaling = smoothScaling;
         platform_ = std::make_unique<HeadlessPlatform>(o);
         scene_ = Scene::create();
         Director::instance().runWithScene(scene_);
@@ -385,12 +386,12 @@ TEST_P(Offscreen, ASparseImageDrawnByItsCellsIsTheSamePicture) {
 }
 
 // What opaque images cover is left out of the images under them, and quads go with an earlier
-// batch of their texture past what they do not touch; the picture stays the same to the last bit:
-// under a cover with a hole and soft edges, one scaled up, and images drawn with pixel centres on
-// texel edges; a turned and a faded opaque image hide nothing.
+// batch of their texture past what they do not touch; the picture stays the same: to the last bit
+// where textures are sampled, within a level where they are filtered as the window filters them
+// (the pattern's neighbouring texels differ by several levels, so a piece that samples a sliver off
+// shows). Under a cover with a hole and soft edges, one scaled up, and images drawn with pixel
+// centres on texel edges; a turned and a faded opaque image hide nothing.
 TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
-    reopen(320, 320);
-    if (!platform_->device().drawsPiecesSeamlessly()) GTEST_SKIP() << "this renderer is sent quads whole";
     auto pattern = [](int w, int h, int seed) {
         return imageOf(w, h, [seed](int x, int y) {
             return Color4B{uint8_t(x * 7 + seed), uint8_t(y * 13 + seed), uint8_t((x ^ y) * 5), 255};
@@ -419,46 +420,51 @@ TEST_P(Offscreen, LeavingOutWhatOpaqueImagesCoverKeepsEveryPixel) {
         {pattern(96, 96, 120), 80, 250, 1, 20, 255},   // turned
         {pattern(96, 96, 160), 250, 80, 1, 0, 128},    // faded
     };
-    scene_->addChild(LayerColor::create({0, 90, 0, 255}));
-    std::vector<Ptr<Texture>> textures;
-    for (const Place& p : places) {
-        Ptr<Texture> tex = texture(p.img);
-        tex->findOpaqueCells(p.img);
-        textures.push_back(tex);
-        addSprite(tex.get(), {p.x, p.y}, p.scale, p.rotation, p.opacity);
+    for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "filtered" : "sampled");
+        reopen(320, 320, smooth);
+        if (!platform_->device().drawsPiecesSeamlessly()) GTEST_SKIP() << "this renderer is sent quads whole";
+        scene_->addChild(LayerColor::create({0, 90, 0, 255}));
+        std::vector<Ptr<Texture>> textures;
+        for (const Place& p : places) {
+            Ptr<Texture> tex = texture(p.img);
+            tex->findOpaqueCells(p.img);
+            textures.push_back(tex);
+            addSprite(tex.get(), {p.x, p.y}, p.scale, p.rotation, p.opacity);
+        }
+        // The scaled image twice more, over everything: apart from what came between (it may join
+        // the first one's batch), and over the cover with a hole (it may not).
+        for (Vec2 at : {Vec2{30, 30}, Vec2{140, 140}})
+            addSprite(textures[2].get(), at, 1, 0, 255, 2);
+        struct Frame {
+            Image screen;
+            double fill;
+            int calls;
+        };
+        auto frame = [&](bool cuts) {
+            Renderer& r = *Director::instance().renderer();
+            r.setOcclusion(cuts);
+            r.setRegrouping(cuts);
+            platform_->step(1);
+            r.setOcclusion(true);
+            r.setRegrouping(true);
+            return Frame{platform_->readScreen(), platform_->device().stats.pixels,
+                         platform_->device().stats.drawCalls};
+        };
+        const Frame cut = frame(true), whole = frame(false);
+        const Image &with = cut.screen, &without = whole.screen;
+        ASSERT_TRUE(with.valid());
+        ASSERT_EQ(with.pixels.size(), without.pixels.size());
+        int differ = 0;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x)
+                differ += !near(with.at(x, y), without.at(x, y), smooth ? 1 : 0);
+        EXPECT_EQ(differ, 0);
+        // The two covers hide at least some 5 of their 32-pixel cells under each of the layer and
+        // the image under everything, which is cut around them.
+        EXPECT_LT(cut.fill, whole.fill - 5 * 32 * 32 * 4) << cut.fill << " of " << whole.fill;
+        EXPECT_LT(cut.calls, whole.calls);
     }
-    // The scaled image twice more, over everything: apart from what came between (it may join
-    // the first one's batch), and over the cover with a hole (it may not).
-    for (Vec2 at : {Vec2{30, 30}, Vec2{140, 140}})
-        addSprite(textures[2].get(), at, 1, 0, 255, 2);
-    struct Frame {
-        Image screen;
-        double fill;
-        int calls;
-    };
-    auto frame = [&](bool cuts) {
-        Renderer& r = *Director::instance().renderer();
-        r.setOcclusion(cuts);
-        r.setRegrouping(cuts);
-        platform_->step(1);
-        r.setOcclusion(true);
-        r.setRegrouping(true);
-        return Frame{platform_->readScreen(), platform_->device().stats.pixels,
-                     platform_->device().stats.drawCalls};
-    };
-    const Frame cut = frame(true), whole = frame(false);
-    const Image &with = cut.screen, &without = whole.screen;
-    ASSERT_TRUE(with.valid());
-    ASSERT_EQ(with.pixels.size(), without.pixels.size());
-    int differ = 0;
-    for (int y = 0; y < with.height; ++y)
-        for (int x = 0; x < with.width; ++x)
-            differ += !(with.at(x, y) == without.at(x, y));
-    EXPECT_EQ(differ, 0);
-    // The two covers hide at least some 5 of their 32-pixel cells under each: the layer, the
-    // image under everything and, under the scaled-up cover, the scaled image.
-    EXPECT_LT(cut.fill, whole.fill - 5 * 32 * 32 * 2) << cut.fill << " of " << whole.fill;
-    EXPECT_LT(cut.calls, whole.calls);
 }
 
 // Additive particles over the screen: the colour adds up, the screen stays opaque, and on the
@@ -562,6 +568,34 @@ TEST_P(Offscreen, TextureKeptPastItsPlatformIsHarmless) {
     Director::instance().runWithScene(scene);
     platform_->step(1);
     EXPECT_EQ(platform_->readScreen().at(8, 8), (Color4B{40, 80, 120, 255}));
+}
+
+// The runner never swaps a window: a frame that is presented is done with, and a driver that
+// queues its work must not keep every frame's commands until something reads the screen back
+// (they piled up to a gigabyte over a day, and the frame that forced them out took a second).
+TEST_P(Offscreen, PresentedFramesDoNotPileUpInTheDriver) {
+    if (std::string(GetParam()) == "software") GTEST_SKIP() << "it draws each call as it comes";
+    reopen(768, 1024);
+    auto rssAnonKb = [] {
+        FILE* f = std::fopen("/proc/self/status", "r");
+        long kb = -1;
+        char line[256];
+        while (f && std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) break;
+        if (f) std::fclose(f);
+        return kb;
+    };
+    Ptr<Texture> stamp = texture(stampImage());
+    for (int i = 0; i < 40; ++i)
+        addSprite(stamp.get(), {float(i * 17 % 768), float(i * 29 % 1024)}, 8, 0, 200);
+    platform_->step(1);
+    (void)platform_->readScreen();
+    const long before = rssAnonKb();
+    ASSERT_GT(before, 0);
+    for (int frame = 0; frame < 2000; ++frame)
+        platform_->step(1);
+    const long grown = rssAnonKb() - before;
+    EXPECT_LT(grown, 30 * 1024) << grown << " KB more after 2000 frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, Offscreen, ::testing::Values("software", "opengl", "opengles2"),

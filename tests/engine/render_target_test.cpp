@@ -95,7 +95,9 @@ class SpyDevice : public RenderDevice {
     }
     void present() override {}
     bool nearest = true; // false: a device that filters between texels
+    bool linear = false; // with nearest false: the filtering is bilinear
     bool samplesNearest() const override { return nearest; }
+    bool samplesLinear() const override { return !nearest && linear; }
 };
 
 // Images are text files "W H"; saving writes "W H" as well, so a test can see what was saved.
@@ -440,6 +442,8 @@ TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
         bool nearest, occlusion;
         int underQuads; // sent for the image under
         double underPixels;
+        bool bilinear = false; // with nearest false
+        Color4B underColour = kFull;
     };
     const BlendFunc alpha = BlendFunc::alpha(), pre = BlendFunc::premultiplied();
     const double ring = 320.0 * 320 - 192.0 * 192;
@@ -468,15 +472,25 @@ TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
          1, 320.0 * 320},
         {"partly covered solid colour, filtering", nullptr, around, cover.get(), coverBox, kFull, alpha,
          false, true, 4, ring},
+        // Bilinear: a piece samples where the whole did, centres on texel edges or not.
+        {"partly covered, bilinear", under.get(), around, cover.get(), coverBox, kFull, alpha, false, true, 4,
+         ring, true},
+        {"partly covered, bilinear, two texels a pixel", fine.get(), around, cover.get(), coverBox, kFull,
+         alpha, false, true, 4, ring, true},
+        {"partly covered and faded, bilinear", under.get(), around, cover.get(), coverBox, kFull, alpha,
+         false, true, 1, 320.0 * 320, true, kFaded},
+        {"wholly covered and faded, bilinear", under.get(), inside, cover.get(), coverBox, kFull, alpha,
+         false, true, 0, 0, true, kFaded},
     };
     const float uv[4] = {0, 0, 1, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dev.nearest = c.nearest;
+        dev.linear = c.bilinear;
         r.setOcclusion(c.occlusion);
         dev.calls.clear();
         dev.stats = {};
-        r.quad(c.underTex, alpha, c.underAt.data(), uv, kFull);
+        r.quad(c.underTex, alpha, c.underAt.data(), uv, c.underColour);
         r.quad(c.coverTex, c.coverBlend, c.coverAt.data(), uv, c.coverColour);
         r.flush();
         Texture* underSent = c.underTex ? c.underTex : r.whiteTexture();
@@ -501,6 +515,7 @@ TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
     }
     r.setOcclusion(true);
     dev.nearest = true;
+    dev.linear = false;
 
     // A hidden quad between two of one page no longer splits their batch.
     dev.calls.clear();

@@ -99,6 +99,7 @@ HeadlessPlatform::HeadlessPlatform(Options options) : options_(std::move(options
                 o.width = options_.width;
                 o.height = options_.height;
                 o.screenTexture = true; // readable at any time, never the window's swapped buffer
+                o.smoothScaling = options_.smoothScaling;
                 auto dev = std::make_unique<SdlRenderDevice>(r, o);
                 sdlDevice_ = dev.get();
                 device_ = std::move(dev);

@@ -151,6 +151,10 @@ struct SdlRenderDevice::Impl {
     // The screen as a texture (offscreen runs), or null for the window's back buffer.
     TexData screen;
     bool screenTexture = false;
+    // With the frame kept in a texture nothing is ever swapped, and a GL driver that queues its
+    // work would keep every frame's until something forced it out: present() finishes the frame.
+    using GlFinish = void (*)();
+    GlFinish glFinish = nullptr;
     bool screenOpaque = false;           // every pixel of the screen texture has alpha 255
     SDL_Texture* screenUpload = nullptr; // streaming texture for the CPU path on the window
     std::unordered_set<Texture*> live;
@@ -602,6 +606,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Options options) : impl
 
     if (options.screenTexture && renderer && m.frameW > 0 && m.frameH > 0) {
         m.screenTexture = true;
+        if (m.name.rfind("opengl", 0) == 0)
+            m.glFinish = reinterpret_cast<Impl::GlFinish>(SDL_GL_GetProcAddress("glFinish"));
         m.screen.w = m.frameW;
         m.screen.h = m.frameH;
         m.screen.target = true;
@@ -889,6 +895,11 @@ bool SdlRenderDevice::samplesNearest() const {
     return m.scaleMode == SDL_ScaleModeNearest && ownPixels;
 }
 
+bool SdlRenderDevice::samplesLinear() const {
+    // Every texture, the screen's scale included, is filtered the same way.
+    return impl_->scaleMode == SDL_ScaleModeLinear;
+}
+
 bool SdlRenderDevice::drawsInAnyOrder() const {
     // With every blend function on the GPU, how a quad is drawn never depends on what was drawn
     // before it; the CPU path is taken or not by whether the screen is still opaque.
@@ -920,6 +931,7 @@ void SdlRenderDevice::present() {
     if (m.screenTexture) {
         m.syncToGpu(&m.screen);
         SDL_RenderFlush(m.r);
+        if (m.glFinish) m.glFinish();
         return;
     }
     SDL_RenderPresent(m.r);

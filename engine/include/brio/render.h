@@ -152,6 +152,10 @@ class RenderDevice {
     // piece of a quad then gives the whole quad's pixels wherever no pixel centre falls on a
     // texel's edge; with filtering, every sample's weights would have to come out the same.
     virtual bool samplesNearest() const { return true; }
+    // Whether a pixel blends the four texels around its sample (bilinear filtering). The blend's
+    // weights change smoothly with the sample's place, so a piece, which puts each sample where
+    // the whole quad did up to a rounding error, gives the whole quad's pixels within one level.
+    virtual bool samplesLinear() const { return false; }
     // Whether quads that share no pixel may go in another order than they came: not on a device
     // whose way of drawing a quad depends on what it drew before.
     virtual bool drawsInAnyOrder() const { return true; }

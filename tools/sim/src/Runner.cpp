@@ -356,6 +356,9 @@ struct Runner::Impl {
         auto& director = brio::Director::instance();
         director.setView(std::make_unique<brio::View>("lumivale", brio::Size{float(runW), float(runH)}));
         director.setRenderDevice(device);
+        // BRIO_OCCLUSION=0 draws everything that is covered too: the same picture, to compare.
+        if (const char* occlusion = std::getenv("BRIO_OCCLUSION"); occlusion && director.renderer())
+            director.renderer()->setOcclusion(std::string_view(occlusion) != "0");
         brio::Audio::instance().setBackend(std::make_unique<brio::RecordingAudio>());
 
         host.reset();

@@ -3,6 +3,9 @@
 #include <brio/resources.h>
 #include <brio_headless/headless_platform.h>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace sim {
 
 struct SimPlatform::Impl {
@@ -31,6 +34,11 @@ brio::RenderDevice* SimPlatform::prepare(int w, int h, bool render) {
         o.width = w;
         o.height = h;
         o.render = render;
+        // On a GPU driver textures are filtered as the desktop window filters them, so that what
+        // the stats count (overdraw above all) is what a player's window draws. The software
+        // driver, which the scenarios' pixel checks run on, keeps the exact nearest sampling.
+        const char* driver = std::getenv("BRIO_RENDER_DRIVER");
+        o.smoothScaling = driver && *driver && std::string_view(driver) != "software";
         m.platform = std::make_unique<brio::HeadlessPlatform>(o);
         m.w = w;
         m.h = h;

@@ -28,6 +28,8 @@ class HeadlessPlatform {
         // every machine), "opengl" or "opengles2" (through EGL, when the machine has it).
         // BRIO_RENDER_DRIVER in the environment overrides it.
         std::string renderDriver = "software";
+        // Textures drawn at another size are filtered (linear), as the desktop window draws them.
+        bool smoothScaling = false;
     };
     explicit HeadlessPlatform(Options options);
     HeadlessPlatform() : HeadlessPlatform(Options{}) {}

@@ -64,6 +64,7 @@ class SdlRenderDevice : public RenderDevice {
     bool readPixels(Image& out) override;
     bool drawsPiecesSeamlessly() const override;
     bool samplesNearest() const override;
+    bool samplesLinear() const override;
     bool drawsInAnyOrder() const override;
     void present() override;
 
