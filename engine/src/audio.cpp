@@ -348,6 +348,10 @@ void Audio::setBackgroundMusicVolume(float v) {
     backend_->setMusicVolume(musicVolume_);
 }
 
+void Audio::releaseUnused() {
+    if (!ended_ && backend_) backend_->releaseUnused();
+}
+
 unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1; // after 2^32 effects; 0 stays "no effect"

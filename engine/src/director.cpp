@@ -1,5 +1,7 @@
 #include "brio/director.h"
 
+#include "brio/audio.h"
+
 #include "brio/resources.h"
 #include "core_internal.h"
 
@@ -246,7 +248,10 @@ void Director::setNextScene() {
     running_ = next;
     running_->onEnter();
     // What the scene that went used and no scene uses now leaves memory with it.
-    if (gone) TextureCache::instance().releaseUnused();
+    if (gone) {
+        TextureCache::instance().releaseUnused();
+        Audio::instance().releaseUnused();
+    }
 }
 
 void Director::pause() {

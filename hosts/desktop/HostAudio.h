@@ -42,6 +42,7 @@ class HostAudio : public brio::AudioBackend {
         apply();
     }
     void shutdown() override { plays_->shutdown(); }
+    void releaseUnused() override { plays_->releaseUnused(); }
     void reopen() override {
         plays_->reopen();
         apply();

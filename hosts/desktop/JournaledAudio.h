@@ -56,6 +56,7 @@ class JournaledAudio : public brio::RecordingAudio {
         plays_->setEffectsVolume(v);
     }
     void shutdown() override { plays_->shutdown(); }
+    void releaseUnused() override { plays_->releaseUnused(); }
     void reopen() override { plays_->reopen(); }
 
   private:

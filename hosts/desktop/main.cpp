@@ -2,6 +2,7 @@
 // key, and a stand-in for the phone's host activity around it.
 #include "DesktopHost.h"
 #include "DesktopSettings.h"
+#include "DesktopStats.h"
 #include "HostAudio.h"
 #include "HostTimers.h"
 #include "JournaledAudio.h"
@@ -75,6 +76,7 @@ struct Options {
     bool version = false;
     std::optional<uint32_t> seed; // --seed: the game's random source, as a scenario's `seed` line
     bool frameTicks = false;      // --frame-ticks: "frame N" on standard output after each frame
+    bool stats = false;           // --stats: each drawn frame timed, by scene (DesktopStats)
 };
 
 void usage(FILE* out) {
@@ -110,6 +112,9 @@ void usage(FILE* out) {
                  "  --seed N             seed the game's random source (as a scenario's seed line)\n"
                  "  --frame-ticks        print \"frame N\" after each frame (for tools that play a\n"
                  "                       scenario's timing in the window, as scripts/window-gallery)\n"
+                 "  --stats              time every drawn frame (update, draw, present): a line at\n"
+                 "                       each change of screen, and at the end one a screen\n"
+                 "                       (frames, worst, p99 and median milliseconds, draw calls)\n"
                  "  --version            the version and the commit it was built from\n"
                  "  --help               this text\n"
                  "\n"
@@ -218,6 +223,7 @@ bool parse(int argc, char** argv, Options& o) {
         {"--force", false, flag(o.force)},
         {"--demo", false, flag(o.demo)},
         {"--frame-ticks", false, flag(o.frameTicks)},
+        {"--stats", false, flag(o.stats)},
         {"--seed", true, into("--seed", "a number from 0 to 4294967295", seedValue, o.seed)},
         {"--frames", true, into("--frames", "a count", count, o.frames)},
     };
@@ -545,6 +551,14 @@ int main(int argc, char** argv) {
         if (opt.frames == 0) platform->requestQuit();
     }
 
+    std::unique_ptr<DesktopStats> stats;
+    if (opt.stats) {
+        stats = std::make_unique<DesktopStats>(stdout);
+        platform->frameEnds = [s = stats.get()](double ms, bool drawn) {
+            s->frame(DesktopStats::current(ms, drawn));
+        };
+    }
+
     // The moment the game's clock starts, for tools that play a scenario's timing in the window.
     brio::log(brio::LogLevel::Info, "main", "the first frame");
     platform->run(director);
@@ -553,6 +567,8 @@ int main(int argc, char** argv) {
     // window.
     director.scheduler().unscheduleAll(&limit);
     director.scheduler().unscheduleAll(&ticks);
+    platform->frameEnds = nullptr;
+    if (stats) stats->print();
     timers.stop();
     int status = gExitCode;
     if (recorder) {

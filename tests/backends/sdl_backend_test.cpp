@@ -8,6 +8,7 @@
 #include "brio_sdl/platform.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -457,6 +458,29 @@ TEST_F(SdlAudioTest, MissingOrDamagedFilesPlayNothing) {
         audio_->playMusic("m", path, true);
         EXPECT_FALSE(audio_->isMusicPlaying()) << path;
     }
+}
+
+// A replaced screen's sounds leave memory with it; what still sounds (a button's click across the
+// change, a paused loop) stays, and a freed sound plays again when asked for.
+TEST_F(SdlAudioTest, ReleasingUnusedEffectsKeepsWhatStillSounds) {
+    const std::string other = (dir_ / "other.wav").string(), paused = (dir_ / "paused.wav").string();
+    writeWav(other);
+    writeWav(paused);
+    audio_->playEffect(1, "tone", wav_, true, 1, 0, 1);
+    audio_->playEffect(2, "other", other, true, 1, 0, 1);
+    audio_->playEffect(3, "paused", paused, true, 1, 0, 1);
+    audio_->stopEffect(2);
+    Mix_Pause(Mix_GroupNewer(-1)); // the newest channel: the one "paused" plays on
+    EXPECT_EQ(audio_->decodedEffects(), 3u);
+    audio_->releaseUnused();
+    EXPECT_EQ(audio_->decodedEffects(), 2u);
+    EXPECT_TRUE(audio_->isEffectPlaying(1));
+    audio_->stopAllEffects();
+    audio_->releaseUnused();
+    EXPECT_EQ(audio_->decodedEffects(), 0u);
+    audio_->playEffect(4, "other", other, true, 1, 0, 1);
+    EXPECT_TRUE(audio_->isEffectPlaying(4));
+    EXPECT_EQ(audio_->decodedEffects(), 1u);
 }
 
 TEST_F(SdlAudioTest, MusicPausesResumesAndStops) {

@@ -40,8 +40,9 @@ class Table:
         self.rows = []
         self.failed = 0
 
-    def add(self, what, value, unit, limit=None, most=True):
-        """`most`: the figure must stay at or under the limit (else at or over it)."""
+    def add(self, what, value, unit, limit=None, most=True, why=None):
+        """`most`: the figure must stay at or under the limit (else at or over it). `why`: what a
+        missed target is up against, said beside the amount it is missed by."""
         if limit is None:
             target, verdict = "-", "-"
         else:
@@ -49,6 +50,8 @@ class Table:
             target = f"{sign} {fmt(limit, unit)}"
             ok = value is not None and (value <= limit if most else value >= limit)
             verdict = "ok" if ok else "MISSED"
+            if not ok and why and value is not None:
+                verdict += f" by {fmt(abs(value - limit), unit)}: {why}"
             self.failed += 0 if ok else 1
         self.rows.append((what, fmt(value, unit), target, verdict))
 
@@ -150,6 +153,35 @@ def play_rows(t, title, headless, drawn):
             t.add(f"{title}: {scene} most overdraw of a frame (screens of pixels)", d["overdraw_max"], "x", 3.0)
 
 
+# What the rows of the real window that miss are up against, as measured (README, Benchmarks).
+RASTERISER = ("the software GL driver's rasteriser: in a profile of the salon 84 % of the time is its "
+              "compiled shaders on 8 threads, 0.5 % ours; the figure follows the machine's load")
+DRIVER_KEEPS = ("the GL driver keeps the last render target of each size and the images drawn into it after "
+                "they are destroyed (the spas' 768x1024 canvases and their pictures; see the README)")
+DRIVER_CODE = "74 MB of it is the software GL driver's code and libraries (libLLVM), mapped from files"
+
+
+def window_day_rows(t, path):
+    """The whole day in the desktop app's real window (tools/bench/window_day.py)."""
+    with open(path) as f:
+        day = json.load(f)
+    for scene, fr in day["frames"].items():
+        t.add(f"real window, whole day: {scene} median drawn frame (600x1000, OpenGL; {int(fr['frames'])} frames)",
+              fr.get("median_ms"), "ms", 6.0, why=RASTERISER)
+    peak = day["peak_mb"]
+    t.add("real window, whole day: the game's own memory at its peak (RssAnon)", peak["RssAnon"], "MB", 80,
+          why=DRIVER_KEEPS)
+    after = day["map_after_level"]
+    if after:
+        first = after[0]["RssAnon"]
+        t.add("real window: the game's own memory (RssAnon) on the level map after level 1", first, "MB")
+        for m in after[1:]:
+            t.add(f"real window: RssAnon on the level map after level {m['level']}, over after level 1 "
+                  f"({m['RssAnon']:.1f} MB)", m["RssAnon"] - first, "MB", 10, why=DRIVER_KEEPS)
+    t.add("real window, whole day: total peak (VmHWM, the GL driver included)", peak["VmHWM"], "MB", 150,
+          why=DRIVER_CODE + "; " + DRIVER_KEEPS)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("json")
@@ -160,6 +192,7 @@ def main():
     p.add_argument("--day-stats-render", help="lumivale-sim --render --stats of the whole day (offscreen OpenGL)")
     p.add_argument("--play-stats", action="append", help="lumivale-sim --stats of the busy play, headless (a run)")
     p.add_argument("--play-stats-render", help="lumivale-sim --render --stats of the busy play (offscreen OpenGL)")
+    p.add_argument("--window-day", help="tools/bench/window_day.py --out: the whole day in the real window")
     p.add_argument("--launch", help="tools/bench/launch.py --json: launch from exec to the first frame")
     p.add_argument("--readme")
     a = p.parse_args()
@@ -238,6 +271,8 @@ def main():
               float(mem["runner-opengl"]) / 1024, "MB", 120)
     if "desktop" in mem:
         t.add("desktop app: peak memory, its first 5 s (the menu)", float(mem["desktop"]) / 1024, "MB", 120)
+    if a.window_day:
+        window_day_rows(t, a.window_day)
     # Launch from exec: the clock starts before the program is started (libraries, the GL driver,
     # SDL's video, the window and the typeface included) and stops at its first frame shown.
     if a.launch:

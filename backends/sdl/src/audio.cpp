@@ -202,6 +202,31 @@ void SdlAudio::shutdown() {
     m.subsystem = false;
 }
 
+void SdlAudio::releaseUnused() {
+    Impl& m = *impl_;
+    if (!m.open) return;
+    // A channel that is paused still holds its chunk, as one that plays does.
+    std::vector<Mix_Chunk*> sounding;
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (Mix_Playing(ch)) sounding.push_back(Mix_GetChunk(ch));
+    for (auto it = m.chunks.begin(); it != m.chunks.end();) {
+        Mix_Chunk* c = it->second;
+        // A file that could not be loaded stays remembered, so that it is not read (and
+        // reported) again.
+        if (!c || std::find(sounding.begin(), sounding.end(), c) != sounding.end()) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(c);
+        it = m.chunks.erase(it);
+    }
+}
+
+size_t SdlAudio::decodedEffects() const {
+    return size_t(
+        std::count_if(impl_->chunks.begin(), impl_->chunks.end(), [](auto& e) { return e.second; }));
+}
+
 void SdlAudio::playMusic(const std::string& name, const std::string& path, bool loop) {
     Impl& m = *impl_;
     if (!m.open) return;

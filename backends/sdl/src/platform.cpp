@@ -378,8 +378,10 @@ void SdlPlatform::run(Director& director) {
             if (beforeInput) beforeInput();
             if (one && !pumpEvents()) break;
             if (frameStarts) frameStarts();
+            const Uint64 t0 = SDL_GetPerformanceCounter();
             const bool drawn = i == frames - 1;
             director.mainLoop(float(step.step()), drawn);
+            if (frameEnds) frameEnds(double(SDL_GetPerformanceCounter() - t0) * 1000.0 / freq, drawn);
             if (drawn) firstFrameShown();
         }
         // Without vsync (or while minimised) present does not wait: sleep the rest of the frame.

@@ -51,6 +51,9 @@ class AudioBackend {
     virtual void resumeAllEffects() = 0;
     virtual void setEffectsVolume(float v) = 0;
     virtual void shutdown() {}
+    // Drops the decoded effects that no channel plays now (they load again when played): called
+    // when a screen has replaced another, so that a level's sounds leave with it.
+    virtual void releaseUnused() {}
     // Opens the device again after shutdown (a new application object in the same process).
     virtual void reopen() {}
 };
@@ -118,6 +121,8 @@ class Audio {
     void resumeAllEffects();
     void setEffectsVolume(float v);
     float effectsVolume() const { return effectsVolume_; }
+    // The backend's releaseUnused.
+    void releaseUnused();
 
   private:
     Audio();

@@ -33,9 +33,11 @@ class SdlAudio : public AudioBackend {
     void setEffectsVolume(float v) override;
     void shutdown() override;
     void reopen() override;
+    void releaseUnused() override;
 
     bool isMusicPlaying() const;             // playing and not paused
     bool isEffectPlaying(unsigned id) const; // still sounding on its channel
+    size_t decodedEffects() const;           // effects held decoded in memory
 
   private:
     struct Impl;

@@ -72,6 +72,9 @@ class SdlPlatform {
     // Called before each frame: first beforeInput (before the frame's input is read), then
     // frameStarts (right before the director's frame).
     std::function<void()> beforeInput, frameStarts;
+    // Called after each of the director's frames with its wall time (update, and when `drawn`
+    // draw and present), in milliseconds.
+    std::function<void(double ms, bool drawn)> frameEnds;
     // Called with the new frame after the player resized the window.
     std::function<void(Size frame)> onResize;
     // Called when the window is minimised and restored. By default they call the application's
