@@ -14,15 +14,21 @@
 
 #include <vector>
 
+class FallingPieces;
+
 // The holder of one side's pieces (a plain node to the scene's tree, its pieces its children): it
-// draws its pieces itself at the point of the drawing order where the walk reaches it, rather than
-// having each visited as a node of its own. The pieces are sprites without children or z-orders
-// of their own, so the picture is the same, at a fraction of the walk's cost per piece; a hidden
-// piece is passed over.
+// draws its pieces itself at the point of the drawing order where the walk reaches it, straight
+// from the falling pieces' array, rather than having each visited as a node of its own. The
+// pieces are sprites without children or z-orders of their own, in the array in the order they
+// were added to the holder, so the picture is the same, at a fraction of the walk's cost per
+// piece; a hidden piece is passed over. `pieces` must outlive the holder's drawing.
 class PieceHolder : public brio::Node {
   public:
-    static brio::Ptr<PieceHolder> create();
+    static brio::Ptr<PieceHolder> create(const FallingPieces& pieces);
     void draw(brio::Renderer& r, const brio::Affine& nodeToTarget) override;
+
+  private:
+    const FallingPieces* pieces_ = nullptr;
 };
 
 class FallingPieces {
@@ -35,6 +41,10 @@ class FallingPieces {
     // Moves every piece by dt; those whose fall has ended leave their holder.
     void step(float dt);
     int count() const { return int(pieces_.size() - head_); }
+    // Queues the quads of the visible pieces of `holder`, in the order they were added, as the
+    // pieces' own drawing would (the same corners to the last bit), given the holder's transform
+    // to the target; those wholly outside the target are left out.
+    void draw(const brio::Node* holder, brio::Renderer& r, const brio::Affine& holderToTarget) const;
 
   private:
     struct Piece {
@@ -42,8 +52,9 @@ class FallingPieces {
         brio::Vec2 from, to;
         float height;
         float turnFrom, turnTo;
-        float reach;        // no point of the piece is further from its anchor (its size does not change)
-        double elapsed = 0; // double, as the actions' clocks: float sums drift off the frame grid
+        float reach; // no point of the piece is further from its anchor (its size does not change)
+        float cosine = 1, sine = 0; // of the turn, worked out as the node does, only while it changes
+        double elapsed = 0;         // double, as the actions' clocks: float sums drift off the frame grid
         bool turning = true;
     };
     // Every piece falls for the same time, so they end in the order they were added: the finished
