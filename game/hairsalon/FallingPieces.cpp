@@ -16,9 +16,10 @@ float clamp01(float t) {
 
 // Whether the whole of a piece at `p` (in its holder), within `reach` of it, lies below the
 // screen's bottom edge once the holder's transform to the screen is applied.
-bool belowScreen(const brio::Affine& toWorld, brio::Vec2 p, float reach) {
-    const float top = toWorld.b * p.x + toWorld.d * p.y + toWorld.ty +
-                      reach * std::sqrt(toWorld.b * toWorld.b + toWorld.d * toWorld.d);
+// `stretch` is how far up the screen a unit of the holder reaches at most: the length of the
+// transform's column (b, d).
+bool belowScreen(const brio::Affine& toWorld, float stretch, brio::Vec2 p, float reach) {
+    const float top = toWorld.b * p.x + toWorld.d * p.y + toWorld.ty + reach * stretch;
     return top < 0;
 }
 
@@ -42,34 +43,50 @@ void PieceHolder::draw(brio::Renderer& r, const brio::Affine& nodeToTarget) {
     pieces_->draw(this, r, nodeToTarget);
 }
 
+FallingPieces::Look FallingPieces::lookOf(const brio::Sprite& piece) {
+    Look look{};
+    look.holder = piece.parent();
+    look.tex = piece.texture();
+    look.blend = piece.blendFunc();
+    const brio::Color3B color = piece.color();
+    look.color = {color.r, color.g, color.b, piece.opacity()};
+    look.size = piece.contentSize();
+    look.anchor = piece.anchorPointInPoints();
+    look.ignoreAnchor = piece.ignoresAnchorForPosition();
+    look.scaleX = piece.scaleX();
+    look.scaleY = piece.scaleY();
+    const float tw = look.tex ? float(look.tex->width()) : 0, th = look.tex ? float(look.tex->height()) : 0;
+    look.drawable = look.tex && look.color.a != 0 && look.size.width > 0 && look.size.height > 0 && tw > 0 &&
+                    th > 0 && look.scaleX != 0 && look.scaleY != 0;
+    if (!look.drawable) return look;
+    const brio::Rect rect = piece.textureRect();
+    const float uv[4] = {rect.minX() / tw, rect.minY() / th, rect.maxX() / tw, rect.maxY() / th};
+    std::copy_n(uv, 4, look.uv);
+    if (piece.flippedX()) std::swap(look.uv[0], look.uv[2]);
+    if (piece.flippedY()) std::swap(look.uv[1], look.uv[3]);
+    return look;
+}
+
 void FallingPieces::draw(const brio::Node* holder, brio::Renderer& r,
                          const brio::Affine& holderToTarget) const {
     const float targetW = float(r.device()->targetWidth()), targetH = float(r.device()->targetHeight());
     const float projX = r.projX(), projY = r.projY();
     for (size_t i = head_; i < pieces_.size(); ++i) {
         const Piece& piece = pieces_[i];
-        const brio::Sprite* sprite = piece.sprite.get();
-        if (sprite->parent() != holder || !sprite->isVisible()) continue;
-        brio::Texture* tex = sprite->texture();
-        const brio::Size size = sprite->contentSize();
-        const float sx = sprite->scaleX(), sy = sprite->scaleY();
-        if (!tex || sprite->opacity() == 0 || size.width <= 0 || size.height <= 0 || sx == 0 || sy == 0)
-            continue;
-        const float tw = float(tex->width()), th = float(tex->height());
-        if (tw <= 0 || th <= 0) continue;
+        const Look& look = piece.look;
+        if (look.holder != holder || !piece.visible || !look.drawable) continue;
         // The piece's transform to its holder, term by term as the node forms it, so that the
         // corners come out as the sprite's own drawing gives them.
-        const brio::Vec2 ap = sprite->anchorPointInPoints();
+        const brio::Vec2 ap = look.anchor;
         brio::Affine m;
-        m.a = piece.cosine * sx;
-        m.b = -piece.sine * sx;
-        m.c = piece.sine * sy;
-        m.d = piece.cosine * sy;
-        const brio::Vec2 pos =
-            sprite->ignoresAnchorForPosition() ? sprite->position() + ap : sprite->position();
-        m.tx = pos.x - (m.a * ap.x + m.c * ap.y);
-        m.ty = pos.y - (m.b * ap.x + m.d * ap.y);
+        m.a = piece.cosine * look.scaleX;
+        m.b = -piece.sine * look.scaleX;
+        m.c = piece.sine * look.scaleY;
+        m.d = piece.cosine * look.scaleY;
+        m.tx = piece.position.x - (m.a * ap.x + m.c * ap.y);
+        m.ty = piece.position.y - (m.b * ap.x + m.d * ap.y);
         const brio::Affine toTarget = holderToTarget * m;
+        const brio::Size size = look.size;
         const brio::Vec2 local[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
         brio::Vec2 corners[4];
         float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -84,16 +101,13 @@ void FallingPieces::draw(const brio::Node* holder, brio::Renderer& r,
         // Wholly outside the target: nothing of it shows. A piece with a size and a scale on both
         // axes has an area, so no other test is needed.
         if (x1 <= 0 || y1 <= 0 || x0 >= targetW || y0 >= targetH) continue;
-        const brio::Rect rect = sprite->textureRect();
-        float uv[4] = {rect.minX() / tw, rect.minY() / th, rect.maxX() / tw, rect.maxY() / th};
-        if (sprite->flippedX()) std::swap(uv[0], uv[2]);
-        if (sprite->flippedY()) std::swap(uv[1], uv[3]);
-        const brio::Color3B color = sprite->color();
-        r.quad(tex, sprite->blendFunc(), corners, uv, {color.r, color.g, color.b, sprite->opacity()});
+        r.quad(look.tex, look.blend, corners, look.uv, look.color);
     }
 }
 
 void FallingPieces::add(brio::Sprite* piece, float fall, float height, float turn) {
+    // Room for a busy cut at once: growing the array would copy every falling piece in one frame.
+    if (pieces_.capacity() == 0) pieces_.reserve(kRoom);
     const brio::Vec2 from = piece->position();
     const float turnFrom = piece->rotation();
     const brio::Size size = piece->contentSize();
@@ -104,7 +118,12 @@ void FallingPieces::add(brio::Sprite* piece, float fall, float height, float tur
                 height,
                 turnFrom,
                 turnFrom + turn,
-                reach};
+                reach,
+                lookOf(*piece)};
+    // Where the node places its anchor: a sprite that ignores the anchor for its position is moved
+    // by it.
+    added.position = added.look.ignoreAnchor ? from + added.look.anchor : from;
+    added.visible = piece->isVisible();
     turnOf(turnFrom, added.cosine, added.sine);
     pieces_.push_back(std::move(added));
 }
@@ -115,15 +134,17 @@ void FallingPieces::step(float dt) {
     struct Holder {
         const brio::Node* node = nullptr;
         brio::Affine toWorld;
+        float stretch = 1;
     };
     Holder holders[2];
-    auto toWorldOf = [&holders](const brio::Node* parent) -> const brio::Affine& {
+    auto holderOf = [&holders](const brio::Node* parent) -> const Holder& {
         for (Holder& h : holders)
-            if (h.node == parent) return h.toWorld;
+            if (h.node == parent) return h;
         Holder& h = holders[holders[0].node ? 1 : 0];
         h.node = parent;
         h.toWorld = parent ? parent->nodeToWorld() : brio::Affine{};
-        return h.toWorld;
+        h.stretch = std::sqrt(h.toWorld.b * h.toWorld.b + h.toWorld.d * h.toWorld.d);
+        return h;
     };
     for (size_t i = head_; i < pieces_.size(); ++i) {
         Piece& piece = pieces_[i];
@@ -137,16 +158,21 @@ void FallingPieces::step(float dt) {
         }
         const float t = clamp01(float(piece.elapsed / double(kFallTime)));
         const brio::Vec2 along = piece.from + (piece.to - piece.from) * t;
-        sprite->setPosition(along.x, along.y + piece.height * 4 * t * (1 - t));
+        const brio::Vec2 at{along.x, along.y + piece.height * 4 * t * (1 - t)};
+        sprite->setPosition(at.x, at.y);
+        piece.position = piece.look.ignoreAnchor ? at + piece.look.anchor : at;
         if (piece.turning) {
             piece.turning = piece.elapsed < double(kTurnTime) - kTimeEps;
             const float u = piece.turning ? clamp01(float(piece.elapsed / double(kTurnTime))) : 1;
             sprite->setRotation(u == 1 ? piece.turnTo : piece.turnFrom + (piece.turnTo - piece.turnFrom) * u);
             turnOf(sprite->rotation(), piece.cosine, piece.sine);
         }
-        if (!sprite->isVisible()) continue;
-        if (belowScreen(toWorldOf(sprite->parent()), sprite->position(), piece.reach))
+        if (!piece.visible) continue;
+        const Holder& holder = holderOf(piece.look.holder);
+        if (belowScreen(holder.toWorld, holder.stretch, at, piece.reach)) {
             sprite->setVisible(false);
+            piece.visible = false;
+        }
     }
     // Squeezed out once the finished ones are half of the array: each piece is moved at most once.
     if (head_ > 0 && head_ * 2 >= pieces_.size()) {

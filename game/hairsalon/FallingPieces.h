@@ -35,8 +35,10 @@ class FallingPieces {
   public:
     static constexpr float kFallTime = 3.0f, kTurnTime = 1.0f;
 
-    // `piece` is a child of its holder, already placed, turned and sized. `fall` must be downwards
-    // and larger than four times `height`, so that the piece drops on every frame.
+    // `piece` is a child of its holder, already placed, turned, sized, coloured and shown or hidden:
+    // from here on only the updater moves, turns and hides it, and the holder draws it from what
+    // the array keeps of it. `fall` must be downwards and larger than four times `height`, so that
+    // the piece drops on every frame.
     void add(brio::Sprite* piece, float fall, float height, float turn);
     // Moves every piece by dt; those whose fall has ended leave their holder.
     void step(float dt);
@@ -47,16 +49,36 @@ class FallingPieces {
     void draw(const brio::Node* holder, brio::Renderer& r, const brio::Affine& holderToTarget) const;
 
   private:
+    static constexpr size_t kRoom = 4096; // more than a scissor cuts in a fall's time
+    // What drawing a piece needs is kept here, beside its motion, so that a frame reads one array
+    // front to back rather than a sprite scattered over the heap per piece.
+    struct Look {
+        const brio::Node* holder;
+        brio::Texture* tex; // held by the sprite
+        brio::BlendFunc blend;
+        brio::Color4B color;
+        float uv[4];
+        brio::Size size;
+        brio::Vec2 anchor; // in points
+        bool ignoreAnchor; // for its position: the node then places its anchor at position + anchor
+        float scaleX, scaleY;
+        bool drawable; // an image, a size and a scale, not wholly faded
+    };
     struct Piece {
         brio::Ptr<brio::Sprite> sprite;
         brio::Vec2 from, to;
         float height;
         float turnFrom, turnTo;
         float reach; // no point of the piece is further from its anchor (its size does not change)
-        float cosine = 1, sine = 0; // of the turn, worked out as the node does, only while it changes
-        double elapsed = 0;         // double, as the actions' clocks: float sums drift off the frame grid
+        Look look;
+        brio::Vec2 position; // the sprite's, as last set
+        float cosine = 1,
+              sine = 0;     // of the sprite's turn, worked out as the node does, only while it changes
+        double elapsed = 0; // double, as the actions' clocks: float sums drift off the frame grid
         bool turning = true;
+        bool visible = true; // the sprite's
     };
+    static Look lookOf(const brio::Sprite& piece);
     // Every piece falls for the same time, so they end in the order they were added: the finished
     // ones are the front of the array, and `head_` passes over them until they are squeezed out.
     std::vector<Piece> pieces_;

@@ -206,9 +206,9 @@ TEST_F(StrandModel, APieceHolderDrawsWhatItsPiecesWouldDrawAsNodes) {
             s->setRotation(p.rotation);
             s->setScale(p.scaleX, p.scaleY);
             s->setAnchorPoint(p.anchor);
+            s->setVisible(!hideOne || &p != &placed[3]);
             pieces.add(s.get(), -2524, 30, 45);
         }
-        holder->children()[3]->setVisible(!hideOne);
         brio::Director::instance().runWithScene(scene);
         for (int f = 0; f < 8; ++f) {
             frames.emplace_back();
@@ -235,6 +235,35 @@ TEST_F(StrandModel, APieceHolderDrawsWhatItsPiecesWouldDrawAsNodes) {
     brio::Director::instance().mainLoop(kFrame);
     brio::TextureCache::instance().clear();
     brio::setImageCodec(nullptr);
+}
+
+// The cheap pass over strands far from a touch never passes one whose box meets the touch's square,
+// whatever its turn, length, width and anchor, and does pass those far away.
+TEST_F(StrandModel, TheCheapSquareTestNeverMissesAStrandWhoseBoxMeetsIt) {
+    struct Case {
+        float rotation, scaleX, length;
+        brio::Vec2 anchor;
+    };
+    const Case cases[] = {
+        {0, 1, 1, {0.5f, 0}},    {37, 0.6f, 0.3f, {0.5f, 0}},   {180, 1.4f, 2, {0.5f, 0}},
+        {271, 1, 0.05f, {0, 1}}, {123, 0.8f, 1, {1.5f, -0.5f}}, // an anchor outside the image
+    };
+    const float half = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        brio::Sprite* s = strandAt({300, 500}, c.rotation, c.length);
+        s->setScaleX(c.scaleX);
+        s->setAnchorPoint(c.anchor);
+        int passed = 0;
+        for (float x = -700; x <= 1300; x += 7)
+            for (float y = -500; y <= 1500; y += 7) {
+                const brio::Rect square{x - half, y - half, 2 * half, 2 * half};
+                if (mayMeetSquare(s, {x, y}, half)) continue;
+                ++passed;
+                ASSERT_FALSE(s->boundingBox().intersects(square)) << x << ", " << y;
+            }
+        EXPECT_GT(passed, 0);
+    }
 }
 
 TEST_F(StrandModel, NearestSlotByDirectionParityAndHeight) {
