@@ -45,7 +45,6 @@ void PieceHolder::draw(brio::Renderer& r, const brio::Affine& nodeToTarget) {
 
 FallingPieces::Look FallingPieces::lookOf(const brio::Sprite& piece) {
     Look look{};
-    look.holder = piece.parent();
     look.tex = piece.texture();
     look.blend = piece.blendFunc();
     const brio::Color3B color = piece.color();
@@ -67,14 +66,24 @@ FallingPieces::Look FallingPieces::lookOf(const brio::Sprite& piece) {
     return look;
 }
 
+int FallingPieces::count() const {
+    size_t n = 0;
+    for (const Lane& lane : lanes_)
+        n += lane.pieces.size() - lane.head;
+    return int(n);
+}
+
 void FallingPieces::draw(const brio::Node* holder, brio::Renderer& r,
                          const brio::Affine& holderToTarget) const {
+    const auto lane =
+        std::find_if(lanes_.begin(), lanes_.end(), [holder](const Lane& l) { return l.holder == holder; });
+    if (lane == lanes_.end()) return;
     const float targetW = float(r.device()->targetWidth()), targetH = float(r.device()->targetHeight());
     const float projX = r.projX(), projY = r.projY();
-    for (size_t i = head_; i < pieces_.size(); ++i) {
-        const Piece& piece = pieces_[i];
+    for (size_t i = lane->head; i < lane->pieces.size(); ++i) {
+        const Piece& piece = lane->pieces[i];
         const Look& look = piece.look;
-        if (look.holder != holder || !piece.visible || !look.drawable) continue;
+        if (!piece.visible || !look.drawable) continue;
         // The piece's transform to its holder, term by term as the node forms it, so that the
         // corners come out as the sprite's own drawing gives them.
         const brio::Vec2 ap = look.anchor;
@@ -106,8 +115,14 @@ void FallingPieces::draw(const brio::Node* holder, brio::Renderer& r,
 }
 
 void FallingPieces::add(brio::Sprite* piece, float fall, float height, float turn) {
-    // Room for a busy cut at once: growing the array would copy every falling piece in one frame.
-    if (pieces_.capacity() == 0) pieces_.reserve(kRoom);
+    const brio::Node* holder = piece->parent();
+    auto lane =
+        std::find_if(lanes_.begin(), lanes_.end(), [holder](const Lane& l) { return l.holder == holder; });
+    if (lane == lanes_.end()) {
+        lane = lanes_.insert(lanes_.end(), Lane{holder, {}});
+        // Room for a busy cut at once: growing the array would copy every falling piece in one frame.
+        lane->pieces.reserve(kRoom);
+    }
     const brio::Vec2 from = piece->position();
     const float turnFrom = piece->rotation();
     const brio::Size size = piece->contentSize();
@@ -125,35 +140,29 @@ void FallingPieces::add(brio::Sprite* piece, float fall, float height, float tur
     added.position = added.look.ignoreAnchor ? from + added.look.anchor : from;
     added.visible = piece->isVisible();
     turnOf(turnFrom, added.cosine, added.sine);
-    pieces_.push_back(std::move(added));
+    lane->pieces.push_back(std::move(added));
 }
 
 void FallingPieces::step(float dt) {
-    // The holders' transforms to the screen, each worked out once a step (the pieces of the front
-    // and back hair come in turn).
-    struct Holder {
-        const brio::Node* node = nullptr;
-        brio::Affine toWorld;
-        float stretch = 1;
-    };
-    Holder holders[2];
-    auto holderOf = [&holders](const brio::Node* parent) -> const Holder& {
-        for (Holder& h : holders)
-            if (h.node == parent) return h;
-        Holder& h = holders[holders[0].node ? 1 : 0];
-        h.node = parent;
-        h.toWorld = parent ? parent->nodeToWorld() : brio::Affine{};
-        h.stretch = std::sqrt(h.toWorld.b * h.toWorld.b + h.toWorld.d * h.toWorld.d);
-        return h;
-    };
-    for (size_t i = head_; i < pieces_.size(); ++i) {
-        Piece& piece = pieces_[i];
+    for (Lane& lane : lanes_)
+        stepLane(lane, dt);
+}
+
+void FallingPieces::stepLane(Lane& lane, float dt) {
+    if (lane.head == lane.pieces.size()) return;
+    // The holder's transform to the screen, worked out once a step, through a piece: the holder
+    // is only named by the lane, not held.
+    const brio::Node* holder = lane.pieces[lane.head].sprite->parent();
+    const brio::Affine toWorld = holder ? holder->nodeToWorld() : brio::Affine{};
+    const float stretch = std::sqrt(toWorld.b * toWorld.b + toWorld.d * toWorld.d);
+    for (size_t i = lane.head; i < lane.pieces.size(); ++i) {
+        Piece& piece = lane.pieces[i];
         brio::Sprite* sprite = piece.sprite.get();
         piece.elapsed += dt;
         if (piece.elapsed >= double(kFallTime) - kTimeEps) {
             sprite->removeFromParent(true);
             piece.sprite = nullptr;
-            ++head_;
+            ++lane.head;
             continue;
         }
         const float t = clamp01(float(piece.elapsed / double(kFallTime)));
@@ -167,16 +176,14 @@ void FallingPieces::step(float dt) {
             sprite->setRotation(u == 1 ? piece.turnTo : piece.turnFrom + (piece.turnTo - piece.turnFrom) * u);
             turnOf(sprite->rotation(), piece.cosine, piece.sine);
         }
-        if (!piece.visible) continue;
-        const Holder& holder = holderOf(piece.look.holder);
-        if (belowScreen(holder.toWorld, holder.stretch, at, piece.reach)) {
+        if (piece.visible && belowScreen(toWorld, stretch, at, piece.reach)) {
             sprite->setVisible(false);
             piece.visible = false;
         }
     }
     // Squeezed out once the finished ones are half of the array: each piece is moved at most once.
-    if (head_ > 0 && head_ * 2 >= pieces_.size()) {
-        pieces_.erase(pieces_.begin(), pieces_.begin() + std::ptrdiff_t(head_));
-        head_ = 0;
+    if (lane.head > 0 && lane.head * 2 >= lane.pieces.size()) {
+        lane.pieces.erase(lane.pieces.begin(), lane.pieces.begin() + std::ptrdiff_t(lane.head));
+        lane.head = 0;
     }
 }

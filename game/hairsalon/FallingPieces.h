@@ -42,18 +42,17 @@ class FallingPieces {
     void add(brio::Sprite* piece, float fall, float height, float turn);
     // Moves every piece by dt; those whose fall has ended leave their holder.
     void step(float dt);
-    int count() const { return int(pieces_.size() - head_); }
+    int count() const;
     // Queues the quads of the visible pieces of `holder`, in the order they were added, as the
     // pieces' own drawing would (the same corners to the last bit), given the holder's transform
     // to the target; those wholly outside the target are left out.
     void draw(const brio::Node* holder, brio::Renderer& r, const brio::Affine& holderToTarget) const;
 
   private:
-    static constexpr size_t kRoom = 4096; // more than a scissor cuts in a fall's time
+    static constexpr size_t kRoom = 2048; // a holder's pieces: more than a scissor cuts in a fall's time
     // What drawing a piece needs is kept here, beside its motion, so that a frame reads one array
     // front to back rather than a sprite scattered over the heap per piece.
     struct Look {
-        const brio::Node* holder;
         brio::Texture* tex; // held by the sprite
         brio::BlendFunc blend;
         brio::Color4B color;
@@ -79,8 +78,14 @@ class FallingPieces {
         bool visible = true; // the sprite's
     };
     static Look lookOf(const brio::Sprite& piece);
-    // Every piece falls for the same time, so they end in the order they were added: the finished
-    // ones are the front of the array, and `head_` passes over them until they are squeezed out.
-    std::vector<Piece> pieces_;
-    size_t head_ = 0;
+    // The pieces of one holder, in the order they were added. Every piece falls for the same
+    // time, so they end in that order: the finished ones are the front of the array, and `head`
+    // passes over them until they are squeezed out.
+    struct Lane {
+        const brio::Node* holder;
+        std::vector<Piece> pieces;
+        size_t head = 0;
+    };
+    std::vector<Lane> lanes_; // few: the holders of the front and back hair
+    void stepLane(Lane& lane, float dt);
 };
