@@ -95,18 +95,19 @@ void FallingPieces::draw(const brio::Node* holder, brio::Renderer& r,
         m.tx = piece.position.x - (m.a * ap.x + m.c * ap.y);
         m.ty = piece.position.y - (m.b * ap.x + m.d * ap.y);
         const brio::Affine toTarget = holderToTarget * m;
-        const brio::Size size = look.size;
-        const brio::Vec2 local[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
-        brio::Vec2 corners[4];
-        float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        for (int k = 0; k < 4; ++k) {
-            const brio::Vec2 p = toTarget.apply(local[k]);
-            corners[k] = {p.x * projX, p.y * projY};
-            x0 = k == 0 ? corners[k].x : std::min(x0, corners[k].x);
-            x1 = k == 0 ? corners[k].x : std::max(x1, corners[k].x);
-            y0 = k == 0 ? corners[k].y : std::min(y0, corners[k].y);
-            y1 = k == 0 ? corners[k].y : std::max(y1, corners[k].y);
-        }
+        // The corners (0, 0), (w, 0), (w, h), (0, h) through it, the sums in the order the
+        // transform's own apply makes them (a term of a zero coordinate adds nothing), then to
+        // target pixels.
+        const float aw = toTarget.a * look.size.width, bw = toTarget.b * look.size.width;
+        const float ch = toTarget.c * look.size.height, dh = toTarget.d * look.size.height;
+        const brio::Vec2 corners[4] = {{toTarget.tx * projX, toTarget.ty * projY},
+                                       {(aw + toTarget.tx) * projX, (bw + toTarget.ty) * projY},
+                                       {(aw + ch + toTarget.tx) * projX, (bw + dh + toTarget.ty) * projY},
+                                       {(ch + toTarget.tx) * projX, (dh + toTarget.ty) * projY}};
+        const float x0 = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+        const float x1 = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+        const float y0 = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        const float y1 = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
         // Wholly outside the target: nothing of it shows. A piece with a size and a scale on both
         // axes has an area, so no other test is needed.
         if (x1 <= 0 || y1 <= 0 || x0 >= targetW || y0 >= targetH) continue;
