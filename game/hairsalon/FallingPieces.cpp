@@ -140,6 +140,7 @@ void FallingPieces::add(brio::Sprite* piece, float fall, float height, float tur
     // by it.
     added.position = added.look.ignoreAnchor ? from + added.look.anchor : from;
     added.visible = piece->isVisible();
+    added.turnedTo = turnFrom;
     turnOf(turnFrom, added.cosine, added.sine);
     lane->pieces.push_back(std::move(added));
 }
@@ -175,11 +176,17 @@ void FallingPieces::stepLane(Lane& lane, float dt) {
             piece.turning = piece.elapsed < double(kTurnTime) - kTimeEps;
             const float u = piece.turning ? clamp01(float(piece.elapsed / double(kTurnTime))) : 1;
             sprite->setRotation(u == 1 ? piece.turnTo : piece.turnFrom + (piece.turnTo - piece.turnFrom) * u);
-            turnOf(sprite->rotation(), piece.cosine, piece.sine);
         }
-        if (piece.visible && belowScreen(toWorld, stretch, at, piece.reach)) {
+        if (!piece.visible) continue;
+        if (belowScreen(toWorld, stretch, at, piece.reach)) {
             sprite->setVisible(false);
             piece.visible = false;
+            continue;
+        }
+        // The turn's sine and cosine only for drawing: a hidden piece is never drawn again.
+        if (sprite->rotation() != piece.turnedTo) {
+            piece.turnedTo = sprite->rotation();
+            turnOf(piece.turnedTo, piece.cosine, piece.sine);
         }
     }
     // Squeezed out once the finished ones are half of the array: each piece is moved at most once.

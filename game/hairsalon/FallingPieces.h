@@ -72,7 +72,8 @@ class FallingPieces {
         Look look;
         brio::Vec2 position; // the sprite's, as last set
         float cosine = 1,
-              sine = 0;     // of the sprite's turn, worked out as the node does, only while it changes
+              sine = 0;     // of the sprite's turn, worked out as the node does, only when it changed
+        float turnedTo = 0; // the turn they were worked out for
         double elapsed = 0; // double, as the actions' clocks: float sums drift off the frame grid
         bool turning = true;
         bool visible = true; // the sprite's
