@@ -23,6 +23,13 @@ bool belowScreen(const brio::Affine& toWorld, float stretch, brio::Vec2 p, float
     return top < 0;
 }
 
+// The lane of a holder's pieces, const or not; nullptr while it has had none.
+template <class Lanes> auto laneOf(Lanes& lanes, const brio::Node* holder) -> decltype(&lanes[0]) {
+    for (auto& lane : lanes)
+        if (lane.holder == holder) return &lane;
+    return nullptr;
+}
+
 // A turn as the node works it out (degrees, clockwise).
 void turnOf(float degrees, float& cosine, float& sine) {
     const float rad = degrees * (kPi / 180.0f);
@@ -75,9 +82,8 @@ int FallingPieces::count() const {
 
 void FallingPieces::draw(const brio::Node* holder, brio::Renderer& r,
                          const brio::Affine& holderToTarget) const {
-    const auto lane =
-        std::find_if(lanes_.begin(), lanes_.end(), [holder](const Lane& l) { return l.holder == holder; });
-    if (lane == lanes_.end()) return;
+    const Lane* lane = laneOf(lanes_, holder);
+    if (!lane) return;
     const float targetW = float(r.device()->targetWidth()), targetH = float(r.device()->targetHeight());
     const float projX = r.projX(), projY = r.projY();
     for (size_t i = lane->head; i < lane->pieces.size(); ++i) {
@@ -117,10 +123,9 @@ void FallingPieces::draw(const brio::Node* holder, brio::Renderer& r,
 
 void FallingPieces::add(brio::Sprite* piece, float fall, float height, float turn) {
     const brio::Node* holder = piece->parent();
-    auto lane =
-        std::find_if(lanes_.begin(), lanes_.end(), [holder](const Lane& l) { return l.holder == holder; });
-    if (lane == lanes_.end()) {
-        lane = lanes_.insert(lanes_.end(), Lane{holder, {}});
+    Lane* lane = laneOf(lanes_, holder);
+    if (!lane) {
+        lane = &lanes_.emplace_back(Lane{holder, {}});
         // Room for a busy cut at once: growing the array would copy every falling piece in one frame.
         lane->pieces.reserve(kRoom);
     }
