@@ -206,7 +206,7 @@ bool hairSalon::init() {
     // it leaves the layer's thousands of children in their order: the cut-off pieces, after the
     // strands and pools of their side, and the floating shampoo bubbles.
     auto addPieces = [this](int z, const char* name) {
-        brio::Ptr<PieceHolder> pieces = PieceHolder::create();
+        brio::Ptr<PieceHolder> pieces = PieceHolder::create(fallingPieces);
         pieces->setName(name);
         stage->addChild(pieces, z);
         return pieces.get();

@@ -163,7 +163,9 @@ void hairSalon::cutFrame(HairTool tool) {
             const bool cuttable = tool == Tool::Scissor   ? strand->scaleY() >= kShortStrand
                                   : tool == Tool::Trimmer ? strand->scaleY() >= kStubLength
                                                           : strand->opacity() != 0;
-            if (!cuttable || !strand->boundingBox().intersects(square)) continue;
+            if (!cuttable || !mayMeetSquare(strand, hairPoint, kCutSquare / 2) ||
+                !strand->boundingBox().intersects(square))
+                continue;
             const Vec2 local = localPoint(strand, hairPoint);
             if (pointOnStrand(strand, local.y).distance(hairPoint) >= kCutDistance) continue;
             const float before = strand->scaleY();

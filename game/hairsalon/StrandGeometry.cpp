@@ -39,6 +39,22 @@ bool meetsArea(const brio::Rect& box, const StrandReach& reach, brio::Vec2 touch
     return false;
 }
 
+bool mayMeetSquare(const brio::Node* strand, brio::Vec2 centre, float half) {
+    if (strand->ignoresAnchorForPosition()) return true; // its position is then not its anchor's
+    // Every point of the strand is no further from its anchor, on either axis and at any turn,
+    // than the anchor's furthest reach across plus its furthest reach along; a unit more keeps
+    // the rounding of the corners' transform on the safe side.
+    const brio::Size size = strand->contentSize();
+    const brio::Vec2 anchor = strand->anchorPoint();
+    const float across =
+        size.width * std::max(std::fabs(anchor.x), std::fabs(1 - anchor.x)) * std::fabs(strand->scaleX());
+    const float along =
+        size.height * std::max(std::fabs(anchor.y), std::fabs(1 - anchor.y)) * std::fabs(strand->scaleY());
+    const float extent = across + along + half + 1;
+    const brio::Vec2 at = strand->position();
+    return std::fabs(at.x - centre.x) <= extent && std::fabs(at.y - centre.y) <= extent;
+}
+
 bool reachesStrand(const brio::Node* strand, const StrandReach& reach, brio::Vec2 touch) {
     bool candidate = meetsArea(strand->boundingBox(), reach, touch);
     if (!candidate && reach.rootSide > 0) {

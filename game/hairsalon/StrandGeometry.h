@@ -31,6 +31,11 @@ bool meetsArea(const brio::Rect& box, const StrandReach& reach, brio::Vec2 touch
 // A box of no size (a sprite at scale 0) counts as its point.
 bool meetsCircle(const brio::Rect& box, brio::Vec2 centre, float radius);
 
+// Whether a strand's box can meet the square of half side `half` around `centre` (the strand's
+// parent's space): false only where its box certainly does not, found from its position, size and
+// scale alone, without transforming its corners, so that a hit test passes most strands by cheaply.
+bool mayMeetSquare(const brio::Node* strand, brio::Vec2 centre, float half);
+
 // The strand hit test: a candidate by its box (or root square), close enough across.
 bool reachesStrand(const brio::Node* strand, const StrandReach& reach, brio::Vec2 touch);
 

@@ -154,33 +154,116 @@ TEST_F(StrandModel, FallingPiecesTakeTheActionsPathAndHideOnlyBelowTheScreen) {
     }
 }
 
-// A piece holder draws what its pieces would draw as nodes visited one by one: the same quads, a
-// hidden piece and one off the screen leaving none.
+// A piece holder draws what its pieces would draw as nodes visited one by one: the same quads to
+// the last bit of every corner, frame after frame while they fall and turn, in the same order; a
+// hidden piece and one off the screen leave none.
 TEST_F(StrandModel, APieceHolderDrawsWhatItsPiecesWouldDrawAsNodes) {
     brio::FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
     brio::SdlImageCodec codec;
     brio::setImageCodec(&codec);
-    auto quadsWith = [](brio::Ptr<brio::Node> holder, bool hideOne) {
+    struct Quad {
+        brio::Texture* tex;
+        brio::Vec2 c[4];
+        float uv[4];
+        brio::Color4B color;
+        bool operator==(const Quad& o) const {
+            return tex == o.tex && std::equal(c, c + 4, o.c) && std::equal(uv, uv + 4, o.uv) &&
+                   color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
+                   color.a == o.color.a;
+        }
+    };
+    struct Placed {
+        brio::Vec2 at;
+        float rotation, scaleX, scaleY;
+        brio::Vec2 anchor;
+    };
+    const Placed placed[] = {
+        {{200, 600}, 0, 1, 1, {0.5f, 0.5f}},   {{100, 200}, 33.3f, 0.7f, 2.1f, {0.5f, 0}},
+        {{300, -500}, 0, 1, 1, {0.5f, 0.5f}},  // below the screen
+        {{420, 850}, 171, 1.3f, 0.4f, {0, 1}}, // the one hidden in the second run
+        {{-30, 400}, -80, 1, 1, {0.5f, 0.5f}}, // partly off the left edge
+    };
+    // Each frame's quads, with the pieces falling under `pieces` in `holder` (scaled and moved, as
+    // the landscape stage is).
+    auto quadsWith = [&placed](brio::Ptr<brio::Node> holder, FallingPieces& pieces, bool hideOne) {
         brio::Ptr<brio::Scene> scene = brio::Scene::create();
         scene->addChild(holder, 0);
-        for (int i = 0; i < 5; ++i)
-            holder->addChild(brio::Sprite::create("bubble.png"), 0);
-        holder->children()[1]->setPosition(100, 200);
-        holder->children()[2]->setPosition(300, -500); // below the screen
-        holder->children()[3]->setVisible(!hideOne);
+        holder->setScale(0.9f);
+        holder->setPosition(20, 30);
+        std::vector<std::vector<Quad>> frames(1);
+        brio::Director::instance().renderer()->onQuad = [&frames](brio::Texture* tex, brio::BlendFunc,
+                                                                  const brio::Vec2 c[4], const float uv[4],
+                                                                  brio::Color4B color) {
+            Quad q{tex, {}, {}, color};
+            std::copy_n(c, 4, q.c);
+            std::copy_n(uv, 4, q.uv);
+            frames.back().push_back(q);
+        };
+        for (const Placed& p : placed) {
+            brio::Ptr<brio::Sprite> s = brio::Sprite::create("bubble.png");
+            holder->addChild(s, 0);
+            s->setPosition(p.at);
+            s->setRotation(p.rotation);
+            s->setScale(p.scaleX, p.scaleY);
+            s->setAnchorPoint(p.anchor);
+            s->setVisible(!hideOne || &p != &placed[3]);
+            pieces.add(s.get(), -2524, 30, 45);
+        }
         brio::Director::instance().runWithScene(scene);
-        brio::Director::instance().mainLoop(kFrame);
-        brio::Director::instance().mainLoop(kFrame);
-        return brio::Director::instance().stats().quads;
+        for (int f = 0; f < 8; ++f) {
+            frames.emplace_back();
+            brio::Director::instance().mainLoop(kFrame);
+            pieces.step(kFrame * 3); // far enough a frame to move and turn every piece
+        }
+        brio::Director::instance().renderer()->onQuad = nullptr;
+        return frames;
     };
-    const int plain = quadsWith(brio::Node::create(), false);
-    EXPECT_GT(plain, 0);
-    EXPECT_EQ(quadsWith(PieceHolder::create(), false), plain);
-    EXPECT_EQ(quadsWith(PieceHolder::create(), true), plain - 1);
+    FallingPieces asNodes, held, heldOneHidden;
+    const auto plain = quadsWith(brio::Node::create(), asNodes, false);
+    size_t drawn = 0;
+    for (const auto& frame : plain)
+        drawn += frame.size();
+    EXPECT_GT(drawn, 8u * 3); // at least three pieces a frame show
+    EXPECT_EQ(quadsWith(PieceHolder::create(held), held, false), plain);
+    const auto oneHidden = quadsWith(PieceHolder::create(heldOneHidden), heldOneHidden, true);
+    ASSERT_EQ(oneHidden.size(), plain.size());
+    for (size_t f = 0; f < plain.size(); ++f)
+        if (!plain[f].empty()) {
+            EXPECT_EQ(oneHidden[f].size(), plain[f].size() - 1) << f;
+        }
     brio::Director::instance().end();
     brio::Director::instance().mainLoop(kFrame);
     brio::TextureCache::instance().clear();
     brio::setImageCodec(nullptr);
+}
+
+// The cheap pass over strands far from a touch never passes one whose box meets the touch's square,
+// whatever its turn, length, width and anchor, and does pass those far away.
+TEST_F(StrandModel, TheCheapSquareTestNeverMissesAStrandWhoseBoxMeetsIt) {
+    struct Case {
+        float rotation, scaleX, length;
+        brio::Vec2 anchor;
+    };
+    const Case cases[] = {
+        {0, 1, 1, {0.5f, 0}},    {37, 0.6f, 0.3f, {0.5f, 0}},   {180, 1.4f, 2, {0.5f, 0}},
+        {271, 1, 0.05f, {0, 1}}, {123, 0.8f, 1, {1.5f, -0.5f}}, // an anchor outside the image
+    };
+    const float half = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        brio::Sprite* s = strandAt({300, 500}, c.rotation, c.length);
+        s->setScaleX(c.scaleX);
+        s->setAnchorPoint(c.anchor);
+        int passed = 0;
+        for (float x = -700; x <= 1300; x += 7)
+            for (float y = -500; y <= 1500; y += 7) {
+                const brio::Rect square{x - half, y - half, 2 * half, 2 * half};
+                if (mayMeetSquare(s, {x, y}, half)) continue;
+                ++passed;
+                ASSERT_FALSE(s->boundingBox().intersects(square)) << x << ", " << y;
+            }
+        EXPECT_GT(passed, 0);
+    }
 }
 
 TEST_F(StrandModel, NearestSlotByDirectionParityAndHeight) {
