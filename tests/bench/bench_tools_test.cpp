@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,31 @@ class StraightPictureOfArt : public StraightFrame {
         FileUtils::instance().setSearchPaths({});
         StraightFrame::TearDown();
     }
+    // `s` alone over a grey ground, in the middle of the frame, drawn by the engine and then
+    // straight: `checkOwn` is shown the texture the straight side draws it from, `raw` is the
+    // straight picture.
+    void drawBothWays(Ptr<Sprite> s, float scale, float rotation,
+                      const std::function<void(Texture*)>& checkOwn, Image& raw) {
+        Ptr<Scene> scene = Scene::create();
+        scene->addChild(LayerColor::create({40, 40, 40, 255}));
+        s->setPosition(kW / 2.0f, kH / 2.0f);
+        s->setRotation(rotation);
+        s->setScale(scale);
+        scene->addChild(s);
+        Director::instance().runWithScene(scene);
+        platform_->step(1, false);
+
+        SdlRenderDevice& sdl = *platform_->sdlDevice();
+        StraightDraw straight(sdl);
+        straight.capture();
+        Image engine;
+        ASSERT_TRUE(sdl.readPixels(engine));
+        ASSERT_EQ(straight.sprites(), 2u);
+        checkOwn(straight.texture(1));
+        straight.draw();
+        ASSERT_TRUE(sdl.readPixels(raw));
+        EXPECT_LT(differing(engine, raw), 0.03);
+    }
 };
 
 TEST_P(StraightPicture, IsTheEnginesPicture) {
@@ -147,29 +174,16 @@ TEST_F(StraightPictureOfArt, AnAtlasImageIsDrawnFromItsOwnFile) {
     FileUtils::instance().setSearchPaths({LUMIVALE_DEFAULT_ART_DIR});
     Ptr<Sprite> s = Sprite::create("Setting_BGChange.png");
     ASSERT_TRUE(s->texture() && s->texture()->page()) << "the pack has this image on a page";
-    Ptr<Scene> scene = Scene::create();
-    scene->addChild(LayerColor::create({40, 40, 40, 255}));
-    s->setPosition(kW / 2.0f, kH / 2.0f);
-    s->setRotation(25);
-    s->setScale(1.5f);
-    scene->addChild(s);
-    Director::instance().runWithScene(scene);
-    platform_->step(1, false);
-
-    SdlRenderDevice& sdl = *platform_->sdlDevice();
-    StraightDraw straight(sdl);
-    straight.capture();
-    Image engine, raw;
-    ASSERT_TRUE(sdl.readPixels(engine));
-    ASSERT_EQ(straight.sprites(), 2u);
-    Texture* own = straight.texture(1);
-    EXPECT_EQ(own->page(), nullptr);
-    EXPECT_NE(own, s->texture()->page());
-    EXPECT_EQ(own->width(), 96);
-    EXPECT_EQ(own->height(), 96);
-    straight.draw();
-    ASSERT_TRUE(sdl.readPixels(raw));
-    EXPECT_LT(differing(engine, raw), 0.03);
+    Image raw;
+    drawBothWays(
+        s, 1.5f, 25,
+        [&](Texture* own) {
+            EXPECT_EQ(own->page(), nullptr);
+            EXPECT_NE(own, s->texture()->page());
+            EXPECT_EQ(own->width(), 96);
+            EXPECT_EQ(own->height(), 96);
+        },
+        raw);
 }
 
 // An image that is only on its page (no file of its own in the folder) is drawn from the page.
@@ -184,24 +198,9 @@ TEST_F(StraightPictureOfArt, AnImageWithoutAFileIsDrawnFromItsPage) {
     FileUtils::instance().setSearchPaths({dir.string()});
     Ptr<Sprite> s = Sprite::create("OnlyOnPage.png");
     ASSERT_TRUE(s->texture() && s->texture()->page());
-    Ptr<Scene> scene = Scene::create();
-    scene->addChild(LayerColor::create({40, 40, 40, 255}));
-    s->setPosition(kW / 2.0f, kH / 2.0f);
-    s->setScale(2);
-    scene->addChild(s);
-    Director::instance().runWithScene(scene);
-    platform_->step(1, false);
-
-    SdlRenderDevice& sdl = *platform_->sdlDevice();
-    StraightDraw straight(sdl);
-    straight.capture();
-    Image engine, raw;
-    ASSERT_TRUE(sdl.readPixels(engine));
-    ASSERT_EQ(straight.sprites(), 2u);
-    EXPECT_EQ(straight.texture(1), s->texture()->page());
-    straight.draw();
-    ASSERT_TRUE(sdl.readPixels(raw));
-    EXPECT_LT(differing(engine, raw), 0.03);
+    Image raw;
+    drawBothWays(
+        s, 2, 0, [&](Texture* own) { EXPECT_EQ(own, s->texture()->page()); }, raw);
     const Color4B middle = raw.at(kW / 2, kH / 2);
     EXPECT_GT(middle.r, 200);
     EXPECT_GT(middle.g, 200);

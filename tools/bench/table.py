@@ -72,6 +72,12 @@ def counter(runs, name, key):
     return r.get(key)
 
 
+# What a screen's overdraw is up against, where its layers leave the renderer nothing to cut.
+OVERDRAW_WHY = {
+    "hairSalon": "some 170-400 turned, soft-edged strands overlap one another: their fill must all be "
+                 "blended, and no strand's opaque core covers a 32-pixel cell; see the README",
+}
+
 # The screens between the levels; every other scene is a level, held to the levels' budget.
 SCREENS_BETWEEN = {"MainScreen", "LevelScreen", "LoadingScreen", "LoadingVideo"}
 
@@ -150,7 +156,8 @@ def play_rows(t, title, headless, drawn):
             t.text(f"{title}: {scene} worst / p99 frame, offscreen OpenGL (update + draw)",
                    f"{fmt(d['worst_ms'], 'ms')} / {fmt(d['p99_ms'], 'ms')}")
             t.add(f"{title}: {scene} most draw calls of a frame", d["draw_calls_max"], "", 15)
-            t.add(f"{title}: {scene} most overdraw of a frame (screens of pixels)", d["overdraw_max"], "x", 3.0)
+            t.add(f"{title}: {scene} most overdraw of a frame (screens of pixels)", d["overdraw_max"], "x", 3.0,
+                  why=OVERDRAW_WHY.get(scene))
 
 
 # What the rows of the real window that miss are up against, as measured (README, Benchmarks).
@@ -262,6 +269,16 @@ def main():
         if n.startswith(scrub) and not r.get("error_occurred"):
             t.add(f"scrub stroke ({n})", r["real_time"] if r.get("time_unit") == "ms" else
                   r["real_time"] / {"us": 1e3, "ns": 1e6}.get(r.get("time_unit"), 1), "ms")
+
+    cutting = runs.get("BM_SalonCutting")
+    if cutting and not cutting.get("error_occurred"):
+        pieces = cutting.get("pieces_max")
+        title = "salon, the scissor swept through the hair (240 frames"
+        title += f", up to {pieces:.0f} pieces falling)" if pieces else ")"
+        t.add(f"{title}: median frame, headless", cutting.get("median_ms"), "ms")
+        t.add(f"{title}: p99 frame, headless", cutting.get("p99_ms"), "ms", 0.05,
+              why="about 25 ns a frame for each of the ~1,500 pieces on screen (the renderer's own work"
+                  " for a queued quad is ~20 ns), plus the strands' walk, drawing and cutting; see the README")
 
     mem = dict(m.split("=", 1) for m in a.mem)
     if "runner" in mem:
