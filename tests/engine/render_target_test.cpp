@@ -430,7 +430,7 @@ TEST(Renderer, WhatAnOpaqueImageCoversIsLeftOutUnderIt) {
         const float dx = p.x - 160, dy = p.y - 160, a = 0.05f;
         p = {160 + dx * std::cos(a) - dy * std::sin(a), 160 + dx * std::sin(a) + dy * std::cos(a)};
     }
-    constexpr Color4B kFull{255, 255, 255, 255}, kFaded{255, 255, 255, 254};
+    static constexpr Color4B kFull{255, 255, 255, 255}, kFaded{255, 255, 255, 254};
     struct Case {
         const char* what;
         Texture* underTex; // nullptr: a solid colour
