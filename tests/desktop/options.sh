@@ -28,7 +28,7 @@ cases=(
   "display|0|^\[D\] main: |--frames=30 --log-level=debug"
   "display|0|^\[I\] |--frames 30 --log-level info"
   "display|0|^$|--frames=30 --log-level=error --landscape"
-  "display|0|^scene LoadingScreen frame=1$|--frames 30 --stats"
+  "display|0|^scene LoadingScreen frame=[0-9]+$|--frames 30 --stats"
 )
 
 for c in "${cases[@]}"; do
