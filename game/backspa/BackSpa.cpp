@@ -200,12 +200,7 @@ void BackSpa::createAll() {
 
     progressBack =
         named(createSprite(this, "BS_Progressback.png", kGaugeAway.get(), 6, 1, 1), "progressBack");
-    progressBar = addProgressBar(progressBack, "BS_Progress.png", 0, "progressBar");
-    const brio::Size gauge = progressBack->contentSize();
-    progressBar->setPosition(gauge.width / 2, gauge.height / 2);
-    progressBar->setMidpoint({1, 0});
-    progressBar->setBarChangeRate({0, 1}); // fills from the bottom up
-    progressBar->setPercentage(0);
+    progressBar = addGaugeBar(progressBack, "BS_Progress.png", 0, "progressBar", 1);
 
     for (int i = 0; i < kStoneCount; ++i) {
         brio::Sprite* stone = named(place(imageName("BS_Backstone0%d.png", i + 1), kStonePlaces[i], 6),

@@ -17,12 +17,7 @@ brio::Vec2 besideTool(const brio::Sprite& tool, const brio::Sprite& gauge) {
 void HoldGauge::create(brio::Node* layer, int z) {
     holdGauge =
         named(createSprite(layer, "SV_HoldGauge.png", kParkingPosition, unsigned(z), 1, 1), "holdGauge");
-    holdBar = addProgressBar(holdGauge, "SV_HoldBar.png", 1, "holdBar");
-    const brio::Size size = holdGauge->contentSize();
-    holdBar->setPosition(size.width / 2, size.height / 2);
-    holdBar->setMidpoint({0.5f, 0});
-    holdBar->setBarChangeRate({0, 1}); // fills from the bottom up
-    holdBar->setPercentage(0);
+    holdBar = addGaugeBar(holdGauge, "SV_HoldBar.png", 1, "holdBar", 0.5f);
     holdDone = named(createSprite(layer, "SV_PageDone.png", kParkingPosition, unsigned(z), 1, 1), "holdDone");
 }
 

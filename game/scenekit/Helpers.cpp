@@ -56,6 +56,17 @@ brio::ProgressBar* addProgressBar(brio::Node* parent, const std::string& file, i
     return bar.get();
 }
 
+brio::ProgressBar* addGaugeBar(brio::Node* parent, const std::string& file, int z, std::string name,
+                               float midpointX) {
+    brio::ProgressBar* bar = addProgressBar(parent, file, z, std::move(name));
+    const brio::Size frame = parent->contentSize();
+    bar->setPosition(frame.width / 2, frame.height / 2);
+    bar->setMidpoint({midpointX, 0});
+    bar->setBarChangeRate({0, 1});
+    bar->setPercentage(0);
+    return bar;
+}
+
 unsigned playSound(const std::string& file) {
     return brio::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }

@@ -72,6 +72,10 @@ brio::Sprite* createSprite(brio::Node* parent, const std::string& file, brio::Ve
 // A progress bar showing `file`, added to `parent` with z-order `z` and named `name`; the parent
 // owns it. Neither a sprite nor a bar is ever null: a missing image gives an empty one.
 brio::ProgressBar* addProgressBar(brio::Node* parent, const std::string& file, int z, std::string name);
+// A gauge's bar: centred in its frame `parent`, empty, filling from the bottom up, growing out of
+// `midpointX` (0 the left edge, 1 the right) across the bar.
+brio::ProgressBar* addGaugeBar(brio::Node* parent, const std::string& file, int z, std::string name,
+                               float midpointX);
 
 // One effect, once, at pitch 1, pan 0, gain 1; overlaps freely. Returns the effect id.
 unsigned playSound(const std::string& file);
